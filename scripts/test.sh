@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test (ctest), including the benchmark
+# smoke runs. Also builds and runs the job system's tests under ThreadSanitizer and fuzzes the asset
+# loader briefly with libFuzzer. Warnings are errors under CI.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+
+jobs=$(nproc)
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+
+# Threads first: the job system under ThreadSanitizer (a small build of just its tests).
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUV_WERROR=$werror \
+  -DZUV_SANITIZE=thread -DZUV_BUILD_BENCH=OFF >/dev/null
+if cmake --build build/tsan --target help | grep -q '^engine_jobs_tests:'; then
+  cmake --build build/tsan -j"$jobs" --target engine_jobs_tests
+  TSAN_OPTIONS="halt_on_error=1" ctest --test-dir build/tsan -L engine_jobs_tests -j"$jobs" --output-on-failure
+fi
+
+# The asset loader under libFuzzer (clang), a few seconds.
+if [ -f fuzz/CMakeLists.txt ]; then
+  CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_FUZZ=ON \
+    -DZUV_BUILD_TESTS=OFF -DZUV_BUILD_BENCH=OFF >/dev/null
+  cmake --build build/fuzz -j"$jobs" --target fuzz_targets
+  ./scripts/run-fuzzers.sh build/fuzz
+fi
+
+# Everything else, last, so that its summary closes the run.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=$werror >/dev/null
+cmake --build build/test -j"$jobs"
+ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 600
