@@ -15,6 +15,8 @@ Object::Object(std::string name)
   m_slot->object = this;
 }
 
+Object::Object(const Object& other) : Object(other.m_name) {}
+
 Object::~Object() { m_slot->object = nullptr; }
 
 }  // namespace engine

@@ -23,13 +23,22 @@ class Object {
  public:
   explicit Object(std::string name = {});
   virtual ~Object();
-  Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
   const std::string& GetName() const { return m_name; }
   void SetName(std::string name) { m_name = std::move(name); }
   // Unique for the process, positive, never reused.
   int32_t GetInstanceID() const { return m_instanceId; }
+  // False once the object has been destroyed (handles then read null), even while its memory is
+  // still held back until the end of the frame.
+  bool IsAlive() const { return m_slot->object != nullptr; }
+
+ protected:
+  // A copy is a new object: same name, fresh instance id, no handles pointing at it. Only
+  // Instantiate and clones use it (components copy their fields this way).
+  Object(const Object& other);
+  // Makes every handle read null now; the owner frees the memory later.
+  void MarkDestroyed() { m_slot->object = nullptr; }
 
  private:
   template <class T>

@@ -1,0 +1,596 @@
+#include "animator/zuv_animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "animator/motion_matching_playable.h"
+#include "animator/playable_utils.h"
+#include "animator/zuv_animator_states.h"
+#include "database/calibration_module.h"
+#include "database/zuv_anim_data.h"
+#include "database/zuv_native_anim_data.h"
+#include "engine/animation/animation_clip.h"
+#include "engine/animation/animator.h"
+#include "engine/animation/avatar_mask.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/jobs/jobs.h"
+
+namespace Zuv {
+
+int ZuvAnimator::s_zuvAnimatorCount = 0;
+int ZuvAnimator::s_curZuvAnimatorId = 0;
+int ZuvAnimator::s_zuvAnimatorStack = 0;
+int64_t ZuvAnimator::s_batchFrame = -1;
+
+namespace {
+std::function<void()>& FlushObserver() {
+  static std::function<void()> observer;
+  return observer;
+}
+constexpr float kLargestFloat = 3.4028235e38f;
+}  // namespace
+
+ZuvAnimator::ZuvAnimator() = default;
+
+ZuvAnimator::~ZuvAnimator() {
+  // Jobs may still read the buffers this object owns; they must finish before the memory goes.
+  StopJobs();
+  SetCounted(false);
+}
+
+void ZuvAnimator::SetJobFlushObserver(std::function<void()> observer) {
+  FlushObserver() = std::move(observer);
+}
+
+void ZuvAnimator::FlushScheduledJobs() {
+  engine::Jobs::ScheduleBatchedJobs();
+  if (FlushObserver()) FlushObserver()();
+}
+
+void ZuvAnimator::SetCounted(bool counted) {
+  if (counted == m_counted) return;
+  m_counted = counted;
+  s_zuvAnimatorCount += counted ? 1 : -1;
+}
+
+// ---- Engine handlers ----------------------------------------------------------------------------
+
+void ZuvAnimator::Start() {
+  if (!p_DIYPlayableGraph || p_manualInitialize) Initialize();
+}
+
+void ZuvAnimator::OnEnable() {
+  if (m_motionMatchPlayable.IsValid()) m_motionMatchPlayable.SetInputWeight(0, 1.0f);
+  UnPause();
+}
+
+void ZuvAnimator::OnDisable() {
+  Pause();
+  if (IZuvTrajectory* generator = p_trajectoryGenerator.Get()) generator->ResetMotion(0.0f);
+  m_poseJobHandle.Complete();
+  m_trajJobHandle.Complete();
+  if (m_motionMatchPlayable.IsValid()) m_motionMatchPlayable.SetInputWeight(0, 0.0f);
+  StopJobs();
+  // Not counted while disabled, whatever the engine reports as "enabled" inside this handler.
+  SetCounted(false);
+}
+
+void ZuvAnimator::OnDestroy() {
+  StopJobs();
+  SetCounted(false);
+  if (m_ownsGraph && m_graph.IsValid()) m_graph.Destroy();
+  m_graph = engine::PlayableGraph();
+  m_animMixerConnected = false;
+  ReleaseData();
+  m_poseCosts.Dispose();
+  m_trajCosts.Dispose();
+  m_chosenPoseIds.Dispose();
+  m_chosenPoseCosts.Dispose();
+  m_initialized = false;
+}
+
+void ZuvAnimator::ReleaseData() {
+  m_currentNative.reset();
+  for (UsedData& used : m_usedData)
+    if (ZuvAnimData* asset = used.data.Get()) asset->ReleaseNativeData(used.generation);
+  m_usedData.clear();
+}
+
+void ZuvAnimator::FixedUpdate() {
+  if (!CurrentAnimData() || !EngineAnimatorUsesPhysicsStep()) return;
+  RunFrame(engine::Time::FixedDeltaTime());
+}
+
+void ZuvAnimator::Update() {
+  if (!CurrentAnimData() || EngineAnimatorUsesPhysicsStep()) return;
+  RunFrame(engine::Time::DeltaTime());
+}
+
+void ZuvAnimator::RunFrame(float deltaTime) {
+  p_currentDeltaTime = deltaTime;
+  if (m_isPaused || !m_animMixerConnected) return;
+  if (IZuvEngineRiggingIntegration* rig = p_riggingIntegration.Get()) rig->CacheTransforms();
+  ZuvUpdate_Phase1();
+}
+
+void ZuvAnimator::LateUpdate() {
+  if (!CurrentAnimData() || !m_animMixerConnected) return;
+  UpdateFootSteps();
+  for (engine::Handle<IZuvExtension>& extension : m_postExtensions)
+    if (IZuvExtension* e = extension.Get(); e && e->IsEnabled()) e->UpdatePost();
+}
+
+// ---- Start-up -----------------------------------------------------------------------------------
+
+engine::Animator* ZuvAnimator::EngineAnimator() const { return p_animator.Get(); }
+
+bool ZuvAnimator::EngineAnimatorUsesPhysicsStep() const {
+  const engine::Animator* animator = p_animator.Get();
+  return animator && animator->GetUpdateMode() == engine::EAnimatorUpdateMode::AnimatePhysics;
+}
+
+bool ZuvAnimator::EngineAnimatorHasController() const {
+  const engine::Animator* animator = p_animator.Get();
+  return animator && animator->HasController();
+}
+
+void ZuvAnimator::AddBasicRootMotionApplicator() {
+  engine::GameObject* object = GetGameObject();
+  // The applicator lives in a higher layer; it is created by type name so that this layer does not
+  // include it. Until it is registered the animator applies root motion itself (as in mode On).
+  if (object && engine::ComponentRegistry::Has("ZuvRootMotionApplicator")) {
+    engine::Component* added = object->AddComponentByName("ZuvRootMotionApplicator");
+    m_rootMotion.Reset(dynamic_cast<IZuvRootMotion*>(added));
+  }
+  engine::Log::Warning(
+      "ZuvAnimator: Initialize - Root Motion is set to use a root motion applicator but a root motion "
+      "applicator cannot be found. A basic root motion applicator has been added at runtime.");
+}
+
+void ZuvAnimator::Initialize() {
+  if (m_initialized || m_graph.IsValid()) return;
+  engine::GameObject* object = GetGameObject();
+  if (!object) return;
+
+  // 2. Data, animation root, engine animator.
+  ZuvAnimData* data = m_animData.empty() ? nullptr : m_animData[0].Get();
+  if (!data || data->Poses.empty() || data->Clips.empty()) {
+    engine::Log::Error("ZuvAnimator: Initialize - the first animation data entry is missing or has no poses "
+                       "or clips. The ZuvAnimator is disabled.");
+    SetEnabled(false);
+    return;
+  }
+  m_currentAnimData.Reset(data);
+  m_currentAnimDataId = 0;
+  if (!m_animationRoot) m_animationRoot.Reset(GetTransform());
+  engine::Transform* root = m_animationRoot.Get();
+  p_animator.Reset(root->GetGameObject().GetComponentInChildren<engine::Animator>());
+  if (!p_animator && !p_DIYPlayableGraph) {
+    engine::Log::Error("ZuvAnimator: Initialize - no engine Animator was found on the animation root or below "
+                       "it. The ZuvAnimator is disabled.");
+    m_currentAnimData.Reset();
+    SetEnabled(false);
+    return;
+  }
+
+  // 3. Trajectory generators: the first enabled one, else the first.
+  m_trajectoryGenerators.clear();
+  p_trajectoryGenerator.Reset();
+  for (IZuvTrajectory* generator : object->GetComponents<IZuvTrajectory>()) {
+    m_trajectoryGenerators.emplace_back(generator);
+    generator->SetGoalRequirements(data->PosePredictionTimes);
+    if (!p_trajectoryGenerator && generator->IsEnabled()) p_trajectoryGenerator.Reset(generator);
+  }
+  if (!p_trajectoryGenerator && !m_trajectoryGenerators.empty())
+    p_trajectoryGenerator = m_trajectoryGenerators.front();
+
+  // 4. Root-motion handler.
+  m_rootMotion.Reset(root->GetGameObject().GetComponentInChildren<IZuvRootMotion>());
+  if (!m_rootMotion && (m_rootMotionMode == EZuvRootMotion::RootMotionApplicator ||
+                        m_rootMotionMode == EZuvRootMotion::RootMotionApplicator_AngularErrorWarpingOnly))
+    AddBasicRootMotionApplicator();
+
+  // 5. Rig integration.
+  p_riggingIntegration.Reset(object->GetComponentInChildren<IZuvEngineRiggingIntegration>());
+
+  // 6. First future prediction time.
+  for (size_t i = 0; i < data->PosePredictionTimes.size(); ++i) {
+    if (data->PosePredictionTimes[i] > 0.0f) {
+      m_startFutureTrajIndex = static_cast<int>(i);
+      break;
+    }
+  }
+
+  // 7.
+  DesiredPlaybackSpeed = m_playbackSpeed;
+  UserPlaybackSpeedMultiplier = 1.0f;
+  PosWarpThisFrame = glm::vec3(0.0f);
+  RotWarpThisFrame = 0.0f;
+
+  // 9. State machine: Idle, Matching (current), Event, LoopBlend.
+  m_fsm.AddState(std::make_unique<StateIdle>(*this), EZuvStates::Idle, false);
+  m_fsm.AddState(std::make_unique<StateMatching>(*this), EZuvStates::Matching, true);
+  m_fsm.AddState(std::make_unique<StateEvent>(*this), EZuvStates::Event, false);
+  m_fsm.AddState(std::make_unique<StateLoopBlend>(*this), EZuvStates::LoopBlend, false);
+
+  // 10, 11. Goal arrays, working poses.
+  const size_t pointCount = data->PosePredictionTimes.size();
+  m_desiredGoalBase.assign(pointCount, TrajectoryPoint());
+  m_desiredGoal.assign(pointCount, TrajectoryPoint());
+  m_curInterpolatedPose = data->Poses[0];
+  int start = m_startPoseOverride >= 0 ? m_startPoseOverride : data->StartPoseId;
+  if (start < 0 || start >= static_cast<int>(data->Poses.size())) start = 0;
+  m_chosenPose = data->Poses[static_cast<size_t>(start)];
+  m_curChosenPoseId = m_chosenPose.PoseId;
+
+  // 13.
+  if (!p_DIYPlayableGraph) SetupAnimator();
+
+  // 14.
+  m_timeSinceMotionUpdate = 0.0f;
+  m_timeSinceMotionChosen = 0.0f;
+
+  // 15. Longitudinal warper.
+  m_longErrorWarper.Reset(object->GetComponentInChildren<ILongitudinalWarper>());
+  if (!m_longErrorWarper && m_longErrorWarpType == ELongitudinalErrorWarp::Stride)
+    m_longErrorWarpType = ELongitudinalErrorWarp::None;
+
+  // 16. Native copies of every data asset; this animator counts as one user of each, once.
+  m_usedData.clear();
+  for (engine::AssetRef<ZuvAnimData>& entry : m_animData) {
+    ZuvAnimData* asset = entry.Get();
+    if (!asset) continue;
+    if (std::any_of(m_usedData.begin(), m_usedData.end(),
+                    [asset](const UsedData& used) { return used.data.Get() == asset; }))
+      continue;
+    const int generation = asset->InitializeNativeData();
+    m_usedData.push_back({engine::Handle<ZuvAnimData>(asset), generation});
+  }
+
+  // 17, 19. Cost buffers for the largest data set.
+  int largest = 0;
+  for (UsedData& used : m_usedData)
+    if (ZuvAnimData* asset = used.data.Get()) largest = std::max(largest, asset->MaxPoseUseCount());
+  AllocateCostBuffers(largest);
+
+  // 18. Cost-job binding.
+  SetupJobDelegates();
+
+  // 20. Calibration.
+  SelectStartCalibration();
+
+  // The native copy for the required tags is fetched once everything it may need (delegates,
+  // calibration, slots) exists, since a missing copy starts the idle state at once.
+  FetchNativeAnimData();
+
+  // 21 - 23.
+  SetupExtensions();
+  m_initialized = true;
+  SetCounted(GetEnabled() && !m_isPaused);
+  m_onSetupComplete.Invoke();
+}
+
+void ZuvAnimator::AllocateCostBuffers(int poseCount) {
+  StopJobs();
+  poseCount = std::max(poseCount, 0);
+  const int batches = (poseCount + k_minimaBatchSize - 1) / k_minimaBatchSize;
+  m_poseCosts = engine::NativeArray<float>(poseCount);
+  m_trajCosts = engine::NativeArray<float>(poseCount);
+  m_chosenPoseIds = engine::NativeArray<int>(batches);
+  m_chosenPoseCosts = engine::NativeArray<float>(batches);
+  for (float& cost : m_chosenPoseCosts) cost = kLargestFloat;
+}
+
+void ZuvAnimator::SelectStartCalibration() {
+  ZuvAnimData* data = CurrentAnimData();
+  if (!data) return;
+  if (CalibrationModule* module = m_calibrationOverride.Get()) {
+    module->CheckUpdateAnimData(data);
+    if (module->IsCompatibleWith(data)) {
+      if (const CalibrationData* set = module->GetCalibrationSet(0)) {
+        m_curCalibData = *set;
+        return;
+      }
+    }
+  }
+  if (!data->CalibrationSets.empty() && data->CalibrationSets[0]) m_curCalibData = *data->CalibrationSets[0];
+}
+
+void ZuvAnimator::SetupExtensions() {
+  engine::GameObject* object = GetGameObject();
+  if (!object) return;
+  for (IZuvExtension* extension : object->GetComponents<IZuvExtension>()) {
+    extension->Initialize();
+    if (extension->DoUpdatePhase1()) m_phase1Extensions.emplace_back(extension);
+    if (extension->DoUpdatePhase2()) m_phase2Extensions.emplace_back(extension);
+    if (extension->DoUpdatePost()) m_postExtensions.emplace_back(extension);
+  }
+}
+
+void ZuvAnimator::FetchNativeAnimData() {
+  ZuvAnimData* data = CurrentAnimData();
+  std::shared_ptr<const ZuvNativeAnimData> found = data ? data->GetNativeAnimData(RequiredTags) : nullptr;
+  if (found) {
+    m_currentNative = std::move(found);
+    // A copy may hold more poses than the buffers were sized for (data changed since start-up).
+    if (m_currentNative->PoseCount() > m_poseCosts.Length()) AllocateCostBuffers(m_currentNative->PoseCount());
+    return;
+  }
+  BeginIdle();
+}
+
+void ZuvAnimator::SetupAnimator() {
+  engine::GameObject* object = GetGameObject();
+  ZuvAnimData* data = CurrentAnimData();
+  engine::Animator* animator = p_animator.Get();
+  if (!object || !data || !animator) return;
+
+  // 1, 2. Graph and script node.
+  m_graph = engine::PlayableGraph::Create(object->GetName() + "_MotionMatching");
+  m_ownsGraph = true;
+  m_graph.SetTimeUpdateMode(engine::EGraphUpdateMode::GameTime);
+  auto behaviour = std::make_unique<MotionMatchingPlayable>();
+  behaviour->SetZuvAnimator(this);
+  m_motionMatchPlayable = m_graph.CreateScript(std::move(behaviour), 1);
+  m_motionMatchPlayable.SetTraversalMode(engine::EPlayableTraversalMode::Passthrough);
+
+  // 3, 4. Layer mixer under the script node.
+  const int layerCount = std::max(3, m_animControllerLayer + 1);
+  m_animationLayerMixer = m_graph.CreateLayerMixer(layerCount);
+  m_graph.Connect(m_animationLayerMixer, 0, m_motionMatchPlayable, 0);
+  m_motionMatchPlayable.SetInputWeight(0, 1.0f);
+
+  // 5. Motion-matching mixer on layer 0.
+  m_animationMixer = m_graph.CreateMixer(std::max(m_maxMixCount, 1), true);
+  m_graph.Connect(m_animationMixer, 0, m_animationLayerMixer, 0);
+  m_animationLayerMixer.SetInputWeight(0, 1.0f);
+  m_animationLayerMixer.SetInputWeight(1, 0.0f);
+  m_animationLayerMixer.SetInputWeight(2, 0.0f);
+
+  // 6. Engine animator controller.
+  if (EngineAnimatorHasController() && m_animControllerLayer >= 1) {
+    m_animControllerPlayable = m_graph.CreateAnimatorController(animator->GetController());
+    m_graph.Connect(m_animControllerPlayable, 0, m_animationLayerMixer, m_animControllerLayer);
+    if (engine::AvatarMask* mask = m_animatorControllerMask.Get())
+      m_animationLayerMixer.SetLayerMaskFromAvatarMask(m_animControllerLayer, mask);
+  }
+
+  // 7, 8. Slots.
+  BuildSlots();
+  m_animMixerConnected = true;
+
+  // 9, 10. Play on the engine animator.
+  engine::PlayableOutput output = m_graph.CreateAnimationOutput("Animation", animator);
+  output.SetSourcePlayable(m_motionMatchPlayable);
+  m_graph.Play();
+  if (IZuvEngineRiggingIntegration* rig = p_riggingIntegration.Get()) rig->Initialize(m_graph, animator);
+}
+
+void ZuvAnimator::BuildSlots() {
+  ZuvAnimData* data = CurrentAnimData();
+  const int slots = std::max(m_maxMixCount, 1);
+  m_animationStates.clear();
+  for (int i = 0; i < slots; ++i) m_animationStates.emplace_back(i, m_animationMixer);
+  if (m_animationStates.empty() || !data) return;
+
+  // Slot 0 plays the start pose's primary clip from the start pose's time, fully faded in.
+  ZuvPlayableState& slot = m_animationStates[0];
+  slot.Weight = 1.0f;
+  slot.HighestWeight = 1.0f;
+  slot.AnimType = EZuvAnimtype::IdleSet;
+  slot.AnimId = m_chosenPose.AnimId;
+  slot.StartPoseId = m_chosenPose.PoseId;
+  slot.StartTime = m_chosenPose.Time;
+  slot.Age = 1000.0f;
+  slot.ElapsedTime = 0.0f;
+  slot.DecayAge = 0.0f;
+  slot.BlendStatus = EBlendStatus::Dominant;
+  slot.AnimDataId = m_currentAnimDataId;
+  if (engine::AnimationClip* clip = ClipAt(m_chosenPose.PrimaryClipId)) {
+    slot.TargetPlayable = m_graph.CreateClip(clip);
+    slot.TargetPlayable.SetApplyFootIK(m_applyHumanoidFootIK);
+    m_graph.Connect(slot.TargetPlayable, 0, m_animationMixer, 0);
+    slot.SetTimeX2(m_chosenPose.Time);
+    slot.SetSpeed(m_playbackSpeed);
+  }
+  m_animationMixer.SetInputWeight(0, 1.0f);
+  m_dominantBlendChannel = 0;
+  m_primaryBlendChannel = 0;
+  m_dominantPose = m_chosenPose;
+}
+
+engine::PlayableHandle ZuvAnimator::CreateMotionMatchingPlayable(engine::PlayableGraph graph) {
+  if (!p_DIYPlayableGraph) {
+    engine::Log::Error(
+        "Attempting to use a DIYPlayableGraph feature without checking DIYPlayableGraph in the ZuvAnimator. "
+        "Aborting Operation");
+    return m_motionMatchPlayable;
+  }
+  if (!graph.IsValid()) {
+    // Building nodes in an invalid graph would only pretend to succeed.
+    engine::Log::Error("Trying to create a MotionMatchingPlayable, but the passed PlayableGraph is invalid");
+    return m_motionMatchPlayable;
+  }
+  // Built once: a second call returns the same chain instead of leaking a new one.
+  if (m_animMixerConnected) return m_motionMatchPlayable;
+  Initialize();
+  if (!m_initialized) return {};
+  m_graph = graph;
+  m_ownsGraph = false;
+
+  auto behaviour = std::make_unique<MotionMatchingPlayable>();
+  behaviour->SetZuvAnimator(this);
+  m_motionMatchPlayable = m_graph.CreateScript(std::move(behaviour), 1);
+  const int layerCount = std::max(3, m_animControllerLayer + 1);
+  m_animationLayerMixer = m_graph.CreateLayerMixer(layerCount);
+  m_graph.Connect(m_animationLayerMixer, 0, m_motionMatchPlayable, 0);
+  m_motionMatchPlayable.SetInputWeight(0, 1.0f);
+  m_animationMixer = m_graph.CreateMixer(std::max(m_maxMixCount, 1), true);
+  m_graph.Connect(m_animationMixer, 0, m_animationLayerMixer, 0);
+  for (int i = 0; i < layerCount; ++i) m_animationLayerMixer.SetInputWeight(i, i == 0 ? 1.0f : 0.0f);
+  if (m_autoCreateAnimatorController && EngineAnimatorHasController() && m_animControllerLayer >= 1) {
+    m_animControllerPlayable = m_graph.CreateAnimatorController(p_animator->GetController());
+    m_graph.Connect(m_animControllerPlayable, 0, m_animationLayerMixer, m_animControllerLayer);
+    if (engine::AvatarMask* mask = m_animatorControllerMask.Get())
+      m_animationLayerMixer.SetLayerMaskFromAvatarMask(m_animControllerLayer, mask);
+  }
+  BuildSlots();
+  m_animMixerConnected = true;
+  return m_motionMatchPlayable;
+}
+
+// ---- Frame phases -------------------------------------------------------------------------------
+
+void ZuvAnimator::ZuvUpdate_Phase1() {
+  for (engine::Handle<IZuvExtension>& extension : m_phase1Extensions)
+    if (IZuvExtension* e = extension.Get(); e && e->IsEnabled()) e->UpdatePhase1();
+  UpdateRequireTags();
+  const float d = p_currentDeltaTime * m_playbackSpeed;
+  m_timeSinceMotionUpdate += d;
+  m_timeSinceMotionChosen += d;
+  m_fsm.Update_Phase1();
+  BatchJobs();
+}
+
+void ZuvAnimator::BatchJobs() {
+  // The per-frame counters start afresh each frame, so an animator that stopped mid-frame (destroyed,
+  // disabled) cannot leave them off by one for good.
+  const int64_t frame = engine::Time::FrameCount();
+  if (frame != s_batchFrame) {
+    s_batchFrame = frame;
+    s_curZuvAnimatorId = 0;
+    s_zuvAnimatorStack = 0;
+  }
+  ++s_curZuvAnimatorId;
+  ++s_zuvAnimatorStack;
+  if (s_zuvAnimatorStack == k_scheduleBatchSize) {
+    s_zuvAnimatorStack = 0;
+    FlushScheduledJobs();
+    if (s_zuvAnimatorCount == s_curZuvAnimatorId) s_curZuvAnimatorId = 0;
+  } else if (s_zuvAnimatorCount == s_curZuvAnimatorId) {
+    s_curZuvAnimatorId = 0;
+    s_zuvAnimatorStack = 0;
+    FlushScheduledJobs();
+  }
+}
+
+void ZuvAnimator::ZuvUpdate_Phase2() {
+  m_fsm.Update_Phase2();
+  if (m_transitionMethod == ETransitionMethod::Blend) UpdateBlending();
+  UpdateComplexAnims();
+  UpdatePlaybackSpeed();
+  UpdateLayers();
+  for (engine::Handle<IZuvExtension>& extension : m_phase2Extensions)
+    if (IZuvExtension* e = extension.Get(); e && e->IsEnabled()) e->UpdatePhase2();
+}
+
+void ZuvAnimator::UpdateRequireTags() {
+  if (m_desireRequiredTags == RequiredTags) return;
+  RequiredTags = m_desireRequiredTags;
+  FetchNativeAnimData();
+}
+
+void ZuvAnimator::UpdatePlaybackSpeed() {
+  const float target = DesiredPlaybackSpeed * UserPlaybackSpeedMultiplier;
+  if (std::fabs(target - m_playbackSpeed) <= 0.001f) return;
+  const float step = m_playbackSpeedSmoothRate * p_currentDeltaTime;
+  if (std::fabs(target - m_playbackSpeed) <= step) m_playbackSpeed = target;
+  else m_playbackSpeed += target > m_playbackSpeed ? step : -step;
+}
+
+void ZuvAnimator::UpdateFootSteps() {
+  const float frameTime = engine::Time::DeltaTime();
+  m_timeSinceLastLeftFootstep += frameTime;
+  m_timeSinceLastRightFootstep += frameTime;
+  // While paused the window would stay frozen and report the same step again and again.
+  if (m_isPaused || m_animationStates.empty()) return;
+  ZuvAnimData* data = CurrentAnimData();
+  const int tracks = m_dominantPose.TracksId;
+  if (!data || tracks < 0 || tracks >= static_cast<int>(data->LeftFootSteps.size()) ||
+      tracks >= static_cast<int>(data->RightFootSteps.size()))
+    return;
+  const int dominant = std::clamp(m_dominantBlendChannel, 0, static_cast<int>(m_animationStates.size()) - 1);
+  float t = m_dominantPose.Time + m_animationStates[static_cast<size_t>(dominant)].ElapsedTime;
+  float length = 0.0f;
+  bool looping = false;
+  AnimationLengthOf(m_dominantPose, length, looping);
+  const bool wraps = looping && length > 0.0f && std::isfinite(length);
+  if (wraps && t > length) t = std::fmod(t, length);
+  const float from = t - p_currentDeltaTime * m_playbackSpeed;
+
+  auto stepStart = [&](const FootstepTagTrackData& track) {
+    int s = track.GetStepStart(glm::vec2(from, t));
+    // Across the loop seam the window continues at the end of the clip.
+    if (s < 0 && wraps && from < 0.0f) s = track.GetStepStart(glm::vec2(from + length, length));
+    return s;
+  };
+  if (m_timeSinceLastLeftFootstep >= m_minFootstepInterval) {
+    const FootstepTagTrackData& track = data->LeftFootSteps[static_cast<size_t>(tracks)];
+    const int s = stepStart(track);
+    if (s >= 0 && s < static_cast<int>(track.FootSteps.size())) {
+      m_onLeftFootStepStart.Invoke(track.FootSteps[static_cast<size_t>(s)]);
+      m_timeSinceLastLeftFootstep = 0.0f;
+    }
+  }
+  if (m_timeSinceLastRightFootstep >= m_minFootstepInterval) {
+    const FootstepTagTrackData& track = data->RightFootSteps[static_cast<size_t>(tracks)];
+    const int s = stepStart(track);
+    if (s >= 0 && s < static_cast<int>(track.FootSteps.size())) {
+      m_onRightFootStepStart.Invoke(track.FootSteps[static_cast<size_t>(s)]);
+      m_timeSinceLastRightFootstep = 0.0f;
+    }
+  }
+}
+
+// ---- Helpers ------------------------------------------------------------------------------------
+
+const PoseData* ZuvAnimator::PoseAt(int poseId) const {
+  const ZuvAnimData* data = CurrentAnimData();
+  if (!data || poseId < 0 || poseId >= static_cast<int>(data->Poses.size())) return nullptr;
+  return &data->Poses[static_cast<size_t>(poseId)];
+}
+
+engine::AnimationClip* ZuvAnimator::ClipAt(int clipId) const {
+  const ZuvAnimData* data = CurrentAnimData();
+  if (!data || clipId < 0 || clipId >= static_cast<int>(data->Clips.size())) return nullptr;
+  return data->Clips[static_cast<size_t>(clipId)].Get();
+}
+
+int ZuvAnimator::PoseCount() const {
+  const ZuvAnimData* data = CurrentAnimData();
+  return data ? static_cast<int>(data->Poses.size()) : 0;
+}
+
+float ZuvAnimator::PoseInterval() const {
+  const ZuvAnimData* data = CurrentAnimData();
+  return data ? data->PoseInterval : 0.1f;
+}
+
+void ZuvAnimator::AnimationLengthOf(const PoseData& pose, float& length, bool& looping) const {
+  length = std::numeric_limits<float>::infinity();
+  looping = false;
+  const ZuvAnimData* data = CurrentAnimData();
+  if (!data) return;
+  if (pose.AnimType == EZuvAnimtype::Composite) {
+    if (pose.AnimId >= 0 && pose.AnimId < static_cast<int>(data->Composites.size()))
+      length = data->Composites[static_cast<size_t>(pose.AnimId)].Length;
+    return;
+  }
+  if (const engine::AnimationClip* clip = ClipAt(pose.PrimaryClipId)) {
+    length = clip->GetLength();
+    looping = clip->IsLooping();
+  }
+}
+
+bool ZuvAnimator::PrimaryClipLoops(const PoseData& pose) const {
+  const ZuvAnimData* data = CurrentAnimData();
+  const engine::AnimationClip* clip = data ? ClipAt(pose.PrimaryClipId) : nullptr;
+  return clip && clip->IsLooping();
+}
+
+}  // namespace Zuv

@@ -1,0 +1,442 @@
+#pragma once
+// ZuvAnimator: the engine component that plays a character through motion matching.
+//
+// It owns the character's animation graph ("<object name>_MotionMatching": script node ->
+// layer mixer -> motion-matching mixer of m_maxMixCount slots), the slot states, the state machine
+// (Matching, Event, Idle, LoopBlend), the native cost buffers and the binding of the pose-search
+// jobs. It finds its collaborators when it initialises: trajectory generators and extensions on its
+// own object, the engine animator and the root-motion handler on the animation root or below it,
+// the rig integration and the longitudinal warper on its object or below it.
+//
+// Each frame, in two phases:
+//   phase 1 (frame update, or physics step when the engine animator updates there):
+//     extensions -> required tags -> timers += dt * speed -> state phase 1 (Matching: current pose,
+//     goal, schedule the cost jobs when a search is due) -> job batching across animators
+//   phase 2 (the graph's prepare-frame, through MotionMatchingPlayable):
+//     state phase 2 (Matching: complete the search, pick the cheapest pose, transition) ->
+//     slot blending -> complex animations -> playback speed -> layers -> extensions
+//   after the frame: footstep callbacks, post extensions.
+// Jobs of up to k_scheduleBatchSize animators are handed to the workers together; every result is
+// read only after its handle is completed on the main thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "animator/fsm.h"
+#include "animator/i_longitudinal_warper.h"
+#include "animator/i_zuv_engine_rigging_integration.h"
+#include "animator/i_zuv_extension.h"
+#include "animator/i_zuv_root_motion.h"
+#include "animator/i_zuv_trajectory.h"
+#include "animator/zuv_animator_enums.h"
+#include "animator/zuv_playable_state.h"
+#include "database/calibration_data.h"
+#include "database/foot_step_data.h"
+#include "database/pose_data.h"
+#include "database/search_enums.h"
+#include "database/search_setups.h"
+#include "database/tags.h"
+#include "engine/animation/playable_graph.h"
+#include "engine/assets/asset_ref.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/jobs/job_handle.h"
+#include "engine/jobs/native_array.h"
+
+namespace engine {
+class AnimationClip;
+class Animator;
+class AvatarMask;
+class Transform;
+}  // namespace engine
+
+namespace Zuv {
+
+class ZuvAnimData;
+class ZuvNativeAnimData;
+class CalibrationModule;
+
+class ZuvAnimator : public engine::Component {
+ public:
+  // Value record announced on every transition.
+  struct PoseChangeData {
+    PoseChangeData() = default;
+    PoseChangeData(int poseId, float speedMod, float timeOffset)
+        : PoseId(poseId), SpeedMod(speedMod), TimeOffset(timeOffset) {}
+    int PoseId = -1;
+    float SpeedMod = 1.0f;
+    float TimeOffset = 0.0f;  // seconds
+  };
+
+  using SetupEvent = engine::Event<>;
+  using EventStateEvent = engine::Event<EEventState>;
+  using FootStepEvent = engine::Event<const FootStepData&>;
+  using IntEvent = engine::Event<int>;
+  using PoseChangeEvent = engine::Event<const PoseChangeData&>;
+
+  static constexpr int k_minimaBatchSize = 64;
+  static constexpr int k_scheduleBatchSize = 8;
+
+  ZuvAnimator();
+  ~ZuvAnimator() override;
+
+  // ---- Settings (editor fields; defaults are the constructor's) ---------------------------------
+  float m_updateInterval = 0.012f;          // seconds between pose searches
+  float m_playbackSpeed = 1.0f;             // current playback speed of the slots
+  float m_playbackSpeedSmoothRate = 1.0f;   // speed change toward the desired speed, per second
+  float m_matchBlendTime = 0.3f;            // cross-fade time of a transition, seconds
+  float m_turnInPlaceThreshold = 45.0f;     // degrees
+  engine::Handle<engine::Transform> m_animationRoot;  // moved by root motion; none = own transform
+  engine::AssetRef<engine::AvatarMask> m_animatorControllerMask;
+  int m_animControllerLayer = 1;            // layer-mixer input of the animator-controller node
+  std::vector<engine::AssetRef<ZuvAnimData>> m_animData;  // entry 0 is used at start
+  engine::AssetRef<CalibrationModule> m_calibrationOverride;
+  bool m_doNotSearch = false;
+  bool m_debugGoal = true, m_debugChosenTrajectory = true, m_debugPoses = false;  // no run-time effect
+  bool m_debugCurrentPose = true;
+  int m_debugPoseId = 0, m_debugAnimDataId = 0;
+  bool m_recordAnalytics = false;
+  EPoseMatchMethod m_poseMatchMethod = EPoseMatchMethod::VelocityCosting;
+  EZuvRootMotion m_rootMotionMode = EZuvRootMotion::On;
+  ETransitionMethod m_transitionMethod = ETransitionMethod::Blend;
+  EPastTrajectoryMode m_pastTrajectoryMode = EPastTrajectoryMode::ActualHistory;
+  bool m_applyHumanoidFootIK = true;
+  EFavourTagMethod m_favourTagMethod = EFavourTagMethod::Exclusive;
+  bool m_applyTrajectoryBlending = false;
+  float m_trajectoryBlendingWeight = 0.5f;
+  bool m_favourCurrentPose = false;
+  bool m_transformGoal = true;
+  float m_currentPoseFavour = 0.95f;
+  bool m_nextPoseToleranceTest = false;
+  float m_nextPoseToleranceDist = 0.2f;     // metres per second of prediction time
+  float m_nextPoseToleranceAngle = 2.0f;    // degrees per second of prediction time
+  bool m_blendOutEarly = false;             // not read
+  ETagBlendMethod m_tagBlendMethod = ETagBlendMethod::HighestWeight;
+  EAngularErrorWarp m_angularWarpType = EAngularErrorWarp::On;
+  EAngularErrorWarpMethod m_angularWarpMethod = EAngularErrorWarpMethod::CurrentHeading;
+  float m_angularErrorWarpRate = 45.0f;             // degrees per second
+  float m_angularErrorWarpThreshold = 0.5f;         // metres per second
+  float m_angularErrorWarpAngleThreshold = 60.0f;   // degrees
+  float m_angularErrorWarpMinAngleThreshold = 0.5f; // degrees
+  ELongitudinalErrorWarp m_longErrorWarpType = ELongitudinalErrorWarp::None;
+  glm::vec2 m_speedWarpLimits{0.0f, 0.0f};
+  EBlendSpaceSmoothing m_blendSpaceSmoothing = EBlendSpaceSmoothing::None;
+  glm::vec2 m_blendSpaceSmoothRate{0.25f, 0.25f};
+  int m_maxMixCount = 8;
+  int m_primaryBlendChannel = 0;
+  bool p_DIYPlayableGraph = false;
+  bool p_manualInitialize = false;
+  bool m_autoCreateAnimatorController = false;
+  float m_minFootstepInterval = 0.2f;       // seconds between two footstep callbacks of one foot
+  std::vector<engine::Handle<IZuvExtension>> m_phase1Extensions, m_phase2Extensions, m_postExtensions;
+  SetupEvent m_onSetupComplete, m_onIdleTriggered, m_onEventComplete;
+  EventStateEvent m_onEventStateChanged;
+  IntEvent m_onEventContactReached;
+  FootStepEvent m_onLeftFootStepStart, m_onRightFootStepStart;
+  PoseChangeEvent m_onPoseChanged;
+
+  // Run-time fields set by the constructor and open to gameplay code.
+  int m_startPoseOverride = -1;   // start pose used instead of the data's when not negative
+  int m_queueAnimDataSwapId = -1;
+  int m_queueAnimDataStartPoseId = -1;
+  int m_contactCountToWarp = 1;
+  float m_eventSpeedMod = 1.0f;
+  bool m_enableIdle = true;
+  float m_favourMultiplier = 1.0f;  // factor of the favour-tag minima jobs
+  ETags m_desireRequiredTags = ETags::None;
+  ETags RequiredTags = ETags::None;
+  ETags FavourTags = ETags::None;
+  ETags IdleTraits = ETags::None;
+  float LongErrorWarpScale = 1.0f;  // written by the trajectory generator
+  float LatErrorWarpAngle = 0.0f;   // degrees
+  float DesiredPlaybackSpeed = 1.0f;
+  float UserPlaybackSpeedMultiplier = 1.0f;
+
+  // ---- Engine handlers --------------------------------------------------------------------------
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void FixedUpdate() override;
+  void Update() override;
+  // The after-frame update: footsteps and post extensions.
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+  // ---- Start-up ---------------------------------------------------------------------------------
+  // Builds everything (see the class comment); a second call does nothing while initialised.
+  void Initialize();
+  // Builds the animator's chain inside a caller's graph and returns its top node (the caller
+  // connects and plays it). Needs p_DIYPlayableGraph.
+  engine::PlayableHandle CreateMotionMatchingPlayable(engine::PlayableGraph graph);
+  bool IsInitialized() const { return m_initialized; }
+
+  // ---- Frame phases -----------------------------------------------------------------------------
+  void ZuvUpdate_Phase1();
+  void ZuvUpdate_Phase2();
+
+  // ---- Search cycle -----------------------------------------------------------------------------
+  void ComputeCurrentPose();
+  void GenerateGoalTrajectory(std::span<const TrajectoryPoint> goal);
+  void SchedulePoseSearch();
+  bool CloseEnoughTest(const PoseData& nextPose) const;
+  void FinalizePoseSearch();
+  engine::JobHandle GenerateMinimaJob(int currentPoseId, bool enforceClipChange, int numPoses);
+  void ApplyTrajectoryErrorLongWarping();
+  // Main-thread costs used by idle, loop blends and events.
+  float ComputePoseCost(const PoseData& candidate) const;
+  float ComputeTrajectoryCost(const PoseData& candidate) const;
+  // Idle hooks of the state machine. Idle detection and idle sets come with the idle feature: until
+  // then DetectIdle is false and BeginIdle only parks the animator in the Idle state (used when the
+  // required tags have no search data), from which it returns when they have data again.
+  bool DetectIdle();
+  bool BeginIdle();
+
+  // ---- Slots and transitions --------------------------------------------------------------------
+  void TransitionToPose(const PoseData& pose, float speedMod, float timeOffset);
+  void TransitionToPose(int poseId, float speedMod, float timeOffset);
+  void TransitionToPose(const PoseChangeData& data, float latency);
+  void JumpToPose(const PoseData& pose, float speedMod, float timeOffset);
+  void BlendToPose(const PoseData& pose, float speedMod, float timeOffset);
+  void SetupPoseInSlot(const PoseData& pose, int slot, float speedMod, float timeOffset);
+  void ClearPlayablesInSlot(int slot);
+  void UpdateBlending();
+  void ResetPose();
+
+  // ---- Run-time controls ------------------------------------------------------------------------
+  void Pause();
+  void UnPause();
+  void TogglePause() { IsPaused() ? UnPause() : Pause(); }
+  bool IsPaused() const { return m_isPaused; }
+  void StopJobs();
+  // Selects the calibration set by index of the current data; a negative id is refused with a
+  // warning.
+  void SetCalibrationData(int id);
+  // The first set of the current data (or of a compatible override) with that name.
+  void SetCalibrationData(const std::string& name);
+  CalibrationModule* OverrideCalibration() const { return m_calibrationOverride.Get(); }
+  // Stores the module; a compatible one's set 0 becomes current. Null only clears the override.
+  void SetOverrideCalibration(CalibrationModule* module);
+  // Swaps to entry `id` of the data list, starting at `startPoseId` (the data's start pose when
+  // negative). An id outside the list does nothing; a null entry is refused with an error.
+  void SwapAnimData(int id, int startPoseId);
+  // Swaps now unless an event plays; an id of 1 or more is also queued for the end of the event.
+  void QueueAnimDataSwap(int id, int startPoseId);
+  void CancelAnimDataSwapQueue();
+  int QueuedAnimDataSwapId() const { return m_queueAnimDataSwapId; }
+  float PlaybackSpeed() const { return m_playbackSpeed; }
+  // Sets the speed at once, also on the node of the primary slot (its inputs when it has any).
+  void SetPlaybackSpeedNow(float speed);
+  // Speed clamped to >= 0. Smooth: only the target, approached each phase 2 at the smooth rate.
+  void SetPlaybackSpeed(float speed, bool smooth);
+  float UpdateInterval() const { return m_updateInterval; }
+  // Clamped to 0 ... 3 seconds.
+  void SetUpdateInterval(float seconds);
+  // Searches per 60 frames: interval = rate / 60, clamped to 0 ... 3 seconds.
+  float UpdateRate() const { return m_updateInterval * 60.0f; }
+  void SetUpdateRate(float rate);
+  // A generator other than the current one becomes current (null is ignored); it is given the data's
+  // prediction times first.
+  void SetCurrentTrajectoryGenerator(IZuvTrajectory* generator);
+  // The first enabled generator becomes current (unchanged when none is).
+  void FetchTrajectoryGenerator();
+  void ResetMotion(bool applyToAll);
+  // Mean length of the future goal-base positions > minMotion (metres).
+  bool DetectMovement(float minMotion) const;
+  // |shortest angle from the last goal-base facing to 0| > minAngle (degrees).
+  bool DetectAngularMovement(float minAngle) const;
+  void SetFavourCurrentPose(bool favour, float multiplier);
+  engine::AnimationClip* GetDominantClip() const;
+  engine::AnimationClip* GetChosenClip() const;
+
+  // ---- Queries ----------------------------------------------------------------------------------
+  ZuvAnimData* CurrentAnimData() const { return m_currentAnimData.Get(); }
+  const ZuvNativeAnimData* CurrentNativeAnimData() const { return m_currentNative.get(); }
+  int CurrentAnimDataId() const { return m_currentAnimDataId; }
+  engine::PlayableGraph ZuvPlayableGraph() const { return m_graph; }
+  engine::Animator* EngineAnimator() const;
+  engine::PlayableHandle MixerPlayable() const { return m_animationMixer; }
+  engine::PlayableHandle LayerMixerPlayable() const { return m_animationLayerMixer; }
+  engine::PlayableHandle MotionMatchPlayable() const { return m_motionMatchPlayable; }
+  engine::PlayableHandle AnimControllerPlayable() const { return m_animControllerPlayable; }
+  engine::Transform* AnimationRoot() const { return m_animationRoot.Get(); }
+  const std::vector<ZuvPlayableState>& AnimationState() const { return m_animationStates; }
+  int MaxMixCount() const { return m_maxMixCount; }
+  int PrimaryBlendChannel() const { return m_primaryBlendChannel; }
+  int DominantBlendChannel() const { return m_dominantBlendChannel; }
+  ILongitudinalWarper* LongitudinalWarper() const { return m_longErrorWarper.Get(); }
+  IZuvTrajectory* TrajectoryGenerator() const { return p_trajectoryGenerator.Get(); }
+  IZuvRootMotion* RootMotionHandler() const { return m_rootMotion.Get(); }
+  IZuvEngineRiggingIntegration* RiggingIntegration() const { return p_riggingIntegration.Get(); }
+  const FSM& StateMachine() const { return m_fsm; }
+  FSM& StateMachine() { return m_fsm; }
+  unsigned CurrentStateId() const { return m_fsm.CurrentStateId(); }
+  int ChosenPoseId() const { return m_curChosenPoseId; }
+  int DominantPoseId() const { return m_dominantPose.PoseId; }
+  const PoseData& ChosenPose() const { return m_chosenPose; }
+  const PoseData& DominantPose() const { return m_dominantPose; }
+  const PoseData& CurrentInterpolatedPose() const { return m_curInterpolatedPose; }
+  const CalibrationData& CurrentCalibration() const { return m_curCalibData; }
+  std::span<const TrajectoryPoint> DesiredGoal() const { return m_desiredGoal; }
+  std::span<const TrajectoryPoint> DesiredGoalBase() const { return m_desiredGoalBase; }
+  float TimeSinceMotionUpdate() const { return m_timeSinceMotionUpdate; }
+  float TimeSinceMotionChosen() const { return m_timeSinceMotionChosen; }
+  float PoseInterpolationValue() const { return m_poseInterpolationValue; }
+  float CurrentDeltaTime() const { return p_currentDeltaTime; }
+  int StartFutureTrajIndex() const { return m_startFutureTrajIndex; }
+  bool EnforcePoseSearch() const { return m_enforcePoseSearch; }
+  void SetEnforcePoseSearch(bool enforce) { m_enforcePoseSearch = enforce; }
+  bool AnimMixerConnected() const { return m_animMixerConnected; }
+  float MatchBlendTime() const { return m_matchBlendTime; }
+  // Clamped to 0.0001 ... 5 seconds.
+  void SetMatchBlendTime(float seconds);
+  bool HasTrajectoryJob() const { return static_cast<bool>(m_trajJobDelegate); }
+  bool HasPoseJob() const { return static_cast<bool>(m_poseJobDelegate); }
+  const engine::NativeArray<float>& PoseCosts() const { return m_poseCosts; }
+  const engine::NativeArray<float>& TrajCosts() const { return m_trajCosts; }
+  const engine::NativeArray<int>& ChosenPoseIds() const { return m_chosenPoseIds; }
+  const engine::NativeArray<float>& ChosenPoseCosts() const { return m_chosenPoseCosts; }
+  // Searches whose costs were scheduled and completed since start-up (diagnostics and tests).
+  int SearchCount() const { return m_searchCount; }
+  // Cost of the last search's winner (the largest finite float when nothing was found).
+  float LastChosenCost() const { return m_lastChosenCost; }
+  // Database pose id of the last search's winner, -1 before the first or when nothing was found.
+  int LastSearchWinner() const { return m_lastSearchWinner; }
+
+  // ---- Class-wide batching counters -------------------------------------------------------------
+  // Animators that are initialised, enabled and not paused.
+  static int ZuvAnimatorCount() { return s_zuvAnimatorCount; }
+  static int CurZuvAnimatorId() { return s_curZuvAnimatorId; }
+  static int ZuvAnimatorStack() { return s_zuvAnimatorStack; }
+  // Called after each hand-over of the scheduled jobs to the workers (tests, profiling).
+  static void SetJobFlushObserver(std::function<void()> observer);
+
+ private:
+  class StateMatching;
+  class StateEvent;
+  class StateIdle;
+  class StateLoopBlend;
+
+  // Start-up steps.
+  void SetupAnimator();
+  void BuildSlots();
+  void SetupJobDelegates();
+  void SetupExtensions();
+  void FetchNativeAnimData();
+  void SelectStartCalibration();
+  void AllocateCostBuffers(int poseCount);
+  bool EngineAnimatorUsesPhysicsStep() const;
+  bool EngineAnimatorHasController() const;
+  void AddBasicRootMotionApplicator();
+
+  // Frame steps.
+  void RunFrame(float deltaTime);
+  void UpdateRequireTags();
+  void UpdatePlaybackSpeed();
+  void UpdateLayers() {}
+  void UpdateComplexAnims() {}
+  void UpdateFootSteps();
+  void BatchJobs();
+  void UpdateMatching_Phase1();
+  void UpdateMatching_Phase2();
+  void UpdateIdle();
+
+  // Helpers.
+  const PoseData* PoseAt(int poseId) const;
+  engine::AnimationClip* ClipAt(int clipId) const;
+  int PoseCount() const;
+  float PoseInterval() const;
+  // Length (seconds) and loop flag of the animation a pose plays (composites: record length, not
+  // looping; others: the primary clip). A pose whose clip is missing reads as endless.
+  void AnimationLengthOf(const PoseData& pose, float& length, bool& looping) const;
+  bool PrimaryClipLoops(const PoseData& pose) const;
+  void SetCounted(bool counted);
+  CalibrationModule* CompatibleOverride() const;
+  void ReleaseData();
+  static void FlushScheduledJobs();
+
+  bool m_initialized = false;
+  bool m_counted = false;      // this animator is part of s_zuvAnimatorCount
+  bool m_isPaused = false;
+  bool m_ownsGraph = false;
+  bool m_animMixerConnected = false;
+  bool m_searchScheduled = false;  // cost jobs scheduled this cycle and not finalised yet
+  int m_scheduledPoseCount = 0;    // packed poses covered by the scheduled cost jobs
+  bool m_reportedNoCandidate = false;
+  bool m_reportedNoJobs = false;
+
+  float m_timeSinceMotionUpdate = 0.0f;
+  float m_timeSinceMotionChosen = 0.0f;
+  float m_poseInterpolationValue = 0.0f;
+  int m_curChosenPoseId = 0;
+  int m_dominantBlendChannel = 0;
+  PoseData m_curInterpolatedPose;
+  PoseData m_chosenPose;
+  PoseData m_dominantPose;
+  CalibrationData m_curCalibData;
+  float p_currentDeltaTime = 0.0f;
+  bool m_enforcePoseSearch = false;
+  int m_startFutureTrajIndex = 0;
+  float m_timeSinceLastLeftFootstep = 0.0f;
+  float m_timeSinceLastRightFootstep = 0.0f;
+  int m_currentAnimDataId = 0;
+  glm::vec3 PosWarpThisFrame{0.0f};
+  float RotWarpThisFrame = 0.0f;
+
+  engine::PlayableGraph m_graph;
+  engine::PlayableHandle m_animationMixer;
+  engine::PlayableHandle m_motionMatchPlayable;
+  engine::PlayableHandle m_animationLayerMixer;
+  engine::PlayableHandle m_animControllerPlayable;
+  std::vector<ZuvPlayableState> m_animationStates;
+
+  engine::Handle<engine::Animator> p_animator;
+  engine::Handle<IZuvTrajectory> p_trajectoryGenerator;
+  std::vector<engine::Handle<IZuvTrajectory>> m_trajectoryGenerators;
+  engine::Handle<IZuvRootMotion> m_rootMotion;
+  engine::Handle<IZuvEngineRiggingIntegration> p_riggingIntegration;
+  engine::Handle<ILongitudinalWarper> m_longErrorWarper;
+
+  engine::Handle<ZuvAnimData> m_currentAnimData;
+  std::shared_ptr<const ZuvNativeAnimData> m_currentNative;
+  // The assets this animator counted itself a user of, released exactly once on destruction (the
+  // data list may be changed by gameplay meanwhile).
+  struct UsedData {
+    engine::Handle<ZuvAnimData> data;
+    int generation = 0;  // of the native copies this animator counted itself for
+  };
+  std::vector<UsedData> m_usedData;
+
+  std::vector<TrajectoryPoint> m_desiredGoalBase;
+  std::vector<TrajectoryPoint> m_desiredGoal;
+  FSM m_fsm;
+
+  engine::NativeArray<float> m_poseCosts;
+  engine::NativeArray<float> m_trajCosts;
+  engine::NativeArray<int> m_chosenPoseIds;
+  engine::NativeArray<float> m_chosenPoseCosts;
+  // Cost-job set-ups bound once per data set (by point count, and by joint count and match method);
+  // null when the data's counts have none.
+  GenerateTrajectoryJob m_trajJobDelegate = nullptr;
+  GeneratePoseJob m_poseJobDelegate = nullptr;
+  engine::JobHandle m_poseJobHandle;
+  engine::JobHandle m_trajJobHandle;
+  engine::JobHandle m_minimaJobHandle;
+
+  int m_searchCount = 0;
+  float m_lastChosenCost = 3.4028235e38f;
+  int m_lastSearchWinner = -1;
+
+  static int s_zuvAnimatorCount;
+  static int s_curZuvAnimatorId;
+  static int s_zuvAnimatorStack;
+  static int64_t s_batchFrame;  // frame the two per-frame counters belong to
+};
+
+}  // namespace Zuv

@@ -1,0 +1,408 @@
+// Pose-search benchmarks:
+//  - Kernel/Pose<M>/<family> and Kernel/Trajectory<N>: ns per pose of each cost kernel on the
+//    calling thread over a 50k-pose copy, next to Reference/... (the plain scalar formula), with the
+//    bytes each kernel reads per pose as bytes_per_second;
+//  - Bandwidth/...: the single-thread read bandwidth of this machine (a vectorised streaming sum over
+//    a buffer far larger than the last-level cache, and over one that fits in it);
+//  - Minima/...: each minima variant over 50k poses;
+//  - Search/poses/animators/workers: full search latency from scheduling the cost jobs to the chosen
+//    pose (M = 3, N = 4), each animator with its own buffers, flushing every 8 animators.
+// With ZUV_BENCH_SMOKE=1 in the environment every size shrinks to a quick check.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "database/minima_jobs.h"
+#include "database/packed_types.h"
+#include "database/pose_cost_jobs.h"
+#include "database/search_setups.h"
+#include "database/trajectory_cost_jobs.h"
+#include "engine/jobs/jobs.h"
+#include "engine/jobs/native_array.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+using namespace Zuv;
+
+bool Smoke() {
+    const char* v = std::getenv("ZUV_BENCH_SMOKE");
+    return v != nullptr && v[0] != '\0' && v[0] != '0';
+}
+
+int KernelPoseCount() { return Smoke() ? 256 : 50000; }
+
+std::mt19937& Rng() {
+    static std::mt19937 rng(20261230);
+    return rng;
+}
+
+glm::vec3 RandomVec(float range) {
+    std::uniform_real_distribution<float> d(-range, range);
+    return {d(Rng()), d(Rng()), d(Rng())};
+}
+
+template <int M>
+PackedPose<M> RandomPose() {
+    PackedPose<M> p{};
+    for (int j = 0; j < M; ++j) SetJoint<M>(p, j, RandomVec(1.0f), RandomVec(3.0f));
+    SetBodyVelocity<M>(p, RandomVec(4.0f));
+    return p;
+}
+
+template <int N>
+PackedTrajectory<N> RandomTrajectory() {
+    std::uniform_real_distribution<float> facing(0.0f, 360.0f);
+    PackedTrajectory<N> t{};
+    for (int k = 0; k < N; ++k) SetTrajectoryPoint<N>(t, k, RandomVec(3.0f), facing(Rng()));
+    return t;
+}
+
+template <class T, class Gen>
+engine::NativeArray<T> MakeArray(int n, Gen gen) {
+    engine::NativeArray<T> a(n);
+    for (int i = 0; i < n; ++i) a[i] = gen();
+    return a;
+}
+
+// ---- kernels -----------------------------------------------------------------------------------
+
+template <int M, bool V>
+struct PoseKernelFixture {
+    engine::NativeArray<PackedPose<M>> poses;
+    engine::NativeArray<float> costs;
+    ComputePoseCosts<M, V> job{};
+
+    PoseKernelFixture() : poses(MakeArray<PackedPose<M>>(KernelPoseCount(), RandomPose<M>)), costs(KernelPoseCount()) {
+        static_cast<PoseLaneWeights<M>&>(job) = MakePoseLaneWeights<M>(SearchCalibration{});
+        if constexpr (V) {
+            job.ResultantVelocityWeight = 0.2f;
+            job.PoseInterval = 0.1f;
+        }
+        job.InputPoses = poses.AsReadOnly();
+        job.DesiredPose = RandomPose<M>();
+        job.GoalCosts = costs.AsSpan();
+    }
+};
+
+void SetPoseCounters(benchmark::State& state, int n, std::size_t bytesPerPose) {
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * n);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * n * static_cast<std::int64_t>(bytesPerPose));
+    state.counters["ns_per_pose"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                              benchmark::Counter::kInvert);
+}
+
+template <int M, bool V>
+void PoseKernel(benchmark::State& state) {
+    PoseKernelFixture<M, V> f;
+    const int n = f.poses.Length();
+    for (auto _ : state) {
+        engine::Jobs::RunParallelFor(f.job, n, kMinimaBatchSize);
+        benchmark::DoNotOptimize(f.costs.data());
+        benchmark::ClobberMemory();
+    }
+    SetPoseCounters(state, n, sizeof(PackedPose<M>) + sizeof(float));
+}
+
+template <int M, bool V>
+void PoseReference(benchmark::State& state) {
+    PoseKernelFixture<M, V> f;
+    const int n = f.poses.Length();
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) f.costs[i] = PoseCostReference<M, V>(f.job, f.poses[i]);
+        benchmark::DoNotOptimize(f.costs.data());
+        benchmark::ClobberMemory();
+    }
+    SetPoseCounters(state, n, sizeof(PackedPose<M>) + sizeof(float));
+}
+
+template <int N>
+struct TrajectoryKernelFixture {
+    engine::NativeArray<PackedTrajectory<N>> trajectories;
+    engine::NativeArray<float> costs;
+    TrajectoryCostJob<N> job{};
+
+    TrajectoryKernelFixture()
+        : trajectories(MakeArray<PackedTrajectory<N>>(KernelPoseCount(), RandomTrajectory<N>)), costs(KernelPoseCount()) {
+        const TrajectoryMultipliers m = MakeTrajectoryMultipliers(SearchCalibration{});
+        job.InputTrajectories = trajectories.AsReadOnly();
+        job.DesiredTrajectory = RandomTrajectory<N>();
+        job.TrajPosMultiplier = m.Position;
+        job.TrajFAngleMultiplier = m.Facing;
+        job.GoalCosts = costs.AsSpan();
+    }
+};
+
+template <int N>
+void TrajectoryKernel(benchmark::State& state) {
+    TrajectoryKernelFixture<N> f;
+    const int n = f.trajectories.Length();
+    for (auto _ : state) {
+        engine::Jobs::RunParallelFor(f.job, n, kMinimaBatchSize);
+        benchmark::DoNotOptimize(f.costs.data());
+        benchmark::ClobberMemory();
+    }
+    SetPoseCounters(state, n, sizeof(PackedTrajectory<N>) + sizeof(float));
+}
+
+template <int N>
+void TrajectoryReference(benchmark::State& state) {
+    TrajectoryKernelFixture<N> f;
+    const int n = f.trajectories.Length();
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) f.costs[i] = TrajectoryCostReference(f.job, f.trajectories[i]);
+        benchmark::DoNotOptimize(f.costs.data());
+        benchmark::ClobberMemory();
+    }
+    SetPoseCounters(state, n, sizeof(PackedTrajectory<N>) + sizeof(float));
+}
+
+// ---- bandwidth ---------------------------------------------------------------------------------
+
+// Sum of every float of the buffer, four independent vector accumulators so that the loads, not
+// the adds, set the pace.
+float StreamingSum(const float* p, std::size_t n) {
+#if defined(__SSE2__)
+    __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        a0 = _mm_add_ps(a0, _mm_load_ps(p + i));
+        a1 = _mm_add_ps(a1, _mm_load_ps(p + i + 4));
+        a2 = _mm_add_ps(a2, _mm_load_ps(p + i + 8));
+        a3 = _mm_add_ps(a3, _mm_load_ps(p + i + 12));
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, _mm_add_ps(_mm_add_ps(a0, a1), _mm_add_ps(a2, a3)));
+    float s = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    for (; i < n; ++i) s += p[i];
+    return s;
+#else
+    float s = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) s += p[i];
+    return s;
+#endif
+}
+
+void Bandwidth(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    engine::NativeArray<float> buffer(static_cast<int>(bytes / sizeof(float)));
+    for (int i = 0; i < buffer.Length(); ++i) buffer[i] = static_cast<float>(i & 7);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StreamingSum(buffer.data(), static_cast<std::size_t>(buffer.Length())));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+}
+
+// ---- minima ------------------------------------------------------------------------------------
+
+template <EMinimaFavour F, bool E>
+void Minima(benchmark::State& state) {
+    const int n = KernelPoseCount();
+    std::uniform_real_distribution<float> d(0.0f, 10.0f);
+    engine::NativeArray<float> pose = MakeArray<float>(n, [&] { return d(Rng()); });
+    engine::NativeArray<float> traj = MakeArray<float>(n, [&] { return d(Rng()); });
+    engine::NativeArray<float> favour = MakeArray<float>(n, [] { return 1.0f; });
+    engine::NativeArray<ETags> tags = MakeArray<ETags>(n, [] { return static_cast<ETags>(Rng()() & 0xFu); });
+    engine::NativeArray<int> clips = MakeArray<int>(n, [] { return static_cast<int>(Rng()() % 40u); });
+    const int batches = (n + 63) / 64;
+    engine::NativeArray<int> ids(batches);
+    engine::NativeArray<float> costs(batches);
+    FindMinimaJob<F, E> job{};
+    job.PoseCosts = pose.AsReadOnly();
+    job.TrajCosts = traj.AsReadOnly();
+    job.PoseFavour = favour.AsReadOnly();
+    job.ChosenPoseId = ids.AsSpan();
+    job.ChosenPoseCost = costs.AsSpan();
+    if constexpr (F != EMinimaFavour::Plain) {
+        job.PoseFavourTags = tags.AsReadOnly();
+        job.FavourTags = static_cast<ETags>(0b0110);
+        job.FavourMultiplier = 0.8f;
+    }
+    if constexpr (E) {
+        job.PoseClipIds = clips.AsReadOnly();
+        job.CurrentClipId = 3;
+    }
+    for (auto _ : state) {
+        engine::Jobs::RunParallelFor(job, n, kMinimaBatchSize);
+        benchmark::DoNotOptimize(ReduceMinima(ids.AsReadOnly(), costs.AsReadOnly(), batches));
+    }
+    state.counters["ns_per_pose"] = benchmark::Counter(
+        static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// ---- full search -------------------------------------------------------------------------------
+
+constexpr int kSearchJoints = 3;
+constexpr int kSearchPoints = 4;
+
+// One shared native copy (M = 3, N = 4).
+struct SearchDatabase {
+    engine::NativeArray<Pose3> poses;
+    engine::NativeArray<Trajectory4> trajectories;
+    engine::NativeArray<float> favour;
+    engine::NativeArray<ETags> favourTags;
+    engine::NativeArray<int> clips;
+
+    explicit SearchDatabase(int n)
+        : poses(MakeArray<Pose3>(n, RandomPose<3>)),
+          trajectories(MakeArray<Trajectory4>(n, RandomTrajectory<4>)),
+          favour(MakeArray<float>(n, [] { return 1.0f; })),
+          favourTags(n),
+          clips(MakeArray<int>(n, [] { return static_cast<int>(Rng()() % 50u); })) {}
+};
+
+// One simulated animator: its own cost and minima buffers, current pose, goal and handles.
+struct SimAnimator {
+    engine::NativeArray<float> poseCosts, trajCosts, chosenCosts;
+    engine::NativeArray<int> chosenIds;
+    PoseData current;
+    std::vector<TrajectoryPoint> goal;
+    engine::JobHandle poseHandle, trajHandle, minimaHandle;
+    int chosen = -1;
+
+    explicit SimAnimator(int n)
+        : poseCosts(n), trajCosts(n), chosenCosts((n + 63) / 64), chosenIds((n + 63) / 64),
+          current(0, 0, 0, 0.0f, RandomVec(2.0f), kSearchJoints, kSearchPoints, 1.0f, ETags::None, ETags::None,
+                  EGenericTags::None, EUserTags::None, EZuvAnimtype::Composite) {
+        for (auto& j : current.JointsData) j = JointData(RandomVec(1.0f), RandomVec(3.0f));
+        for (int k = 0; k < kSearchPoints; ++k) goal.emplace_back(RandomVec(3.0f), static_cast<float>(k) * 20.0f);
+    }
+};
+
+void Search(benchmark::State& state) {
+    const int poses = static_cast<int>(state.range(0));
+    const int animatorCount = static_cast<int>(state.range(1));
+    const int workers = static_cast<int>(state.range(2));
+    engine::Jobs::SetWorkerCount(workers);
+
+    SearchDatabase db(poses);
+    std::vector<std::unique_ptr<SimAnimator>> animators;
+    for (int a = 0; a < animatorCount; ++a) animators.push_back(std::make_unique<SimAnimator>(poses));
+    const GeneratePoseJob poseJob = BindPoseJob(kSearchJoints, EPoseMatchMethod::VelocityCosting);
+    const GenerateTrajectoryJob trajJob = BindTrajectoryJob(kSearchPoints);
+    PackedSearchArrays packed;
+    packed.PosesPacked_03 = db.poses.AsReadOnly();
+    packed.TrajectoriesPacked_04 = db.trajectories.AsReadOnly();
+    const SearchCalibration calibration;
+    const int batches = (poses + 63) / 64;
+
+    for (auto _ : state) {
+        // Phase 1: every animator schedules its two cost jobs; hand-off every 8 and after the last.
+        for (int a = 0; a < animatorCount; ++a) {
+            SimAnimator& an = *animators[static_cast<std::size_t>(a)];
+            SearchJobInputs in;
+            in.CurrentPose = &an.current;
+            in.DesiredGoal = an.goal;
+            in.Calibration = calibration;
+            in.PoseInterval = 0.1f;
+            in.Packed = packed;
+            in.PoseCosts = an.poseCosts.AsSpan();
+            in.TrajCosts = an.trajCosts.AsSpan();
+            an.poseHandle = poseJob(in, poses, an.poseHandle).Handle;
+            an.trajHandle = trajJob(in, poses, an.trajHandle).Handle;
+            if ((a + 1) % 8 == 0) engine::Jobs::ScheduleBatchedJobs();
+        }
+        engine::Jobs::ScheduleBatchedJobs();
+        // Phase 2: complete, minima, reduction, animator by animator.
+        for (auto& an : animators) {
+            an->poseHandle.Complete();
+            an->trajHandle.Complete();
+            MinimaJobInputs m;
+            m.PoseCosts = an->poseCosts.AsReadOnly();
+            m.TrajCosts = an->trajCosts.AsReadOnly();
+            m.PoseFavour = db.favour.AsReadOnly();
+            m.PoseFavourTags = db.favourTags.AsReadOnly();
+            m.PoseClipIds = db.clips.AsReadOnly();
+            m.ChosenPoseId = an->chosenIds.AsSpan();
+            m.ChosenPoseCost = an->chosenCosts.AsSpan();
+            an->minimaHandle = ScheduleMinimaJob(m, false, poses, an->minimaHandle);
+            an->minimaHandle.Complete();
+            an->chosen = ReduceMinima(an->chosenIds.AsReadOnly(), an->chosenCosts.AsReadOnly(), batches).PackedIndex;
+            benchmark::DoNotOptimize(an->chosen);
+        }
+    }
+    state.counters["us_per_search"] = benchmark::Counter(
+        static_cast<double>(animatorCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["workers"] = workers;
+    engine::Jobs::SetWorkerCount(-1);
+}
+
+// ---- registration ------------------------------------------------------------------------------
+
+template <int M>
+void RegisterPose() {
+    const std::string m = std::to_string(M);
+    benchmark::RegisterBenchmark(("Kernel/Pose" + m + "/Basic").c_str(), PoseKernel<M, false>);
+    benchmark::RegisterBenchmark(("Reference/Pose" + m + "/Basic").c_str(), PoseReference<M, false>);
+    benchmark::RegisterBenchmark(("Kernel/Pose" + m + "/VelCost").c_str(), PoseKernel<M, true>);
+    benchmark::RegisterBenchmark(("Reference/Pose" + m + "/VelCost").c_str(), PoseReference<M, true>);
+}
+
+template <int N>
+void RegisterTrajectory() {
+    const std::string n = std::to_string(N);
+    benchmark::RegisterBenchmark(("Kernel/Trajectory" + n).c_str(), TrajectoryKernel<N>);
+    benchmark::RegisterBenchmark(("Reference/Trajectory" + n).c_str(), TrajectoryReference<N>);
+}
+
+template <int... Ms>
+void RegisterPoses(std::integer_sequence<int, Ms...>) {
+    (RegisterPose<Ms + 1>(), ...);
+}
+template <int... Ns>
+void RegisterTrajectories(std::integer_sequence<int, Ns...>) {
+    (RegisterTrajectory<Ns + 1>(), ...);
+}
+
+void RegisterAll() {
+    RegisterPoses(std::make_integer_sequence<int, 8>{});
+    RegisterTrajectories(std::make_integer_sequence<int, 12>{});
+
+    const bool smoke = Smoke();
+    benchmark::RegisterBenchmark("Bandwidth/OutsideLastLevelCache", Bandwidth)->Arg(smoke ? (1 << 20) : (512 << 20));
+    benchmark::RegisterBenchmark("Bandwidth/InsideLastLevelCache", Bandwidth)->Arg(smoke ? (1 << 18) : (8 << 20));
+
+    benchmark::RegisterBenchmark("Minima/Plain", Minima<EMinimaFavour::Plain, false>);
+    benchmark::RegisterBenchmark("Minima/Plain_EnforceClipChange", Minima<EMinimaFavour::Plain, true>);
+    benchmark::RegisterBenchmark("Minima/Exclusive", Minima<EMinimaFavour::Exclusive, false>);
+    benchmark::RegisterBenchmark("Minima/Exclusive_EnforceClipChange", Minima<EMinimaFavour::Exclusive, true>);
+    benchmark::RegisterBenchmark("Minima/Inclusive", Minima<EMinimaFavour::Inclusive, false>);
+    benchmark::RegisterBenchmark("Minima/Inclusive_EnforceClipChange", Minima<EMinimaFavour::Inclusive, true>);
+    benchmark::RegisterBenchmark("Minima/Stacking", Minima<EMinimaFavour::Stacking, false>);
+    benchmark::RegisterBenchmark("Minima/Stacking_EnforceClipChange", Minima<EMinimaFavour::Stacking, true>);
+
+    const int all = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+    auto* search = benchmark::RegisterBenchmark("Search", Search);
+    search->ArgNames({"poses", "animators", "workers"})->UseRealTime()->Unit(benchmark::kMicrosecond);
+    if (smoke) {
+        search->Args({1000, 1, 1})->Args({1000, 8, 2});
+    } else {
+        for (const int poses : {1000, 10000, 50000}) {
+            for (const int animators : {1, 8, 32}) {
+                for (const int workers : {1, 4, all}) search->Args({poses, animators, workers});
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,149 @@
+#pragma once
+// Minima search jobs: the cheapest packed pose of each batch of BatchSize (64) poses, and the
+// reduction of the batch results to one winner.
+//
+// Per pose i: cost = (PoseCosts[i] + TrajCosts[i]) * PoseFavour[i], then the variant's favour-tag
+// rule with m = PoseFavourTags[i] & FavourTags:
+//   Exclusive: m == FavourTags -> * FavourMultiplier
+//   Inclusive: m != 0          -> * FavourMultiplier
+//   Stacking:  n = popcount(m) > 0 -> * (float)pow((double)FavourMultiplier, n)
+// The enforced-clip-change variants skip poses whose PoseClipIds[i] == CurrentClipId. Each batch
+// starts from best = 3.4028235e38 and bestIndex = 0, and only a strictly smaller cost replaces the
+// best: ties keep the lowest index and a NaN never wins. A batch that finds nothing writes
+// (0, 3.4028235e38); ReduceMinima reports that case as "no candidate" instead of pose 0.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <type_traits>
+
+#include "database/search_enums.h"
+#include "database/tags.h"
+
+namespace Zuv {
+
+inline constexpr int kMinimaBatchSize = 64;
+// The largest finite float: the start of every minimum and the cost of "nothing found".
+inline constexpr float kNoCandidateCost = 3.4028235e38f;
+
+enum class EMinimaFavour { Plain, Exclusive, Inclusive, Stacking };
+
+struct MinimaCommonFields {
+    std::span<const float> PoseCosts;    // per packed pose: the animator's pose-cost buffer
+    std::span<const float> TrajCosts;    // per packed pose: the animator's trajectory-cost buffer
+    std::span<const float> PoseFavour;   // per packed pose: the native copy's FavourPacked
+    std::span<int> ChosenPoseId;         // per batch, written: packed index of the batch's cheapest pose
+    std::span<float> ChosenPoseCost;     // per batch, written: its cost
+    int BatchSize = kMinimaBatchSize;    // poses per batch; must equal the scheduled batch size
+};
+struct MinimaFavourFields {
+    std::span<const ETags> PoseFavourTags;  // per packed pose: the native copy's FavourTagsPacked
+    ETags FavourTags{};                     // the animator's favour tags
+    float FavourMultiplier = 1.0f;          // below 1 favours tagged poses, above 1 avoids them
+};
+struct MinimaClipFields {
+    std::span<const int> PoseClipIds;  // per packed pose: the native copy's ClipIdsPacked
+    int CurrentClipId = -1;            // poses of this clip are skipped
+};
+struct MinimaNoFavourFields {};
+struct MinimaNoClipFields {};
+
+// One minima job record (a parallel-for-batch job over the packed poses, batches of BatchSize).
+template <EMinimaFavour Favour, bool EnforceClipChange>
+struct FindMinimaJob : MinimaCommonFields,
+                       std::conditional_t<Favour == EMinimaFavour::Plain, MinimaNoFavourFields, MinimaFavourFields>,
+                       std::conditional_t<EnforceClipChange, MinimaClipFields, MinimaNoClipFields> {
+    static constexpr EMinimaFavour kFavour = Favour;
+    static constexpr bool kEnforceClipChange = EnforceClipChange;
+
+    // Scans [startIndex, startIndex + count) and writes slot startIndex / BatchSize of both outputs.
+    // Indices beyond an input span are not read; a slot beyond an output span is not written.
+    void Execute(int startIndex, int count) const;
+};
+
+using FindMinima = FindMinimaJob<EMinimaFavour::Plain, false>;
+using FindMinima_EnforceClipChange = FindMinimaJob<EMinimaFavour::Plain, true>;
+using FindMinima_FavourExclusive = FindMinimaJob<EMinimaFavour::Exclusive, false>;
+using FindMinima_FavourExclusive_EnforceClipChange = FindMinimaJob<EMinimaFavour::Exclusive, true>;
+using FindMinima_FavourInclusive = FindMinimaJob<EMinimaFavour::Inclusive, false>;
+using FindMinima_FavourInclusive_EnforceClipChange = FindMinimaJob<EMinimaFavour::Inclusive, true>;
+using FindMinima_FavourStacking = FindMinimaJob<EMinimaFavour::Stacking, false>;
+using FindMinima_FavourStacking_EnforceClipChange = FindMinimaJob<EMinimaFavour::Stacking, true>;
+
+// The minima variant the search uses: no favour tags -> plain; otherwise by method (None searches
+// like Exclusive, as stored settings expect).
+inline EMinimaFavour SelectMinimaFavour(ETags favourTags, EFavourTagMethod method) {
+    if (static_cast<std::uint32_t>(favourTags) == 0u) return EMinimaFavour::Plain;
+    switch (method) {
+        case EFavourTagMethod::Inclusive: return EMinimaFavour::Inclusive;
+        case EFavourTagMethod::Stacking: return EMinimaFavour::Stacking;
+        case EFavourTagMethod::Exclusive:
+        case EFavourTagMethod::None:
+        default: return EMinimaFavour::Exclusive;
+    }
+}
+
+// The favour-tag factor of one pose (1 when the rule does not apply).
+template <EMinimaFavour Favour>
+inline float FavourTagFactor(ETags poseTags, ETags favourTags, float multiplier) {
+    const std::uint32_t m = static_cast<std::uint32_t>(poseTags) & static_cast<std::uint32_t>(favourTags);
+    if constexpr (Favour == EMinimaFavour::Exclusive) {
+        return m == static_cast<std::uint32_t>(favourTags) ? multiplier : 1.0f;
+    } else if constexpr (Favour == EMinimaFavour::Inclusive) {
+        return m != 0u ? multiplier : 1.0f;
+    } else if constexpr (Favour == EMinimaFavour::Stacking) {
+        const int n = std::popcount(m);
+        return n > 0 ? static_cast<float>(std::pow(static_cast<double>(multiplier), n)) : 1.0f;
+    } else {
+        return 1.0f;
+    }
+}
+
+template <EMinimaFavour Favour, bool EnforceClipChange>
+void FindMinimaJob<Favour, EnforceClipChange>::Execute(int startIndex, int count) const {
+    if (count <= 0 || startIndex < 0 || BatchSize <= 0) return;
+    const std::size_t slot = static_cast<std::size_t>(startIndex / BatchSize);
+    if (slot >= ChosenPoseId.size() || slot >= ChosenPoseCost.size()) return;
+
+    std::size_t end = static_cast<std::size_t>(startIndex) + static_cast<std::size_t>(count);
+    end = std::min({end, PoseCosts.size(), TrajCosts.size(), PoseFavour.size()});
+    if constexpr (Favour != EMinimaFavour::Plain) end = std::min(end, this->PoseFavourTags.size());
+    if constexpr (EnforceClipChange) end = std::min(end, this->PoseClipIds.size());
+
+    float best = kNoCandidateCost;
+    int bestIndex = 0;
+    for (std::size_t i = static_cast<std::size_t>(startIndex); i < end; ++i) {
+        if constexpr (EnforceClipChange) {
+            if (this->PoseClipIds[i] == this->CurrentClipId) continue;
+        }
+        float cost = (PoseCosts[i] + TrajCosts[i]) * PoseFavour[i];
+        if constexpr (Favour != EMinimaFavour::Plain) {
+            cost *= FavourTagFactor<Favour>(this->PoseFavourTags[i], this->FavourTags, this->FavourMultiplier);
+        }
+        if (cost < best) {
+            best = cost;
+            bestIndex = static_cast<int>(i);
+        }
+    }
+    ChosenPoseId[slot] = bestIndex;
+    ChosenPoseCost[slot] = best;
+}
+
+// Outcome of the reduction over the batch results.
+struct MinimaResult {
+    int PackedIndex = -1;              // winning packed index; -1 when no batch found a candidate
+    float Cost = kNoCandidateCost;     // its cost
+    int Batch = -1;                    // the winning batch
+    bool Found() const { return PackedIndex >= 0; }
+};
+
+// The batch of lowest cost wins, the first on ties (strict less-than from the largest finite float),
+// so a batch that found nothing (cost 3.4028235e38) or a NaN cost never wins. batchCount is clamped
+// to the output spans.
+MinimaResult ReduceMinima(std::span<const int> chosenPoseIds, std::span<const float> chosenPoseCosts,
+                          int batchCount);
+
+}  // namespace Zuv

@@ -1,0 +1,155 @@
+#pragma once
+// The animation graph: nodes (clips, mixers, layer mixers, animator controllers, animation jobs and
+// script nodes) connected output to input, and outputs that bind a source node to an animator (or to a
+// bare skeleton, for tools and tests). PlayableGraph is itself a light handle: copies share one graph,
+// and after Destroy every copy and every node handle reads invalid.
+//
+// Evaluate(dt), for each output: (1) prepare, from the source down: each node's local step is the
+// parent's step * its speed (0 when paused); its time advances by that step; script nodes get
+// PrepareFrame first (they may reshape the graph below them). (2) poses, bottom up: clips sample at
+// their time and give the root motion swept since the previous evaluation (looping clips wrap with
+// continuous root motion, others hold their last frame and stop moving); mixers blend poses and root
+// deltas by weight (quaternions sign-aligned); layer mixers override or add through masks; jobs run
+// their root-motion then animation step. (3) the result goes to the output's animator (root-motion
+// pass, IK pass, bones written to the scene) before Evaluate returns.
+//
+// Steady-state evaluation does not allocate: each node keeps its pose buffers.
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <utility>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/animation/animation_stream.h"
+#include "engine/animation/playable_behaviour.h"
+#include "engine/animation/playable_handle.h"
+
+namespace engine {
+
+class Animator;
+class AnimatorController;
+class AnimationClip;
+class Avatar;
+class Skeleton;
+struct Pose;
+
+// Manual: only Evaluate() advances the graph. GameTime: the world's animation stage evaluates it with
+// the scaled frame time (so time scale 0 freezes it). UnscaledGameTime: with the unscaled frame time.
+enum class EGraphUpdateMode { Manual, GameTime, UnscaledGameTime };
+
+// Root motion of one evaluation, expressed in the character's frame at the start of the interval.
+struct RootMotionDelta {
+  glm::vec3 position{0.0f};                  // metres
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // unit quaternion
+};
+
+namespace detail {
+// Type-erased job storage for animation-job nodes.
+struct IJobHolder {
+  virtual ~IJobHolder() = default;
+  virtual void ProcessRootMotion(AnimationStream& stream) = 0;
+  virtual void ProcessAnimation(AnimationStream& stream) = 0;
+  virtual void* Data(const std::type_info& type) = 0;
+};
+template <class T>
+struct JobHolder final : IJobHolder {
+  explicit JobHolder(const T& job) : data(job) {}
+  void ProcessRootMotion(AnimationStream& stream) override { data.ProcessRootMotion(stream); }
+  void ProcessAnimation(AnimationStream& stream) override { data.ProcessAnimation(stream); }
+  void* Data(const std::type_info& type) override { return type == typeid(T) ? &data : nullptr; }
+  T data;
+};
+}  // namespace detail
+
+class PlayableOutput {
+ public:
+  PlayableOutput() = default;
+  bool IsValid() const;
+  std::string GetName() const;
+  PlayableHandle GetSourcePlayable() const;
+  void SetSourcePlayable(PlayableHandle source) const;
+  Animator* GetTarget() const;
+  // Binding an animator makes this output drive it (replacing the animator's own controller graph).
+  void SetTarget(Animator* animator) const;
+  // The rig evaluated when there is no animator target (not owned; must outlive the output).
+  void SetAvatar(const Avatar* avatar) const;
+  // The animator's avatar when there is a target, else the one set above.
+  const Avatar* GetAvatar() const;
+  // Blends the result over the skeleton's bind pose (and scales root motion); [0, 1], default 1.
+  float GetWeight() const;
+  void SetWeight(float weight) const;
+  // The last evaluation's local pose and root motion (null / identity before the first one).
+  const Pose* GetPose() const;
+  RootMotionDelta GetRootMotion() const;
+
+ private:
+  friend class PlayableGraph;
+  friend struct PlayableAccess;
+  uint32_t m_graph = 0;
+  uint32_t m_graphGeneration = 0;
+  int m_index = -1;
+};
+
+class PlayableGraph {
+ public:
+  PlayableGraph() = default;
+  static PlayableGraph Create(std::string name = {});
+
+  bool IsValid() const;
+  // Frees every node (script behaviours get OnPlayableDestroy) and unbinds every animator.
+  void Destroy();
+  std::string GetName() const;
+  EGraphUpdateMode GetTimeUpdateMode() const;
+  void SetTimeUpdateMode(EGraphUpdateMode mode) const;
+  // Playing graphs in a game-time mode are evaluated by the world's animation stage.
+  void Play() const;
+  void Stop() const;
+  bool IsPlaying() const;
+  // Synchronous; dt in seconds (0 poses the skeleton at the current times and moves nothing).
+  void Evaluate(float deltaTime = 0.0f) const;
+
+  PlayableHandle CreateClip(AnimationClip* clip) const;
+  PlayableHandle CreateMixer(int inputCount = 0, bool normalizeWeights = false) const;
+  PlayableHandle CreateLayerMixer(int inputCount = 0) const;
+  PlayableHandle CreateAnimatorController(AnimatorController* controller) const;
+  PlayableHandle CreateScript(std::unique_ptr<PlayableBehaviour> behaviour, int inputCount = 0) const;
+  template <class T, class... Args>
+  PlayableHandle CreateScript(int inputCount, Args&&... args) const {
+    return CreateScript(std::make_unique<T>(std::forward<Args>(args)...), inputCount);
+  }
+  template <AnimationJob T>
+  PlayableHandle CreateAnimationJob(const T& job, int inputCount = 0) const {
+    return CreateJobNode(std::make_unique<detail::JobHolder<T>>(job), inputCount);
+  }
+
+  // source's output 0 (the only one) to destination's input port.
+  bool Connect(PlayableHandle source, int sourceOutputPort, PlayableHandle destination, int destinationInputPort) const;
+  void Disconnect(PlayableHandle destination, int inputPort) const;
+  void DestroyPlayable(PlayableHandle playable) const { playable.Destroy(); }
+  void DestroySubgraph(PlayableHandle playable) const { playable.DestroyRecursive(); }
+  int GetPlayableCount() const;
+
+  PlayableOutput CreateAnimationOutput(std::string name, Animator* target) const;
+  PlayableOutput CreateAnimationOutput(std::string name, const Avatar* avatar) const;
+  int GetOutputCount() const;
+  PlayableOutput GetOutput(int index) const;
+  void DestroyOutput(PlayableOutput output) const;
+
+  friend bool operator==(const PlayableGraph& a, const PlayableGraph& b) {
+    return a.m_graph == b.m_graph && a.m_graphGeneration == b.m_graphGeneration;
+  }
+
+ private:
+  friend class PlayableHandle;
+  friend class PlayableOutput;
+  friend struct PlayableAccess;
+  PlayableHandle CreateJobNode(std::unique_ptr<detail::IJobHolder> job, int inputCount) const;
+
+  uint32_t m_graph = 0;  // slot + 1; 0 is the null graph
+  uint32_t m_graphGeneration = 0;
+};
+
+}  // namespace engine
