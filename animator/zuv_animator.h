@@ -59,6 +59,7 @@ class Transform;
 
 namespace Zuv {
 
+class BlendSpaceData;
 class ZuvAnimData;
 class ZuvNativeAnimData;
 class CalibrationModule;
@@ -208,6 +209,27 @@ class ZuvAnimator : public engine::Component {
   void ClearPlayablesInSlot(int slot);
   void UpdateBlending();
   void ResetPose();
+  // Per-kind slot set-ups (called by SetupPoseInSlot).
+  void SetupClipInSlot(const PoseData& pose, int slot, float speedMod, float timeOffset);
+  void SetupIdleClipInSlot(const PoseData& pose, int slot, float speedMod, float timeOffset);
+  void SetupCompositeInSlot(const PoseData& pose, int slot, float speedMod, float timeOffset);
+  void SetupBlendSpaceInSlot(const PoseData& pose, int slot, float speedMod, float timeOffset);
+  void SetupBlendClipInSlot(const PoseData& pose, int slot, float speedMod, float timeOffset);
+  // Composite slots switch from clip A to clip B once A has run out (phase 2).
+  void UpdateComplexAnims();
+
+  // ---- Blend spaces -----------------------------------------------------------------------------
+  // Gradient-band weights of the current blend-space position over `positions`, normalised to sum 1.
+  void CalculateBlendSpaceWeightings(const std::vector<glm::vec2>& positions);
+  // Recomputes the weights and writes them to the inputs of the slot's node.
+  void BlendSpacePositionChanged(const BlendSpaceData& blendSpace, int slot);
+  // Only while the chosen pose is a blend-space pose: the desired position, each axis clamped to
+  // [-1, 1]; applied at once when instant or without smoothing.
+  void SetBlendSpacePosition(float x, float y, bool instant);
+  glm::vec2 BlendSpacePosition() const { return m_blendSpacePosition; }
+  glm::vec2 DesiredBlendSpacePosition() const { return m_desiredBlendSpacePosition; }
+  const std::vector<float>& BlendSpaceWeightings() const { return m_blendSpaceWeightings; }
+  int CurrentBlendSpaceChannel() const { return m_curBlendSpaceChannel; }
 
   // ---- Run-time controls ------------------------------------------------------------------------
   void Pause();
@@ -340,7 +362,6 @@ class ZuvAnimator : public engine::Component {
   void UpdateRequireTags();
   void UpdatePlaybackSpeed();
   void UpdateLayers() {}
-  void UpdateComplexAnims() {}
   void UpdateFootSteps();
   void BatchJobs();
   void UpdateMatching_Phase1();
@@ -357,6 +378,8 @@ class ZuvAnimator : public engine::Component {
   void AnimationLengthOf(const PoseData& pose, float& length, bool& looping) const;
   bool PrimaryClipLoops(const PoseData& pose) const;
   void SetCounted(bool counted);
+  engine::PlayableHandle NewClipNode(int clipId, float time, float speed);
+  void ConnectSlotTarget(int slot, engine::PlayableHandle target);
   CalibrationModule* CompatibleOverride() const;
   void ReleaseData();
   static void FlushScheduledJobs();
@@ -428,6 +451,11 @@ class ZuvAnimator : public engine::Component {
   engine::JobHandle m_poseJobHandle;
   engine::JobHandle m_trajJobHandle;
   engine::JobHandle m_minimaJobHandle;
+
+  int m_curBlendSpaceChannel = 0;
+  glm::vec2 m_blendSpacePosition{0.0f};
+  glm::vec2 m_desiredBlendSpacePosition{0.0f};
+  std::vector<float> m_blendSpaceWeightings;
 
   int m_searchCount = 0;
   float m_lastChosenCost = 3.4028235e38f;

@@ -149,23 +149,14 @@ void ZuvAnimator::SetupPoseInSlot(const PoseData& pose, int slotIndex, float spe
   slot.ElapsedTime += timeOffset;
   // The slot plays the current data; the data id of the slot it replaces must not carry over.
   slot.AnimDataId = m_currentAnimDataId;
-  const float t = pose.Time + m_timeSinceMotionChosen + timeOffset;
-  const float S = m_playbackSpeed * speedMod;
-  float speed = S;
-  if (pose.AnimType == EZuvAnimtype::Clip && pose.AnimId >= 0 && pose.AnimId < static_cast<int>(data->ClipsData.size()))
-    speed = S * data->ClipsData[static_cast<size_t>(pose.AnimId)].PlaybackSpeed;
-
-  // Every kind plays its primary clip here; composites, blend spaces and blend clips get their own
-  // node trees with the complex-animation feature.
-  engine::AnimationClip* clip = ClipAt(pose.PrimaryClipId);
-  if (!clip) return;
-  slot.TargetPlayable = m_graph.CreateClip(clip);
-  slot.TargetPlayable.SetApplyFootIK(m_applyHumanoidFootIK);
-  m_graph.Connect(slot.TargetPlayable, 0, m_animationMixer, slotIndex);
-  slot.SetTimeX2(t);
-  slot.SetSpeed(speed);
-  // A small weight so the new input takes part from this evaluation on; UpdateBlending sets it.
-  m_animationMixer.SetInputWeight(slotIndex, p_currentDeltaTime + std::numeric_limits<float>::denorm_min());
+  switch (pose.AnimType) {
+    case EZuvAnimtype::Composite: SetupCompositeInSlot(pose, slotIndex, speedMod, timeOffset); break;
+    case EZuvAnimtype::IdleSet: SetupIdleClipInSlot(pose, slotIndex, speedMod, timeOffset); break;
+    case EZuvAnimtype::BlendSpace: SetupBlendSpaceInSlot(pose, slotIndex, speedMod, timeOffset); break;
+    case EZuvAnimtype::Clip: SetupClipInSlot(pose, slotIndex, speedMod, timeOffset); break;
+    case EZuvAnimtype::BlendClip: SetupBlendClipInSlot(pose, slotIndex, speedMod, timeOffset); break;
+    default: break;
+  }
 }
 
 void ZuvAnimator::UpdateBlending() {

@@ -39,6 +39,7 @@ void ZuvPlayableState::SetAsChosenWithPose(const PoseData& pose, float startAge)
   StartTime = pose.Time;
   Age = startAge;
   ElapsedTime = startAge;
+  PlaybackRate = 1.0f;
   DecayAge = 0.0f;
   BlendStatus = EBlendStatus::Chosen;
 }
@@ -50,6 +51,7 @@ void ZuvPlayableState::Release() {
   Age = 0.0f;
   DecayAge = 0.0f;
   ElapsedTime = 0.0f;
+  PlaybackRate = 1.0f;
   BlendStatus = EBlendStatus::None;
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 // One mixer slot of an animator: input i of the motion-matching mixer belongs to slot i. The slot
-// remembers what it plays, since when, and how much it weighs (see ZuvAnimator::UpdateBlending).
+// remembers what it plays, since when, and how much it weighs.
+//
+// Who uses it: ZuvAnimator keeps one per mixer input (m_animationStates, built at start-up with
+// ZuvPlayableState(i, mixer)). The slot set-ups of complex_anim_playback.h fill a slot for a pose,
+// and ZuvSlotBlending (zuv_slot_blending.h) picks slots, cuts and advances weights and ages over
+// the whole vector each phase 2.
 
 #include "animator/zuv_animator_enums.h"
 #include "database/anim_types.h"
@@ -33,6 +38,10 @@ struct ZuvPlayableState {
   // Seconds of playback since the target was set to StartTime (scaled by playback speed, offsets
   // included), so StartTime + ElapsedTime is where the slot's animation is now.
   float ElapsedTime = 0.0f;
+  // Animation seconds per playback second: the set-up's speed mod times the record's own playback
+  // speed (1 when it has none). ElapsedTime advances by the scaled frame time times this, so that
+  // Time() follows what the target really plays.
+  float PlaybackRate = 1.0f;
 
   // Where the slot's animation is now: StartTime + ElapsedTime.
   float Time() const { return StartTime + ElapsedTime; }
@@ -46,9 +55,11 @@ struct ZuvPlayableState {
   // Sets the time of `node` twice, then of each of its inputs, depth first.
   static void SetTimeRecursive(engine::PlayableHandle node, float seconds);
   // Weights 0; kind, record id, start pose and start time from the pose; Age = ElapsedTime =
-  // startAge; DecayAge 0; status Chosen.
+  // startAge; DecayAge 0; PlaybackRate 1; status Chosen. AnimDataId and the target are the
+  // caller's.
   void SetAsChosenWithPose(const PoseData& pose, float startAge);
-  // Back to a free slot (weights, ages and ids cleared); the target stays connected.
+  // Back to a free slot (weights, ages, start pose cleared, PlaybackRate 1); the target stays
+  // connected and the mixer input weight is the caller's.
   void Release();
 };
 

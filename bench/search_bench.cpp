@@ -238,7 +238,7 @@ void Minima(benchmark::State& state) {
         benchmark::DoNotOptimize(ReduceMinima(ids.AsReadOnly(), costs.AsReadOnly(), batches));
     }
     state.counters["ns_per_pose"] = benchmark::Counter(
-        static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // ---- full search -------------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 #include "database/pose_cost_jobs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
+#include "database/search_kernels_wide.h"
 #include "database/simd4.h"
 
 namespace Zuv {
@@ -290,7 +292,78 @@ struct Kernel<8, V> {
     }
 };
 
+template <int M, bool V>
+wide::PoseScalars WideScalars(const ComputePoseCosts<M, V>& job) {
+    wide::PoseScalars s{};
+    for (int j = 0; j < M; ++j) {
+        s.positionWeight[j] = JointPositionLane<M>(job, j);
+        s.velocityWeight[j] = JointVelocityLane<M>(job, j);
+        s.resultantWeight[j] = s.velocityWeight[j] * VelCostWeight(job);
+        const glm::vec3 p = GetJointPosition<M>(job.DesiredPose, j);
+        const glm::vec3 v = GetJointVelocity<M>(job.DesiredPose, j);
+        s.desiredPosition[j][0] = p.x;
+        s.desiredPosition[j][1] = p.y;
+        s.desiredPosition[j][2] = p.z;
+        s.desiredVelocity[j][0] = v.x;
+        s.desiredVelocity[j][1] = v.y;
+        s.desiredVelocity[j][2] = v.z;
+    }
+    s.bodyWeight = BodyVelocityLane<M>(job);
+    s.inverseInterval = 1.0f / VelCostInterval(job);
+    const glm::vec3 b = GetBodyVelocity<M>(job.DesiredPose);
+    s.desiredBody[0] = b.x;
+    s.desiredBody[1] = b.y;
+    s.desiredBody[2] = b.z;
+    return s;
+}
+
+// Eight poses at a time in place, the rest through a zero-padded copy, so that every pose of the
+// array is costed by the same arithmetic whatever its place in a batch (equal poses stay tied).
+template <int M, bool V>
+void ExecuteWide(const ComputePoseCosts<M, V>& job, int start, int end) {
+    using Pose = PackedPose<M>;
+    constexpr bool kOverReads = sizeof(Pose) % (4 * sizeof(float)) != 0;
+    const wide::PoseScalars s = WideScalars(job);
+    const Pose* in = job.InputPoses.data();
+    float* out = job.GoalCosts.data();
+    int inPlace = (end - start) / 8 * 8;
+    // A group's last transposed chunk reads up to 3 floats into the next record: never past the array.
+    if (kOverReads && inPlace > 0 && static_cast<std::size_t>(start + inPlace) == job.InputPoses.size()) inPlace -= 8;
+    wide::PoseCosts<M, V>(reinterpret_cast<const float*>(in + start), inPlace, s, out + start);
+    const int rest = end - start - inPlace;
+    if (rest == 0) return;
+    Pose padded[17] = {};
+    float costs[16];
+    for (int k = 0; k < rest; ++k) padded[k] = in[start + inPlace + k];
+    wide::PoseCosts<M, V>(reinterpret_cast<const float*>(padded), (rest + 7) / 8 * 8, s, costs);
+    for (int k = 0; k < rest; ++k) out[start + inPlace + k] = costs[k];
+}
+
 }  // namespace
+
+namespace {
+bool CpuRunsWideKernels() {
+#if defined(ZUV_WIDE_KERNELS) && (defined(__GNUC__) || defined(__clang__))
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
+}
+std::atomic<bool> g_wideAllowed{true};
+}  // namespace
+
+namespace wide {
+bool Available() {
+    static const bool cpu = CpuRunsWideKernels();
+    return cpu && g_wideAllowed.load(std::memory_order_relaxed);
+}
+}  // namespace wide
+
+bool SetWideSearchKernelsAllowed(bool allowed) {
+    g_wideAllowed.store(allowed, std::memory_order_relaxed);
+    return wide::Available();
+}
+bool WideSearchKernelsActive() { return wide::Available(); }
 
 template <int M, bool V>
 void ComputePoseCosts<M, V>::Execute(int startIndex, int count) const {
@@ -299,6 +372,10 @@ void ComputePoseCosts<M, V>::Execute(int startIndex, int count) const {
         static_cast<long long>(std::min(InputPoses.size(), GoalCosts.size()));
     const int end = static_cast<int>(std::min(limit, static_cast<long long>(startIndex) + count));
     if (startIndex >= end) return;
+    if (wide::Available()) {
+        ExecuteWide(*this, startIndex, end);
+        return;
+    }
 
     using K = Kernel<M, V>;
     const K kernel(*this);

@@ -123,6 +123,13 @@ using ComputePose06Costs_VelCost = ComputePoseCosts<6, true>;
 using ComputePose07Costs_VelCost = ComputePoseCosts<7, true>;
 using ComputePose08Costs_VelCost = ComputePoseCosts<8, true>;
 
+// The cost kernels (pose and trajectory) run eight poses at a time with AVX2 and FMA when the CPU has
+// them, else four lanes of SSE2 per pose. Both compute the formula above within float rounding.
+// Allowing or forbidding the wide kernels (tests and benchmarks compare both) returns whether they
+// are now in use; call it only while no cost job runs.
+bool SetWideSearchKernelsAllowed(bool allowed);
+bool WideSearchKernelsActive();
+
 // Plain scalar statement of the same formula, joint by joint through the packed accessors. The
 // tests and benchmarks compare the vector kernels against it.
 template <int M, bool VelCost>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/search_kernels_wide.h"
 #include "database/simd4.h"
 
 namespace Zuv {
@@ -84,6 +85,33 @@ template <> struct Kernel<Trajectory8> : TwoBlockKernel<Trajectory8, 4> { using 
 template <> struct Kernel<Trajectory9> : ThreeBlockKernel<Trajectory9, 3> { using ThreeBlockKernel::ThreeBlockKernel; };
 template <> struct Kernel<Trajectory12> : ThreeBlockKernel<Trajectory12, 4> { using ThreeBlockKernel::ThreeBlockKernel; };
 
+template <class Traj, int Costed>
+void ExecuteWide(const ComputeTrajectoryCosts<Traj, Costed>& job, int start, int end) {
+    constexpr bool kOverReads = sizeof(Traj) % (4 * sizeof(float)) != 0;
+    wide::TrajectoryScalars s{};
+    for (int k = 0; k < Costed; ++k) {
+        const glm::vec3 p = GetTrajectoryPosition<Costed>(job.DesiredTrajectory, k);
+        s.desired[k][0] = p.x;
+        s.desired[k][1] = p.y;
+        s.desired[k][2] = p.z;
+        s.desired[k][3] = GetTrajectoryFacing<Costed>(job.DesiredTrajectory, k);
+    }
+    s.positionMultiplier = job.TrajPosMultiplier;
+    s.facingMultiplier = job.TrajFAngleMultiplier;
+    const Traj* in = job.InputTrajectories.data();
+    float* out = job.GoalCosts.data();
+    int inPlace = (end - start) / 8 * 8;
+    if (kOverReads && inPlace > 0 && static_cast<std::size_t>(start + inPlace) == job.InputTrajectories.size()) inPlace -= 8;
+    wide::TrajectoryCosts<Costed>(reinterpret_cast<const float*>(in + start), inPlace, s, out + start);
+    const int rest = end - start - inPlace;
+    if (rest == 0) return;
+    Traj padded[17] = {};
+    float costs[16];
+    for (int k = 0; k < rest; ++k) padded[k] = in[start + inPlace + k];
+    wide::TrajectoryCosts<Costed>(reinterpret_cast<const float*>(padded), (rest + 7) / 8 * 8, s, costs);
+    for (int k = 0; k < rest; ++k) out[start + inPlace + k] = costs[k];
+}
+
 }  // namespace
 
 template <class Traj, int Costed>
@@ -92,6 +120,10 @@ void ComputeTrajectoryCosts<Traj, Costed>::Execute(int startIndex, int count) co
     const long long limit = static_cast<long long>(std::min(InputTrajectories.size(), GoalCosts.size()));
     const int end = static_cast<int>(std::min(limit, static_cast<long long>(startIndex) + count));
     if (startIndex >= end) return;
+    if (wide::Available()) {
+        ExecuteWide(*this, startIndex, end);
+        return;
+    }
 
     const Kernel<Traj> kernel(DesiredTrajectory, Costed, TrajPosMultiplier, TrajFAngleMultiplier);
     const Traj* in = InputTrajectories.data();

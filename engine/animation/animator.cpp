@@ -23,7 +23,10 @@ struct AnimatorStage {
   uint64_t normalListener = 0;
   uint64_t fixedListener = 0;
   std::vector<PlayableGraph> evaluated;  // scratch, per run
+  bool running = false;                  // inside RunStage: compaction waits for its end
 };
+
+void CompactStage(World* world);
 
 std::unordered_map<World*, AnimatorStage>& Stages() {
   static std::unordered_map<World*, AnimatorStage> stages;
@@ -33,10 +36,13 @@ std::unordered_map<World*, AnimatorStage>& Stages() {
 void RunStage(World* world, bool fixedStep, float deltaTime) {
   auto it = Stages().find(world);
   if (it == Stages().end()) return;
+  // References into an unordered_map survive rehashing (other worlds' stages being added).
   AnimatorStage& stage = it->second;
   stage.evaluated.clear();
+  stage.running = true;
   const float unscaled = world->GetTime().unscaledDeltaTime;
-  // Index loop: an animator added by a callback joins next step.
+  // Index loop: an animator enabled by a callback joins from the next step; one disabled meanwhile
+  // is nulled (not erased) so that no other animator is skipped.
   const size_t count = stage.animators.size();
   for (size_t i = 0; i < count && i < stage.animators.size(); ++i) {
     Animator* animator = stage.animators[i].Get();
@@ -55,6 +61,24 @@ void RunStage(World* world, bool fixedStep, float deltaTime) {
       dt = unscaled;
     graph.Evaluate(dt * animator->GetSpeed());
   }
+  stage.running = false;
+  CompactStage(world);
+}
+
+// Removes dead entries; an empty stage drops its hooks so that a later world at the same address
+// starts clean.
+void CompactStage(World* world) {
+  auto it = Stages().find(world);
+  if (it == Stages().end()) return;
+  AnimatorStage& stage = it->second;
+  if (stage.running) return;
+  auto& list = stage.animators;
+  list.erase(std::remove_if(list.begin(), list.end(), [](const Handle<Animator>& h) { return h.IsNull(); }),
+             list.end());
+  if (!list.empty()) return;
+  world->Stages().animators.RemoveListener(stage.normalListener);
+  world->Stages().fixedAnimators.RemoveListener(stage.fixedListener);
+  Stages().erase(it);
 }
 
 void Register(Animator& animator) {
@@ -75,20 +99,11 @@ void Register(Animator& animator) {
 
 void Unregister(Animator& animator) {
   World* world = animator.GetWorld();
-  auto& stages = Stages();
-  auto it = stages.find(world);
-  if (it == stages.end()) return;
-  AnimatorStage& stage = it->second;
-  auto& list = stage.animators;
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [&](const Handle<Animator>& h) { return h.Get() == &animator || h.IsNull(); }),
-             list.end());
-  if (list.empty()) {
-    // Drop the hooks so that a later world at the same address starts clean.
-    world->Stages().animators.RemoveListener(stage.normalListener);
-    world->Stages().fixedAnimators.RemoveListener(stage.fixedListener);
-    stages.erase(it);
-  }
+  auto it = Stages().find(world);
+  if (it == Stages().end()) return;
+  for (auto& entry : it->second.animators)
+    if (entry.Get() == &animator) entry.Reset();
+  CompactStage(world);
 }
 
 glm::quat SafeNormalize(const glm::quat& q) {

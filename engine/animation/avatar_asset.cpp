@@ -1,10 +1,18 @@
 #include "engine/animation/avatar_asset.h"
 
+#include "engine/animation/animation_clip.h"
+#include "engine/animation/avatar_mask.h"
 #include "engine/assets/asset_registration.h"
 
 namespace engine {
 
 ENGINE_REGISTER_ASSET(AvatarAsset);
+
+void RegisterAnimationAssetTypes() {
+  RegisterAssetType<AnimationClip>();
+  RegisterAssetType<AvatarMask>();
+  RegisterAssetType<AvatarAsset>();
+}
 
 AvatarAsset::AvatarAsset(std::string name) : Asset(std::move(name)) {}
 

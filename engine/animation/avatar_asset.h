@@ -34,4 +34,8 @@ class AvatarAsset : public Asset {
   std::array<int, kHumanBoneCount> m_humanBones = EmptyHumanBoneMap();  // bone index or -1
 };
 
+// Registers AnimationClip, AvatarMask and AvatarAsset (idempotent). Programs that only load these
+// types by name (tools) call it so that the registering code is linked.
+void RegisterAnimationAssetTypes();
+
 }  // namespace engine

@@ -346,8 +346,13 @@ SceneSkeleton BuildSkeleton(const aiScene* scene, const ImportOptions& options, 
     for (unsigned c = 0; c < anim->mNumChannels; ++c)
       if (anim->mChannels[c]) animated.insert(anim->mChannels[c]->mNodeName.C_Str());
   }
+  std::unordered_map<std::string, int> nameCount;
+  for (const aiNode* node : order) ++nameCount[node->mName.C_Str()];
   auto isBone = [&](const aiNode* node) {
     const std::string name = node->mName.C_Str();
+    // Channels and skins name their nodes; where a mesh node shares a bone's name, the bone is the
+    // node without meshes.
+    if (node->mNumMeshes > 0 && nameCount[name] > 1) return false;
     if (animated.count(name)) return true;
     // BVH end sites are markers, not joints.
     return meshBoneNames.count(name) && name.rfind("EndSite_", 0) != 0;
@@ -548,7 +553,8 @@ bool ImportAnimationFile(const std::filesystem::path& file, const ImportOptions&
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_MATERIALS, false);
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_TEXTURES, false);
-    const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), aiProcess_ValidateDataStructure, ext.c_str() + 1);
+    // From the path, not from memory: glTF files may refer to buffers beside them.
+    const aiScene* scene = importer.ReadFile(file.string(), aiProcess_ValidateDataStructure);
     if (!scene) {
       std::string why = importer.GetErrorString();
       if (why.empty()) why = "unknown reason";

@@ -315,7 +315,13 @@ struct Mapper {
       }
     }
     if (!chain.empty() && !skeleton.IsAncestorOrSelf(hips, chain.front())) chain.clear();
-    // Shoulders named as such are not spine bones even when they sit on the path.
+    if (chain.empty()) {
+      // No neck, head or arms to bound the chain: fall back on the name.
+      const int spine = Shallowest(hips, [](int, const NameInfo& n) {
+        return n.side == Side::None && (n.role.rfind("spine", 0) == 0 || n.role == "lowerback" || n.role == "abdomen");
+      });
+      if (spine >= 0) chain.push_back(spine);
+    }
     if (chain.size() >= 1) Set(B::Spine, chain[0]);
     if (chain.size() >= 2) Set(B::Chest, chain[1]);
     if (chain.size() >= 3) Set(B::UpperChest, chain[2]);

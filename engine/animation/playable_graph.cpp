@@ -30,6 +30,12 @@ std::vector<uint32_t>& FreeGraphSlots() {
   static std::vector<uint32_t> slots;
   return slots;
 }
+// Graphs destroyed from inside their own evaluation (a script node's PrepareFrame, an animator's
+// OnAnimatorMove / OnAnimatorIK): kept until that evaluation unwinds.
+std::vector<std::unique_ptr<GraphImpl>>& DyingGraphs() {
+  static std::vector<std::unique_ptr<GraphImpl>> graphs;
+  return graphs;
+}
 
 }  // namespace
 
@@ -285,6 +291,7 @@ void PrepareNode(EvalContext& ctx, uint32_t index, float parentDelta) {
     info.seekOccurred = node->seek;
     // The behaviour may reshape the graph (and so reallocate nothing we hold: nodes are boxed).
     node->behaviour->PrepareFrame(PlayableAccess::MakeHandle(*ctx.graph, index), info);
+    if (ctx.graph->destroyed) return;
     node = NodeAt(*ctx.graph, index);
     if (!node) return;
   }
@@ -300,6 +307,7 @@ void PrepareNode(EvalContext& ctx, uint32_t index, float parentDelta) {
   }
   for (size_t i = 0; i < node->inputs.size(); ++i) {
     PrepareNode(ctx, node->inputs[i].node, localDelta);
+    if (ctx.graph->destroyed) return;
     node = NodeAt(*ctx.graph, index);
     if (!node) return;
   }
@@ -566,6 +574,10 @@ void PlayableGraph::Destroy() {
   std::unique_ptr<GraphImpl> dying = std::move(slot.impl);
   ++slot.generation;
   detail::FreeGraphSlots().push_back(m_graph - 1);
+  if (dying->evaluating > 0) {
+    dying->destroyed = true;
+    detail::DyingGraphs().push_back(std::move(dying));
+  }
 }
 
 std::string PlayableGraph::GetName() const {
@@ -614,11 +626,14 @@ bool PlayableGraph::IsPlaying() const {
 void PlayableGraph::Evaluate(float deltaTime) const {
   GraphImpl* graph = detail::ResolveGraph(m_graph, m_graphGeneration);
   if (!graph) return;
+  if (graph->evaluating > 0) {
+    Log::Error("PlayableGraph: Evaluate was called while the graph \"" + graph->name + "\" is being evaluated");
+    return;
+  }
   if (!std::isfinite(deltaTime)) deltaTime = 0.0f;
   ++graph->frameId;
-  for (size_t o = 0; o < graph->outputs.size(); ++o) {
-    graph = detail::ResolveGraph(m_graph, m_graphGeneration);
-    if (!graph || o >= graph->outputs.size()) return;
+  ++graph->evaluating;
+  for (size_t o = 0; o < graph->outputs.size() && !graph->destroyed; ++o) {
     detail::OutputSlot* out = &graph->outputs[o];
     if (!out->alive) continue;
     Animator* animator = out->target.Get();
@@ -630,24 +645,25 @@ void PlayableGraph::Evaluate(float deltaTime) const {
     ctx.skeleton = &avatar->GetSkeleton();
     ctx.character = animator ? animator->GetTransform() : nullptr;
     ctx.graphDelta = deltaTime;
-    Node* source = NodeAt(*graph, out->source);
-    if (source && source->generation != out->sourceGeneration) source = nullptr;
-    if (source) {
-      PrepareNode(ctx, out->source, deltaTime);
-      // Prepare-frame may have destroyed the graph or the output's source.
-      graph = detail::ResolveGraph(m_graph, m_graphGeneration);
-      if (!graph) return;
-      out = &graph->outputs[o];
-      ctx.graph = graph;
-      source = NodeAt(*graph, out->source);
-      if (source && source->generation != out->sourceGeneration) source = nullptr;
+    auto source = [&]() -> Node* {
+      Node* node = NodeAt(*graph, graph->outputs[o].source);
+      return node && node->generation == graph->outputs[o].sourceGeneration ? node : nullptr;
+    };
+    if (source()) {
+      PrepareNode(ctx, graph->outputs[o].source, deltaTime);
+      // Prepare-frame may have destroyed the graph, the output's source or the animator.
+      if (graph->destroyed) break;
+      animator = graph->outputs[o].target.Get();
+      const Avatar* now = animator ? animator->GetAvatar() : graph->outputs[o].avatar;
+      if (now != avatar) continue;
     }
+    out = &graph->outputs[o];
     const Skeleton& skeleton = *ctx.skeleton;
-    if (source) {
+    if (Node* node = source()) {
       EvaluateNode(ctx, out->source);
       Blender blender;
       blender.Begin(skeleton, out->pose, out->root);
-      blender.Add(source->pose, source->root, std::clamp(out->weight, 0.0f, 1.0f));
+      blender.Add(node->pose, node->root, std::clamp(out->weight, 0.0f, 1.0f));
       blender.Finish(false);
     } else {
       SetBind(skeleton, out->pose);
@@ -655,6 +671,12 @@ void PlayableGraph::Evaluate(float deltaTime) const {
     }
     out->hasResult = true;
     if (animator) detail::ApplyGraphOutput(*animator, out->pose, out->root, deltaTime);
+  }
+  --graph->evaluating;
+  if (graph->destroyed && graph->evaluating == 0) {
+    auto& dying = detail::DyingGraphs();
+    dying.erase(std::remove_if(dying.begin(), dying.end(), [&](const auto& g) { return g.get() == graph; }),
+                dying.end());
   }
 }
 
@@ -748,7 +770,11 @@ PlayableHandle PlayableGraph::CreateJobNode(std::unique_ptr<detail::IJobHolder> 
 
 bool PlayableGraph::Connect(PlayableHandle source, int sourceOutputPort, PlayableHandle destination,
                             int destinationInputPort) const {
-  return sourceOutputPort == 0 && destination.ConnectInput(destinationInputPort, source, 0.0f);
+  if (sourceOutputPort != 0) {
+    Log::Error("PlayableGraph: a playable has only output port 0");
+    return false;
+  }
+  return destination.ConnectImpl(destinationInputPort, source, nullptr);
 }
 
 void PlayableGraph::Disconnect(PlayableHandle destination, int inputPort) const {
@@ -947,6 +973,10 @@ void PlayableHandle::SetInputWeight(int port, float weight) const {
 }
 
 bool PlayableHandle::ConnectInput(int port, PlayableHandle source, float weight) const {
+  return ConnectImpl(port, source, &weight);
+}
+
+bool PlayableHandle::ConnectImpl(int port, PlayableHandle source, const float* weight) const {
   GraphImpl* graph = nullptr;
   Node* node = detail::ResolveNode(*this, &graph);
   GraphImpl* sourceGraph = nullptr;
@@ -978,8 +1008,7 @@ bool PlayableHandle::ConnectInput(int port, PlayableHandle source, float weight)
   if (static_cast<size_t>(port) == node->inputs.size()) node->inputs.emplace_back();
   detail::InputPort& in = node->inputs[static_cast<size_t>(port)];
   in.node = source.m_node;
-  if (std::isfinite(weight) && weight != 0.0f) in.weight = weight;
-  else if (weight == 0.0f) in.weight = 0.0f;
+  if (weight) in.weight = std::isfinite(*weight) ? *weight : 0.0f;
   child->output = m_node;
   child->outputPort = port;
   return true;

@@ -98,6 +98,8 @@ struct GraphImpl {
   int liveNodes = 0;
   uint32_t slot = 0;
   uint32_t generation = 0;
+  int evaluating = 0;      // Evaluate() calls in progress
+  bool destroyed = false;  // destroyed during an evaluation: freed when that evaluation ends
   // Evaluation scratch (kept to stay allocation-free).
   std::vector<BoneTransform> model;
 };

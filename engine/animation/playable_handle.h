@@ -40,8 +40,10 @@ class PlayableHandle {
   PlayableHandle GetInput(int port) const;
   float GetInputWeight(int port) const;
   void SetInputWeight(int port, float weight) const;
-  // Connects source's output to `port` (growing the port list when port == count). False and an
-  // error line when the port is taken, the source already feeds another node, or a cycle would form.
+  // Connects source's output to `port` (growing the port list when port == count) and sets the
+  // port's weight. False and an error line when the port is taken or out of range, the source already
+  // feeds another node, the two belong to different graphs, or a cycle would form.
+  // (PlayableGraph::Connect does the same but keeps the port's weight.)
   bool ConnectInput(int port, PlayableHandle source, float weight = 0.0f) const;
   // Appends a port; returns its index or -1.
   int AddInput(PlayableHandle source, float weight = 0.0f) const;
@@ -127,6 +129,7 @@ class PlayableHandle {
   friend class PlayableOutput;
   friend struct PlayableAccess;
   void* JobData(const std::type_info& type) const;
+  bool ConnectImpl(int port, PlayableHandle source, const float* weight) const;
 
   uint32_t m_graph = 0;  // graph slot + 1; 0 is the null handle
   uint32_t m_graphGeneration = 0;

@@ -5,9 +5,9 @@
 #include <oneapi/tbb/task_group.h>
 
 #include <algorithm>
-#include <chrono>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -70,6 +70,10 @@ int DefaultWorkerCount() {
   return std::max(0, hardware - 1);
 }
 
+// Workers marked for waking under the scheduler mutex, notified once it is released.
+thread_local std::array<std::condition_variable*, kMaxWorkers> t_toNotify{};
+thread_local int t_toNotifyCount = 0;
+
 class Scheduler {
  public:
   static Scheduler& Get() {
@@ -79,7 +83,7 @@ class Scheduler {
   }
 
   Ref Schedule(const detail::JobOps* ops, const void* record, int length, int batchSize,
-                     bool parallel, const Ref* dependencies, int dependencyCount);
+               bool parallel, const Ref* dependencies, int dependencyCount);
   void Flush();
   void Complete(Ref ref);
   void CompleteAll();
@@ -102,6 +106,7 @@ class Scheduler {
   std::int32_t AllocateSlot(std::unique_lock<std::mutex>& lock);
   void Submit(std::int32_t slot, std::uint64_t generation);
   void WakeWorkers(int count);
+  void NotifyWoken();
   bool TakeWork(Ref& ref, Ref& help);
   void WorkerLoop(int index);
   void TryRun(Ref ref);
@@ -171,9 +176,8 @@ std::int32_t Scheduler::AllocateSlot(std::unique_lock<std::mutex>& lock) {
   return m_slotCount++;
 }
 
-Ref Scheduler::Schedule(const detail::JobOps* ops, const void* record, int length,
-                              int batchSize, bool parallel, const Ref* dependencies,
-                              int dependencyCount) {
+Ref Scheduler::Schedule(const detail::JobOps* ops, const void* record, int length, int batchSize,
+                        bool parallel, const Ref* dependencies, int dependencyCount) {
   std::unique_lock lock(m_mutex);
   const std::int32_t index = AllocateSlot(lock);
   Slot& slot = At(index);
@@ -240,8 +244,14 @@ void Scheduler::WakeWorkers(int count) {
     Worker& worker = m_workers[static_cast<std::size_t>(m_sleepers.back())];
     m_sleepers.pop_back();
     worker.signalled = true;
-    worker.wake.notify_one();
+    t_toNotify[t_toNotifyCount++] = &worker.wake;
   }
+}
+
+// Called after m_mutex is released, so that a woken worker does not block at once on the mutex.
+void Scheduler::NotifyWoken() {
+  for (int i = 0; i < t_toNotifyCount; ++i) t_toNotify[i]->notify_one();
+  t_toNotifyCount = 0;
 }
 
 // Called with m_mutex held: the next ready job, or else a parallel-for job that takes helpers.
@@ -302,7 +312,7 @@ void Scheduler::WorkerLoop(int index) {
 
 void Scheduler::Flush() {
   if (m_queued.empty()) return;
-  std::lock_guard lock(m_mutex);
+  std::unique_lock lock(m_mutex);
   for (const std::int32_t index : m_queued) {
     Slot& slot = At(index);
     const std::uint64_t generation = slot.word.load(std::memory_order_relaxed) / 4;
@@ -310,6 +320,8 @@ void Scheduler::Flush() {
     if (slot.pending == 0) Submit(index, generation);
   }
   m_queued.clear();
+  lock.unlock();
+  NotifyWoken();
 }
 
 // Claims a released job whose dependencies are done and runs it on this thread.
@@ -343,6 +355,7 @@ void Scheduler::RunParallel(Ref ref) {
     m_active.push_back(ref);
     if (m_workerCount > 0) WakeWorkers(std::min(m_workerCount, slot.batchCount - 1));
   }
+  NotifyWoken();
   Participate(slot);
   LeaveParallel(ref);
 }
@@ -414,6 +427,7 @@ void Scheduler::Finish(std::int32_t index, std::uint64_t generation) {
     m_freeHead = index;
     wake = m_waiters > 0;
   }
+  NotifyWoken();
   if (wake) m_doneSignal.notify_all();
 }
 
@@ -451,6 +465,10 @@ void Scheduler::Complete(Ref ref) {
       }
     }
     if (waitingOnDependency) continue;
+    if (slot.word.load(std::memory_order_acquire) % 4 == kQueued) {
+      Flush();  // not reachable through the public API today (a flush releases all); kept safe
+      continue;
+    }
     std::uint64_t expected = top.generation * 4 + kReleased;
     if (slot.word.compare_exchange_strong(expected, top.generation * 4 + kRunning,
                                           std::memory_order_acq_rel)) {
@@ -543,6 +561,19 @@ JobHandle Jobs::ScheduleErased(const detail::JobOps& ops, const void* job, int l
 
 JobHandle Jobs::Combine(std::span<const JobHandle> handles) {
   Scheduler& scheduler = Scheduler::Get();
+  // The common case (two or three handles) needs no allocation.
+  if (handles.size() <= static_cast<std::size_t>(kMaxDependencies)) {
+    std::array<Ref, kMaxDependencies> pending{};
+    int count = 0;
+    for (const JobHandle& handle : handles) {
+      const Ref ref{handle.m_slot, handle.m_generation};
+      if (!scheduler.IsDone(ref)) pending[static_cast<std::size_t>(count++)] = ref;
+    }
+    if (count == 0) return {};
+    const Ref only = count == 1 ? pending[0]
+                                : scheduler.Schedule(nullptr, nullptr, 0, 1, false, pending.data(), count);
+    return MakeHandle(only.slot, only.generation);
+  }
   std::vector<Ref> pending;
   for (const JobHandle& handle : handles) {
     const Ref ref{handle.m_slot, handle.m_generation};

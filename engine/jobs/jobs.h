@@ -18,16 +18,16 @@
 // - Schedule, ScheduleBatchedJobs, Complete and SetWorkerCount are for the main thread only; kernels
 //   must not schedule. Kernels touch native arrays only, never engine objects or the log.
 // - Run / RunParallelFor execute at once on the calling thread (batches in order).
+// - Complete() does not wait idle: it runs the job itself when no worker has started it, and takes
+//   batches of a parallel-for job that is already running. Worker threads live in a oneTBB arena.
 
 #include <concepts>
-#include <cstddef>
 #include <cstdint>
 #include <span>
-#include <new>
 #include <type_traits>
-#include <utility>
 
 #include "engine/jobs/job_handle.h"
+#include "engine/jobs/job_ops.h"
 #include "engine/jobs/native_array.h"
 
 namespace engine {
@@ -39,58 +39,6 @@ template <class J>
 concept BatchJob = std::copy_constructible<J> && requires(J& job, int start, int count) {
   job.Execute(start, count);
 };
-
-namespace detail {
-// Type-erased operations on a job record stored in a scheduler slot.
-struct JobOps {
-  std::size_t size;
-  std::size_t align;
-  void (*copyTo)(void* destination, const void* source);
-  void (*destroy)(void* job) noexcept;
-  // Single job: runs Execute(). Parallel-for job: runs batches [firstBatch, endBatch) on a private
-  // copy of the record.
-  void (*run)(void* job, int firstBatch, int endBatch, int length, int batchSize);
-};
-
-template <class J>
-void CopyJob(void* destination, const void* source) {
-  ::new (destination) J(*static_cast<const J*>(source));
-}
-
-template <class J>
-void DestroyJob(void* job) noexcept {
-  static_cast<J*>(job)->~J();
-}
-
-template <class J>
-void RunSingle(void* job, int, int, int, int) {
-  static_cast<J*>(job)->Execute();
-}
-
-// Batch k covers [k * batchSize, min((k + 1) * batchSize, length)).
-template <class J>
-void RunBatches(J& job, int firstBatch, int endBatch, int length, int batchSize) {
-  for (int batch = firstBatch; batch < endBatch; ++batch) {
-    const int start = batch * batchSize;
-    const int count = length - start < batchSize ? length - start : batchSize;
-    job.Execute(start, count);
-  }
-}
-
-// Scheduled batches run on a private copy of the record per worker range.
-template <class J>
-void RunBatchesOnCopy(void* job, int firstBatch, int endBatch, int length, int batchSize) {
-  J local(*static_cast<const J*>(job));
-  RunBatches(local, firstBatch, endBatch, length, batchSize);
-}
-
-template <class J>
-inline constexpr JobOps kSingleJobOps{sizeof(J), alignof(J), &CopyJob<J>, &DestroyJob<J>,
-                                      &RunSingle<J>};
-template <class J>
-inline constexpr JobOps kBatchJobOps{sizeof(J), alignof(J), &CopyJob<J>, &DestroyJob<J>,
-                                     &RunBatchesOnCopy<J>};
-}  // namespace detail
 
 class Jobs {
  public:

@@ -51,9 +51,9 @@ Quaternion FromToRotation(const Vector3& from, const Vector3& to) {
   const float d = Clamp(Dot(a, b), -1.0f, 1.0f);
   if (d >= 1.0f - 1e-6f) return Identity();
   if (d <= -1.0f + 1e-6f) {
-    // Half turn: about up unless `from` is vertical, then about right.
-    Vector3 axis = Cross(kUp, a);
-    if (SqrMagnitude(axis) < 1e-6f) axis = Cross(kRight, a);
+    // Half turn about the part of up perpendicular to `from` (about right when `from` is vertical).
+    Vector3 axis = ProjectOnPlane(kUp, a);
+    if (SqrMagnitude(axis) < 1e-6f) axis = ProjectOnPlane(kRight, a);
     axis = glm::normalize(axis);
     return Quaternion(0.0f, axis.x, axis.y, axis.z);
   }

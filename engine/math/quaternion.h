@@ -37,7 +37,7 @@ inline float Yaw(const Quaternion& q) { return EulerAngles(q).y; }
 Quaternion LookRotation(const Vector3& forward, const Vector3& up = kUp);
 
 // The shortest rotation taking the direction of `from` onto that of `to`. Identity when either is
-// zero; for opposite vectors a half turn about an axis perpendicular to `from` (kUp when possible).
+// zero; for opposite vectors a half turn about the part of kUp perpendicular to `from`.
 Quaternion FromToRotation(const Vector3& from, const Vector3& to);
 
 inline Vector3 Rotate(const Quaternion& q, const Vector3& v) { return q * v; }

@@ -101,11 +101,13 @@ TEST(DataRecords, GoalSetRelativeToUndoesRotationFromStartIndex) {
     Goal::SetRelativeTo(goal, transform, 1);
     EXPECT_EQ(goal[0].Position, glm::vec3(1, 0, 0));  // before the start index: untouched
     EXPECT_FLOAT_EQ(goal[0].FacingAngle, 5);
-    // The yaw turns +z toward +x, so world +x is local -z; no translation is applied.
+    // The yaw turns local +z onto world +x, so world +x is local +z and world +z local -x; no
+    // translation is applied.
     EXPECT_NEAR(goal[1].Position.x, 0, 1e-5);
-    EXPECT_NEAR(goal[1].Position.z, -1, 1e-5);
+    EXPECT_NEAR(goal[1].Position.z, 1, 1e-5);
     EXPECT_NEAR(goal[1].FacingAngle, 10, 1e-4);
-    EXPECT_NEAR(goal[2].Position.x, 2, 1e-5);
+    EXPECT_NEAR(goal[2].Position.x, -2, 1e-5);
+    EXPECT_NEAR(goal[2].Position.z, 0, 1e-5);
     EXPECT_NEAR(goal[2].FacingAngle, -60, 1e-4);  // not wrapped
 }
 

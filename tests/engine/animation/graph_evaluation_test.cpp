@@ -460,3 +460,40 @@ TEST_F(GraphTest, OutputWeightBlendsOverBindPose) {
 
 }  // namespace
 }  // namespace graph_test
+
+namespace graph_test {
+namespace {
+
+// Misbehaves from inside the evaluation: evaluates again, or destroys its own graph.
+class ReentrantBehaviour : public engine::PlayableBehaviour {
+ public:
+  bool destroyGraph = false;
+  int destroyed = 0;
+  void PrepareFrame(engine::PlayableHandle playable, const engine::FrameData&) override {
+    engine::PlayableGraph graph = playable.GetGraph();
+    if (destroyGraph) graph.Destroy();
+    else graph.Evaluate(0.1f);
+  }
+  void OnPlayableDestroy(engine::PlayableHandle) override { ++destroyed; }
+};
+
+TEST_F(GraphTest, ReentrantEvaluateIsRefusedAndDestroyInsidePrepareIsSafe) {
+  engine::LogCapture log;
+  ClipSpec spec;
+  engine::PlayableHandle script = graph.CreateScript<ReentrantBehaviour>(1);
+  script.ConnectInput(0, graph.CreateClip(AddClip(spec)), 1.0f);
+  output.SetSourcePlayable(script);
+  graph.Evaluate(0.1f);
+  EXPECT_EQ(log.Texts(engine::LogLevel::Error),
+            std::vector<std::string>{"PlayableGraph: Evaluate was called while the graph \"test\" is being evaluated"});
+  EXPECT_NEAR(script.GetInput(0).GetTime(), 0.1, 1e-6);
+
+  auto* behaviour = script.GetBehaviour<ReentrantBehaviour>();
+  behaviour->destroyGraph = true;
+  graph.Evaluate(0.1f);
+  EXPECT_FALSE(graph.IsValid());
+  EXPECT_FALSE(script.IsValid());
+}
+
+}  // namespace
+}  // namespace graph_test

@@ -301,7 +301,6 @@ namespace {
 TEST(Routine, WaitUntilChecksEachLaterFrame) {
   engine::LogCapture capture;
   coretest::Journal j;
-  bool open = true;
   engine::World world;
   auto* host = world.CreateGameObject("host").AddComponent<Host>();
   int checks = 0;
@@ -324,7 +323,6 @@ TEST(Routine, WaitUntilChecksEachLaterFrame) {
   world.Tick(0.01f);
   EXPECT_EQ(j, (coretest::Journal{"through"}));
   EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "Routine ended by an exception: cond"));
-  EXPECT_TRUE(open);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <span>
 #include <string>
 #include <thread>
@@ -289,6 +290,48 @@ TEST_P(JobsTest, ParallelForWaitsForItsDependencyAndWritesByBatch) {
     for (int i = k * kBatch; i < std::min(kCount, (k + 1) * kBatch); ++i) expected = std::min(expected, static_cast<float>((i * 37) % 1000));
     EXPECT_EQ(minima[k], expected) << "batch " << k;
   }
+}
+
+TEST_P(JobsTest, RecordCopiesAreDestroyedOnceTheJobHasRun) {
+  // The scheduler keeps its copy only until the job finishes (inline and heap-stored records).
+  struct Small {
+    std::shared_ptr<int> token;
+    void Execute() {}
+  };
+  struct Large {
+    std::shared_ptr<int> token;
+    std::array<char, 512> padding{};
+    void Execute(int, int) {}
+  };
+  auto token = std::make_shared<int>(0);
+  const JobHandle a = Jobs::Schedule(Small{token});
+  const JobHandle b = Jobs::ScheduleParallelFor(Large{token, {}}, 500, 7, a);
+  EXPECT_EQ(token.use_count(), 3);
+  Jobs::ScheduleBatchedJobs();
+  b.Complete();
+  EXPECT_EQ(token.use_count(), 1);
+}
+
+TEST_P(JobsTest, OldHandlesStayCompletedWhenTheirSlotIsReused) {
+  std::atomic<int> clock{0};
+  int first = 0;
+  int second = 0;
+  const JobHandle old = Jobs::Schedule(Stamp{&clock, &first});
+  old.Complete();
+  const JobHandle next = Jobs::Schedule(Stamp{&clock, &second});  // takes the freed slot
+  EXPECT_TRUE(old.IsCompleted());
+  EXPECT_FALSE(next.IsCompleted());
+  EXPECT_NE(old, next);
+  old.Complete();  // must not run or wait for the new job
+  EXPECT_EQ(second, 0);
+  // Depending on a finished handle is no dependency at all.
+  int third = 0;
+  const JobHandle after = Jobs::Schedule(Stamp{&clock, &third}, old);
+  after.Complete();  // hands over `next` too; it may run anywhere now
+  EXPECT_GT(third, 1);
+  next.Complete();
+  EXPECT_GT(second, 1);
+  EXPECT_NE(second, third);
 }
 
 TEST_P(JobsTest, CombineIgnoresDefaultAndFinishedHandles) {

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target of a fuzz build for a few seconds each and fails on the first crash.
+#   usage: scripts/run-fuzzers.sh BUILD_DIR [SECONDS]     (default 10 seconds per target)
+# The seed corpus of a target lives in fuzz/corpus/<target>/ (small files, committed); new inputs
+# found during the run go to a scratch copy, so the committed corpus only changes by hand.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:?usage: scripts/run-fuzzers.sh BUILD_DIR [SECONDS]}
+seconds=${2:-10}
+
+targets=$(find "$build" -maxdepth 3 -type f -name '*_fuzz' -perm -u+x | sort)
+if [ -z "$targets" ]; then
+  echo "run-fuzzers: no fuzz targets under $build (build the fuzz_targets target first)" >&2
+  exit 1
+fi
+
+status=0
+for target in $targets; do
+  name=$(basename "$target")
+  seeds="fuzz/corpus/$name"
+  scratch=$(mktemp -d)
+  [ -d "$seeds" ] && cp -r "$seeds"/. "$scratch"/
+  artifacts="$build/fuzz-artifacts/$name"
+  mkdir -p "$artifacts"
+  echo "run-fuzzers: $name for ${seconds}s"
+  if ! "$target" -max_total_time="$seconds" -max_len=8192 -rss_limit_mb=2048 -timeout=10 \
+      -print_final_stats=1 -artifact_prefix="$artifacts/" "$scratch" 2> "$build/fuzz-$name.log"; then
+    echo "run-fuzzers: $name FAILED; reproducer in $artifacts, log in $build/fuzz-$name.log" >&2
+    tail -40 "$build/fuzz-$name.log" >&2
+    status=1
+  else
+    grep -E 'stat::number_of_executed_units|Done [0-9]+ runs' "$build/fuzz-$name.log" | tail -2 || true
+  fi
+  rm -rf "$scratch"
+done
+exit $status

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animator/i_zuv_extension.h"
+#include "animator/zuv_animator.h"
+#include "database/zuv_anim_data.h"
+#include "engine/core/world.h"
+#include "tests/support/animator_character.h"
+#include "tests/support/animator_test_database.h"
+
+namespace {
+
+using Zuv::ZuvAnimator;
+using ZuvTest::AnimatorCharacter;
+
+// Counts the phase-1 runs of every animator it sits on (a phase-1 extension runs first in phase 1).
+class PhaseCounter : public engine::Component, public Zuv::IZuvExtension {
+ public:
+  int* phase1Runs = nullptr;
+  std::vector<std::string>* journal = nullptr;
+  bool enabled = true;
+  bool IsEnabled() const override { return enabled; }
+  bool DoUpdatePhase1() const override { return true; }
+  bool DoUpdatePhase2() const override { return true; }
+  bool DoUpdatePost() const override { return true; }
+  void Initialize() override { Note("Initialize"); }
+  void UpdatePhase1() override {
+    if (phase1Runs) ++*phase1Runs;
+    Note("Phase1");
+  }
+  void UpdatePhase2() override { Note("Phase2"); }
+  void UpdatePost() override { Note("Post"); }
+  void Terminate() override { Note("Terminate"); }
+
+ private:
+  void Note(const char* what) {
+    if (journal) journal->push_back(what);
+  }
+};
+
+class AnimatorBatchingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db = ZuvTest::MakeAnimatorTestDatabase();
+    ZuvAnimator::SetJobFlushObserver([this] { flushedAfter.push_back(phase1Runs); });
+  }
+  void TearDown() override { ZuvAnimator::SetJobFlushObserver(nullptr); }
+  std::vector<AnimatorCharacter> BuildMany(int count) {
+    std::vector<AnimatorCharacter> out;
+    for (int i = 0; i < count; ++i) {
+      AnimatorCharacter c = factory.Build(world, db.data.get(), {.name = "Hero" + std::to_string(i)});
+      c.object->AddComponent<PhaseCounter>()->phase1Runs = &phase1Runs;
+      out.push_back(c);
+    }
+    return out;
+  }
+  // One frame after start-up; returns the phase-1 count at each flush of that frame.
+  std::vector<int> OneFrame() {
+    phase1Runs = 0;
+    flushedAfter.clear();
+    world.Tick(0.016f);
+    return flushedAfter;
+  }
+
+  ZuvTest::AnimatorTestDatabase db;
+  engine::World world;
+  ZuvTest::AnimatorCharacterFactory factory;
+  int phase1Runs = 0;
+  std::vector<int> flushedAfter;
+};
+
+TEST_F(AnimatorBatchingTest, FlushesAfterEveryEighthAndTheLastAnimator) {
+  const int base = ZuvAnimator::ZuvAnimatorCount();
+  std::vector<AnimatorCharacter> many = BuildMany(20);
+  world.Tick(0.016f);  // start-up
+  EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), base + 20);
+  if (base != 0) GTEST_SKIP() << "other animators alive in this process";
+  EXPECT_EQ(OneFrame(), (std::vector<int>{8, 16, 20}));
+  EXPECT_EQ(OneFrame(), (std::vector<int>{8, 16, 20}));  // the counters start afresh each frame
+  EXPECT_EQ(ZuvAnimator::CurZuvAnimatorId(), 0);
+  EXPECT_EQ(ZuvAnimator::ZuvAnimatorStack(), 0);
+
+  // A paused animator runs no phase 1 and is not counted: the last flush follows the 19th.
+  many[3].zuv->Pause();
+  EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), 19);
+  EXPECT_EQ(OneFrame(), (std::vector<int>{8, 16, 19}));
+}
+
+TEST_F(AnimatorBatchingTest, ThreeAnimatorsFlushOnceAfterTheThird) {
+  if (ZuvAnimator::ZuvAnimatorCount() != 0) GTEST_SKIP() << "other animators alive in this process";
+  std::vector<AnimatorCharacter> few = BuildMany(3);
+  world.Tick(0.016f);
+  EXPECT_EQ(OneFrame(), std::vector<int>{3});
+}
+
+TEST_F(AnimatorBatchingTest, PauseAndEnableKeepTheCountTruthful) {
+  std::vector<AnimatorCharacter> two = BuildMany(2);
+  world.Tick(0.016f);
+  const int running = ZuvAnimator::ZuvAnimatorCount();
+  ZuvAnimator* a = two[0].zuv;
+  a->Pause();
+  a->Pause();
+  EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), running - 1);
+  a->UnPause();
+  EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), running);
+  EXPECT_FALSE(a->IsPaused());
+
+  // Disable / enable cycles leave the count where it was.
+  for (int i = 0; i < 3; ++i) {
+    a->SetEnabled(false);
+    EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), running - 1);
+    a->SetEnabled(true);
+    EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), running);
+  }
+  // Pausing a disabled animator changes nothing; un-pausing it does not count it while disabled.
+  a->SetEnabled(false);
+  a->UnPause();
+  EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), running - 1);
+  a->Pause();
+  EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), running - 1);
+  a->UnPause();
+  a->SetEnabled(true);
+  EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), running);
+
+  // The generator is paused with the animator; disabling also resets its motion.
+  EXPECT_GE(two[0].goal->pauses, 1);
+  EXPECT_GE(two[0].goal->resets, 3);
+  // Destruction uncounts it.
+  world.DestroyImmediate(two[0].object);
+  EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), running - 1);
+}
+
+TEST_F(AnimatorBatchingTest, PausedAnimatorsKeepTimeAndSkipBothPhases) {
+  std::vector<AnimatorCharacter> one = BuildMany(1);
+  world.Tick(0.016f);
+  ZuvAnimator* a = one[0].zuv;
+  const Zuv::ZuvPlayableState& slot = a->AnimationState()[0];
+  world.Tick(0.016f);
+  const double before = slot.TargetPlayable.GetTime();
+  const int searches = a->SearchCount();
+  a->Pause();
+  phase1Runs = 0;
+  for (int i = 0; i < 5; ++i) world.Tick(0.016f);
+  EXPECT_EQ(phase1Runs, 0);
+  EXPECT_EQ(a->SearchCount(), searches);
+  EXPECT_NEAR(slot.TargetPlayable.GetTime(), before, 1e-6);
+  a->UnPause();
+  world.Tick(0.016f);
+  EXPECT_EQ(phase1Runs, 1);
+  EXPECT_GT(slot.TargetPlayable.GetTime(), before);
+}
+
+TEST_F(AnimatorBatchingTest, ExtensionsRunInTheirPhasesInOrder) {
+  std::vector<std::string> journal;
+  AnimatorCharacter c = factory.Build(world, db.data.get());
+  PhaseCounter* ext = c.object->AddComponent<PhaseCounter>();
+  ext->journal = &journal;
+  world.Tick(0.016f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"Initialize", "Phase1", "Phase2", "Post"}));
+  ext->enabled = false;
+  world.Tick(0.016f);
+  EXPECT_EQ(journal.size(), 4u);
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "animator/zuv_animator.h"
+#include "database/zuv_anim_data.h"
+#include "database/zuv_native_anim_data.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "tests/support/animator_character.h"
+#include "tests/support/animator_test_database.h"
+
+namespace {
+
+using Zuv::ZuvAnimator;
+using ZuvTest::AnimatorCharacter;
+
+// Sets a flag on the animator between its phase 1 (Update) and phase 2 (graph evaluation): it runs
+// in the same Update stage, after the animator (added later).
+class ForceSearchAfterPhase1 : public engine::Component {
+ public:
+  ZuvAnimator* animator = nullptr;
+  bool force = false;
+  void Update() override {
+    if (force && animator) animator->SetEnforcePoseSearch(true);
+  }
+};
+
+class AnimatorSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override { db = ZuvTest::MakeAnimatorTestDatabase(); }
+  AnimatorCharacter Build(const char* name = "Hero") { return factory.Build(world, db.data.get(), {.name = name}); }
+  // Costs from the trajectory only: the winner is the pose whose trajectory is closest to the goal.
+  void TrajectoryOnly() { db.data->CalibrationSets[0]->PoseTrajectoryRatio = 1.0f; }
+  const Zuv::PoseData& Pose(int id) const { return db.data->Poses[static_cast<size_t>(id)]; }
+  int PoseOf(int clip, int k) const { return db.firstPose[static_cast<size_t>(clip)] + k; }
+  void Frames(int count, float dt) {
+    for (int i = 0; i < count; ++i) world.Tick(dt);
+  }
+
+  ZuvTest::AnimatorTestDatabase db;
+  engine::World world;
+  ZuvTest::AnimatorCharacterFactory factory;
+};
+
+TEST_F(AnimatorSearchTest, SearchesEverySecondFrameWhenTheFrameTimeExceedsTheInterval) {
+  AnimatorCharacter c = Build();
+  std::vector<int> searchFrames;
+  for (int frame = 1; frame <= 12; ++frame) {
+    const int before = c.zuv->SearchCount();
+    world.Tick(0.016f);
+    if (c.zuv->SearchCount() != before) {
+      searchFrames.push_back(frame);
+      // The carried-over remainder: min(time - interval, interval - frame time) = -0.004.
+      EXPECT_NEAR(c.zuv->TimeSinceMotionUpdate(), -0.004f, 1e-6f) << frame;
+    }
+  }
+  EXPECT_EQ(searchFrames, (std::vector<int>{1, 3, 5, 7, 9, 11}));
+}
+
+TEST_F(AnimatorSearchTest, ShortFramesCarryThePositiveExcess) {
+  AnimatorCharacter c = Build();
+  std::vector<int> searchFrames;
+  std::vector<float> remainders;
+  for (int frame = 1; frame <= 12; ++frame) {
+    const int before = c.zuv->SearchCount();
+    world.Tick(0.005f);
+    if (c.zuv->SearchCount() != before) {
+      searchFrames.push_back(frame);
+      remainders.push_back(c.zuv->TimeSinceMotionUpdate());
+    }
+    EXPECT_GE(c.zuv->TimeSinceMotionUpdate(), 0.0f);
+    EXPECT_LE(c.zuv->TimeSinceMotionUpdate(), 0.012f + 1e-6f);
+  }
+  EXPECT_EQ(searchFrames, (std::vector<int>{3, 5, 8, 10}));
+  const float expected[] = {0.003f, 0.001f, 0.004f, 0.002f};
+  ASSERT_EQ(remainders.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(remainders[i], expected[i], 1e-6f) << i;
+}
+
+TEST_F(AnimatorSearchTest, DisableMatchingAndDoNotSearchStopSearching) {
+  {
+    for (Zuv::PoseData& pose : db.data->Poses) pose.GenericTags = Zuv::EGenericTags::DisableMatching;
+    AnimatorCharacter c = Build();
+    for (int frame = 0; frame < 8; ++frame) {
+      world.Tick(0.016f);
+      // The first frame still searches from the start-up copy of pose 0, which has the tag too.
+      EXPECT_FLOAT_EQ(c.zuv->TimeSinceMotionUpdate(), 0.0f) << frame;
+    }
+    EXPECT_EQ(c.zuv->SearchCount(), 0);
+  }
+  {
+    engine::World w;
+    for (Zuv::PoseData& pose : db.data->Poses) pose.GenericTags = Zuv::EGenericTags::None;
+    AnimatorCharacter c = factory.Build(w, db.data.get());
+    c.zuv->m_doNotSearch = true;
+    for (int frame = 0; frame < 8; ++frame) w.Tick(0.016f);
+    EXPECT_EQ(c.zuv->SearchCount(), 0);
+    EXPECT_GT(c.goal->goalRequests, 0);  // the goal is still built each frame
+  }
+}
+
+// The reference: every packed pose costed from the Parts' formulas on the animator's own current
+// pose and goal, the current pose's pose cost favoured, the first strict minimum kept.
+struct ReferenceWinner {
+  int poseId = -1;
+  float cost = std::numeric_limits<float>::max();
+};
+
+float ShortestAngle(float a) {
+  float w = a - std::floor(a / 360.0f) * 360.0f;
+  return w > 180.0f ? 360.0f - w : w;
+}
+
+ReferenceWinner BruteForceSearch(const Zuv::ZuvAnimData& data, const ZuvAnimator& animator, bool velocityCosting) {
+  const Zuv::CalibrationData& c = animator.CurrentCalibration();
+  const Zuv::PoseData& cur = animator.CurrentInterpolatedPose();
+  const auto goal = animator.DesiredGoal();
+  const float k = 1.0f - c.PoseTrajectoryRatio;
+  const float kv = c.PoseVelocityWeight * k * 2.0f;
+  const float kp = c.PoseAspectMultiplier * k * 2.0f;
+  const float tp = c.TrajPosMultiplier * c.PoseTrajectoryRatio * 2.0f;
+  const float tf = c.TrajFAngleMultiplier * c.PoseTrajectoryRatio * 2.0f;
+  ReferenceWinner best;
+  for (const Zuv::PoseData& p : data.Poses) {
+    if (p.Tags != animator.RequiredTags) continue;
+    float pose = kv * glm::length(p.LocalVelocity - cur.LocalVelocity);
+    for (size_t j = 0; j < p.JointsData.size(); ++j) {
+      const glm::vec3 dp = p.JointsData[j].Position - cur.JointsData[j].Position;
+      const float wp = kp * c.JointPositionWeights[j];
+      const float wv = kv * c.JointVelocityWeights[j];
+      pose += wp * glm::length(dp) + wv * glm::length(p.JointsData[j].Velocity - cur.JointsData[j].Velocity);
+      if (velocityCosting)
+        pose += wv * c.PoseResultantVelocityMultiplier *
+                glm::length(p.JointsData[j].Velocity - dp / data.PoseInterval);
+    }
+    if (p.PoseId == cur.PoseId) pose *= animator.m_currentPoseFavour;
+    float traj = 0.0f;
+    for (size_t i = 0; i < p.Trajectory.size(); ++i)
+      traj += tp * glm::length(p.Trajectory[i].Position - goal[i].Position) +
+              tf * ShortestAngle(p.Trajectory[i].FacingAngle - goal[i].FacingAngle);
+    const float cost = (pose + traj) * p.Favour;
+    if (cost < best.cost) best = {p.PoseId, cost};
+  }
+  return best;
+}
+
+class AnimatorReferenceSearchTest : public AnimatorSearchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AnimatorReferenceSearchTest, ChosenPosesMatchABruteForceSearchInTheFrameLoop) {
+  const bool velocityCosting = GetParam();
+  AnimatorCharacter c = Build();
+  c.zuv->m_poseMatchMethod = velocityCosting ? Zuv::EPoseMatchMethod::VelocityCosting : Zuv::EPoseMatchMethod::Basic;
+  int checked = 0, transitions = 0;
+  c.zuv->m_onPoseChanged.AddListener([&](const ZuvAnimator::PoseChangeData&) { ++transitions; });
+  for (int frame = 1; frame <= 120; ++frame) {
+    // A scripted goal: forward, a turn to the right, a stop.
+    if (frame == 1) c.goal->SetStraightGoal(1.5f);
+    if (frame == 40) c.goal->SetTurningGoal(1.5f, 90.0f);
+    if (frame == 80) c.goal->SetStraightGoal(0.0f);
+    const int before = c.zuv->SearchCount();
+    world.Tick(0.016f);
+    if (c.zuv->SearchCount() == before) continue;
+    const ReferenceWinner expected = BruteForceSearch(*db.data, *c.zuv, velocityCosting);
+    ASSERT_GE(c.zuv->LastSearchWinner(), 0) << frame;
+    if (c.zuv->LastSearchWinner() != expected.poseId) {
+      // Only a near tie may differ (the kernels sum in another order).
+      EXPECT_NEAR(c.zuv->LastChosenCost(), expected.cost, 1e-4f * std::max(1.0f, expected.cost)) << frame;
+    }
+    EXPECT_NEAR(c.zuv->LastChosenCost(), expected.cost, 1e-3f * std::max(1.0f, expected.cost)) << frame;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 60);
+  EXPECT_GT(transitions, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BasicAndVelocityCosting, AnimatorReferenceSearchTest, ::testing::Values(false, true));
+
+TEST_F(AnimatorSearchTest, TiesKeepTheFirstStrictMinimumAcrossBatches) {
+  TrajectoryOnly();
+  // Two poses in different 64-pose batches with the same trajectory; the goal is exactly it.
+  const int a = PoseOf(1, 3), b = PoseOf(2, 10);
+  ASSERT_LT(a / 64, b / 64);
+  db.data->Poses[static_cast<size_t>(b)].Trajectory = Pose(a).Trajectory;
+  AnimatorCharacter c = Build();
+  c.goal->goal = Pose(a).Trajectory;
+  Frames(1, 0.016f);
+  EXPECT_EQ(c.zuv->LastSearchWinner(), a);
+  EXPECT_FLOAT_EQ(c.zuv->LastChosenCost(), 0.0f);
+}
+
+TEST_F(AnimatorSearchTest, TransitionRulesForTheSameAnimation) {
+  TrajectoryOnly();
+  AnimatorCharacter c = Build();
+  std::vector<int> changes;
+  c.zuv->m_onPoseChanged.AddListener([&](const ZuvAnimator::PoseChangeData& d) {
+    changes.push_back(d.PoseId);
+    EXPECT_FLOAT_EQ(d.SpeedMod, 1.0f);
+    EXPECT_FLOAT_EQ(d.TimeOffset, 0.0f);
+  });
+  // Another animation (the non-looping vault at 0.1 s): transition.
+  const int vault = PoseOf(2, 2);
+  c.goal->goal = Pose(vault).Trajectory;
+  Frames(1, 0.016f);
+  ASSERT_EQ(changes, std::vector<int>{vault});
+  EXPECT_EQ(c.zuv->ChosenPose().PoseId, vault);
+  EXPECT_EQ(c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())].StartPoseId, vault);
+
+  // The same clip 0.15 s further on: within 0.2 s of where it plays, no transition.
+  c.goal->goal = Pose(PoseOf(2, 5)).Trajectory;
+  Frames(2, 0.016f);
+  EXPECT_EQ(c.zuv->LastSearchWinner(), PoseOf(2, 5));
+  EXPECT_EQ(changes.size(), 1u);
+
+  // 0.25 s past the chosen pose: transition.
+  c.goal->goal = Pose(PoseOf(2, 7)).Trajectory;
+  Frames(2, 0.016f);
+  EXPECT_EQ(changes, (std::vector<int>{vault, PoseOf(2, 7)}));
+}
+
+TEST_F(AnimatorSearchTest, ALoopingClipPlaysOnUnlessTheSearchIsForced) {
+  TrajectoryOnly();
+  db.data->StartPoseId = PoseOf(1, 0);  // walk, looping
+  AnimatorCharacter c = Build();
+  std::vector<int> changes;
+  c.zuv->m_onPoseChanged.AddListener([&](const ZuvAnimator::PoseChangeData& d) { changes.push_back(d.PoseId); });
+  c.goal->goal = Pose(PoseOf(1, 12)).Trajectory;  // 0.6 s further along the same looping clip
+  Frames(4, 0.016f);
+  EXPECT_EQ(c.zuv->LastSearchWinner(), PoseOf(1, 12));
+  EXPECT_TRUE(changes.empty());
+
+  // Forced: the clip must change, so the best pose of another clip wins and is played.
+  auto* forcer = c.object->AddComponent<ForceSearchAfterPhase1>();
+  forcer->animator = c.zuv;
+  forcer->force = true;
+  Frames(1, 0.016f);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_NE(Pose(changes[0]).PrimaryClipId, 1);
+  EXPECT_EQ(c.zuv->LastSearchWinner(), changes[0]);
+}
+
+TEST_F(AnimatorSearchTest, FavourTagMethodsWithAndWithoutEnforcedClipChange) {
+  TrajectoryOnly();
+  const int favoured = PoseOf(0, 30);  // idle, the start pose's clip
+  const int target = PoseOf(2, 4);     // vault: closest to the goal, but not exactly on it
+  db.data->Poses[static_cast<size_t>(favoured)].FavourTags = Zuv::ETags::Tag1;
+  struct Case {
+    Zuv::EFavourTagMethod method;
+    Zuv::ETags favourTags;
+    bool enforced;
+    int expected;
+  };
+  const Case cases[] = {
+      {Zuv::EFavourTagMethod::Inclusive, Zuv::ETags::Tag1 | Zuv::ETags::Tag3, false, favoured},
+      {Zuv::EFavourTagMethod::Stacking, Zuv::ETags::Tag1 | Zuv::ETags::Tag3, false, favoured},
+      {Zuv::EFavourTagMethod::Exclusive, Zuv::ETags::Tag1 | Zuv::ETags::Tag3, false, target},
+      {Zuv::EFavourTagMethod::None, Zuv::ETags::Tag1 | Zuv::ETags::Tag3, false, target},
+      {Zuv::EFavourTagMethod::Exclusive, Zuv::ETags::Tag1, false, favoured},
+      {Zuv::EFavourTagMethod::Stacking, Zuv::ETags::None, false, target},
+      // Enforced: the favoured pose is on the chosen clip and is skipped.
+      {Zuv::EFavourTagMethod::Stacking, Zuv::ETags::Tag1, true, target},
+      {Zuv::EFavourTagMethod::Inclusive, Zuv::ETags::Tag1, true, target},
+  };
+  for (const Case& k : cases) {
+    engine::World w;
+    AnimatorCharacter c = factory.Build(w, db.data.get());
+    c.zuv->m_favourTagMethod = k.method;
+    c.zuv->FavourTags = k.favourTags;
+    c.zuv->m_favourMultiplier = 0.0f;
+    std::vector<Zuv::TrajectoryPoint> goal = Pose(target).Trajectory;
+    for (Zuv::TrajectoryPoint& p : goal) p.Position += glm::vec3(0.01f, 0.0f, 0.0f);
+    c.goal->goal = goal;
+    ForceSearchAfterPhase1* forcer = c.object->AddComponent<ForceSearchAfterPhase1>();
+    forcer->animator = c.zuv;
+    forcer->force = k.enforced;
+    w.Tick(0.016f);
+    EXPECT_EQ(c.zuv->LastSearchWinner(), k.expected)
+        << static_cast<int>(k.method) << " tags " << static_cast<unsigned>(k.favourTags) << " enforced " << k.enforced;
+  }
+}
+
+TEST_F(AnimatorSearchTest, NoCandidateKeepsTheAnimationAndWarnsOnce) {
+  AnimatorCharacter c = Build();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  engine::LogCapture log;
+  world.Tick(0.016f);  // start-up
+  const int chosen = c.zuv->ChosenPose().PoseId;
+  for (Zuv::TrajectoryPoint& p : c.goal->goal) p.Position = glm::vec3(nan);
+  int changes = 0;
+  c.zuv->m_onPoseChanged.AddListener([&](const ZuvAnimator::PoseChangeData&) { ++changes; });
+  const int searches = c.zuv->SearchCount();
+  Frames(10, 0.016f);
+  EXPECT_EQ(c.zuv->SearchCount(), searches + 5);
+  EXPECT_EQ(c.zuv->LastSearchWinner(), -1);
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(c.zuv->ChosenPose().PoseId, chosen);
+  EXPECT_EQ(log.Texts(engine::LogLevel::Warning),
+            std::vector<std::string>{"ZuvAnimator: Pose search found no candidate pose; the current animation plays on."});
+}
+
+TEST_F(AnimatorSearchTest, RequiredTagsWithoutSearchDataParkTheAnimatorInIdle) {
+  AnimatorCharacter c = Build();
+  Frames(2, 0.016f);
+  EXPECT_EQ(c.zuv->CurrentStateId(), 1u);
+  c.zuv->m_desireRequiredTags = Zuv::ETags::Tag5;  // no pose has it
+  Frames(1, 0.016f);
+  EXPECT_EQ(c.zuv->CurrentStateId(), 3u);
+  const int searches = c.zuv->SearchCount();
+  Frames(6, 0.016f);
+  EXPECT_EQ(c.zuv->SearchCount(), searches);
+  c.zuv->m_desireRequiredTags = Zuv::ETags::None;
+  Frames(3, 0.016f);
+  EXPECT_EQ(c.zuv->CurrentStateId(), 1u);
+  Frames(2, 0.016f);
+  EXPECT_GT(c.zuv->SearchCount(), searches);
+}
+
+}  // namespace
