@@ -271,7 +271,7 @@ void ZuvAnimator::Initialize() {
   // 21 - 23.
   SetupExtensions();
   m_initialized = true;
-  SetCounted(GetEnabled() && !m_isPaused);
+  SetCounted(RunsPhase1());
   m_onSetupComplete.Invoke();
 }
 
@@ -441,6 +441,7 @@ engine::PlayableHandle ZuvAnimator::CreateMotionMatchingPlayable(engine::Playabl
   }
   BuildSlots();
   m_animMixerConnected = true;
+  SetCounted(RunsPhase1());
   return m_motionMatchPlayable;
 }
 
@@ -499,8 +500,26 @@ void ZuvAnimator::UpdatePlaybackSpeed() {
   const float target = DesiredPlaybackSpeed * UserPlaybackSpeedMultiplier;
   if (std::fabs(target - m_playbackSpeed) <= 0.001f) return;
   const float step = m_playbackSpeedSmoothRate * p_currentDeltaTime;
+  const float previous = m_playbackSpeed;
   if (std::fabs(target - m_playbackSpeed) <= step) m_playbackSpeed = target;
   else m_playbackSpeed += target > m_playbackSpeed ? step : -step;
+  // The slots' timers advance at the new speed, so their nodes must too (or the current pose drifts
+  // from what is shown). Scaling keeps each node's own factors (record speed, time normalisation).
+  if (previous > 0.0f && m_playbackSpeed != previous) {
+    const double ratio = static_cast<double>(m_playbackSpeed) / static_cast<double>(previous);
+    for (const ZuvPlayableState& slot : m_animationStates)
+      if (slot.BlendStatus != EBlendStatus::None) ScaleClipSpeeds(slot.TargetPlayable, ratio);
+  }
+}
+
+void ZuvAnimator::ScaleClipSpeeds(engine::PlayableHandle node, double ratio) {
+  if (!node.IsValid()) return;
+  if (node.GetKind() == engine::EPlayableKind::Clip) {
+    node.SetSpeed(node.GetSpeed() * ratio);
+    return;
+  }
+  const int inputs = node.GetInputCount();
+  for (int i = 0; i < inputs; ++i) ScaleClipSpeeds(node.GetInput(i), ratio);
 }
 
 void ZuvAnimator::UpdateFootSteps() {

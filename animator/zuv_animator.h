@@ -35,6 +35,7 @@
 #include "animator/i_zuv_extension.h"
 #include "animator/i_zuv_root_motion.h"
 #include "animator/i_zuv_trajectory.h"
+#include "animator/complex_anim_playback.h"
 #include "animator/zuv_animator_enums.h"
 #include "animator/zuv_playable_state.h"
 #include "database/calibration_data.h"
@@ -209,12 +210,6 @@ class ZuvAnimator : public engine::Component {
   void ClearPlayablesInSlot(int slot);
   void UpdateBlending();
   void ResetPose();
-  // Per-kind slot set-ups (called by SetupPoseInSlot).
-  void SetupClipInSlot(const PoseData& pose, int slot, float speedMod, float timeOffset);
-  void SetupIdleClipInSlot(const PoseData& pose, int slot, float speedMod, float timeOffset);
-  void SetupCompositeInSlot(const PoseData& pose, int slot, float speedMod, float timeOffset);
-  void SetupBlendSpaceInSlot(const PoseData& pose, int slot, float speedMod, float timeOffset);
-  void SetupBlendClipInSlot(const PoseData& pose, int slot, float speedMod, float timeOffset);
   // Composite slots switch from clip A to clip B once A has run out (phase 2).
   void UpdateComplexAnims();
 
@@ -227,6 +222,8 @@ class ZuvAnimator : public engine::Component {
   // [-1, 1]; applied at once when instant or without smoothing.
   void SetBlendSpacePosition(float x, float y, bool instant);
   glm::vec2 BlendSpacePosition() const { return m_blendSpacePosition; }
+  // The current position without any slot update (weight tables, tests).
+  void SetBlendSpacePositionForTest(glm::vec2 position) { m_blendSpacePosition = position; }
   glm::vec2 DesiredBlendSpacePosition() const { return m_desiredBlendSpacePosition; }
   const std::vector<float>& BlendSpaceWeightings() const { return m_blendSpaceWeightings; }
   int CurrentBlendSpaceChannel() const { return m_curBlendSpaceChannel; }
@@ -276,6 +273,14 @@ class ZuvAnimator : public engine::Component {
   void SetFavourCurrentPose(bool favour, float multiplier);
   engine::AnimationClip* GetDominantClip() const;
   engine::AnimationClip* GetChosenClip() const;
+
+  // ---- Layer fades --------------------------------------------------------------------------------
+  // Per-frame routines moving layer-mixer input `layerId` toward `targetWeight` by
+  // fadeRate * frame time * playback speed per frame (clamped at the target), then ending. They keep
+  // their own copy of the weight after the first frame. A layer outside the layer mixer or a rate
+  // that is not positive (which could never arrive) ends at once.
+  engine::Routine FadeInLayer(int layerId, float fadeRate, float targetWeight);
+  engine::Routine FadeOutLayer(int layerId, float fadeRate, float targetWeight);
 
   // ---- Queries ----------------------------------------------------------------------------------
   ZuvAnimData* CurrentAnimData() const { return m_currentAnimData.Get(); }
@@ -330,9 +335,14 @@ class ZuvAnimator : public engine::Component {
   float LastChosenCost() const { return m_lastChosenCost; }
   // Database pose id of the last search's winner, -1 before the first or when nothing was found.
   int LastSearchWinner() const { return m_lastSearchWinner; }
+  // Main-thread seconds of the searches so far (scheduling in phase 1 plus completion, minima and
+  // decision in phase 2; the jobs' worker time in between is not counted).
+  double TotalSearchSeconds() const { return m_totalSearchSeconds; }
+  double MaxSearchSeconds() const { return m_maxSearchSeconds; }
 
   // ---- Class-wide batching counters -------------------------------------------------------------
-  // Animators that are initialised, enabled and not paused.
+  // Animators that are initialised, connected (own graph built, or a caller's chain made), enabled
+  // and not paused.
   static int ZuvAnimatorCount() { return s_zuvAnimatorCount; }
   static int CurZuvAnimatorId() { return s_curZuvAnimatorId; }
   static int ZuvAnimatorStack() { return s_zuvAnimatorStack; }
@@ -378,8 +388,11 @@ class ZuvAnimator : public engine::Component {
   void AnimationLengthOf(const PoseData& pose, float& length, bool& looping) const;
   bool PrimaryClipLoops(const PoseData& pose) const;
   void SetCounted(bool counted);
-  engine::PlayableHandle NewClipNode(int clipId, float time, float speed);
-  void ConnectSlotTarget(int slot, engine::PlayableHandle target);
+  // Initialised, connected, enabled and not paused: the animators the batching counts, so that the
+  // "last animator of the frame" flush sees exactly the animators that run phase 1.
+  bool RunsPhase1() const { return m_initialized && m_animMixerConnected && GetEnabled() && !m_isPaused; }
+  SlotSetupContext MakeSlotContext() const;
+  static void ScaleClipSpeeds(engine::PlayableHandle node, double ratio);
   CalibrationModule* CompatibleOverride() const;
   void ReleaseData();
   static void FlushScheduledJobs();
@@ -456,8 +469,12 @@ class ZuvAnimator : public engine::Component {
   glm::vec2 m_blendSpacePosition{0.0f};
   glm::vec2 m_desiredBlendSpacePosition{0.0f};
   std::vector<float> m_blendSpaceWeightings;
+  std::vector<const ZuvAnimData*> m_slotData;  // data by id for the composite update (reused)
 
   int m_searchCount = 0;
+  double m_scheduleSeconds = 0.0;  // main-thread time of the pending search's scheduling
+  double m_totalSearchSeconds = 0.0;
+  double m_maxSearchSeconds = 0.0;
   float m_lastChosenCost = 3.4028235e38f;
   int m_lastSearchWinner = -1;
 

@@ -30,7 +30,7 @@ void ZuvAnimator::UnPause() {
     if (m_animationMixer.IsValid()) m_animationMixer.Play();
   }
   // Counted exactly while initialised, enabled and running, however often this is called.
-  SetCounted(m_initialized && GetEnabled() && !m_isPaused);
+  SetCounted(RunsPhase1());
 }
 
 void ZuvAnimator::StopJobs() {
@@ -44,6 +44,28 @@ void ZuvAnimator::StopJobs() {
 }
 
 void ZuvAnimator::SetMatchBlendTime(float seconds) { m_matchBlendTime = std::clamp(seconds, 0.0001f, 5.0f); }
+
+// ---- Layer fades --------------------------------------------------------------------------------
+
+engine::Routine ZuvAnimator::FadeInLayer(int layerId, float fadeRate, float targetWeight) {
+  if (layerId < 0 || layerId >= m_animationLayerMixer.GetInputCount() || !(fadeRate > 0.0f)) co_return;
+  float w = m_animationLayerMixer.GetInputWeight(layerId);
+  while (w < targetWeight) {
+    w = std::min(targetWeight, w + fadeRate * p_currentDeltaTime * m_playbackSpeed);
+    m_animationLayerMixer.SetInputWeight(layerId, w);
+    co_await engine::NextFrame{};
+  }
+}
+
+engine::Routine ZuvAnimator::FadeOutLayer(int layerId, float fadeRate, float targetWeight) {
+  if (layerId < 0 || layerId >= m_animationLayerMixer.GetInputCount() || !(fadeRate > 0.0f)) co_return;
+  float w = m_animationLayerMixer.GetInputWeight(layerId);
+  while (w > targetWeight) {
+    w = std::max(targetWeight, w - fadeRate * p_currentDeltaTime * m_playbackSpeed);
+    m_animationLayerMixer.SetInputWeight(layerId, w);
+    co_await engine::NextFrame{};
+  }
+}
 
 // ---- Animation data -----------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // transition decision.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -328,6 +329,7 @@ void ZuvAnimator::SchedulePoseSearch() {
     }
   }
   if (!m_poseJobDelegate || !m_trajJobDelegate) return;  // reported once, when binding
+  const auto started = std::chrono::steady_clock::now();
   const int numPoses = native->PoseCount();
   // The buffers were sized for the largest copy at start-up; a copy that grew since gets room first.
   if (numPoses > m_poseCosts.Length() || numPoses > m_trajCosts.Length() ||
@@ -348,6 +350,7 @@ void ZuvAnimator::SchedulePoseSearch() {
   m_trajJobHandle = traj.Handle;
   m_searchScheduled = pose.Scheduled && traj.Scheduled;
   m_scheduledPoseCount = numPoses;
+  m_scheduleSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 // ---- Finalising ---------------------------------------------------------------------------------
@@ -382,6 +385,18 @@ engine::JobHandle ZuvAnimator::GenerateMinimaJob(int currentPoseId, bool enforce
 }
 
 void ZuvAnimator::FinalizePoseSearch() {
+  const auto started = std::chrono::steady_clock::now();
+  struct Timer {
+    ZuvAnimator& animator;
+    std::chrono::steady_clock::time_point started;
+    ~Timer() {
+      const double seconds =
+          animator.m_scheduleSeconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      animator.m_totalSearchSeconds += seconds;
+      animator.m_maxSearchSeconds = std::max(animator.m_maxSearchSeconds, seconds);
+      animator.m_scheduleSeconds = 0.0;
+    }
+  } timer{*this, started};
   m_poseJobHandle.Complete();
   m_trajJobHandle.Complete();
   m_searchScheduled = false;

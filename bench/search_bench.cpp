@@ -6,7 +6,8 @@
 //    a buffer far larger than the last-level cache, and over one that fits in it);
 //  - Minima/...: each minima variant over 50k poses;
 //  - Search/poses/animators/workers: full search latency from scheduling the cost jobs to the chosen
-//    pose (M = 3, N = 4), each animator with its own buffers, flushing every 8 animators.
+//    pose (M = 3, N = 4), each animator with its own buffers, flushing every 8 animators; workers 0
+//    runs everything on the calling thread.
 // With ZUV_BENCH_SMOKE=1 in the environment every size shrinks to a quick check.
 
 #include <benchmark/benchmark.h>
@@ -389,6 +390,8 @@ void RegisterAll() {
         search->Args({1000, 1, 1})->Args({1000, 8, 2});
     } else {
         for (const int poses : {1000, 10000, 50000}) {
+            // Workers 0: everything on the calling thread, the pure cost of one search.
+            search->Args({poses, 1, 0});
             for (const int animators : {1, 8, 32}) {
                 for (const int workers : {1, 4, all}) search->Args({poses, animators, workers});
             }

@@ -113,6 +113,10 @@ void FindMinimaJob<Favour, EnforceClipChange>::Execute(int startIndex, int count
     if constexpr (Favour != EMinimaFavour::Plain) end = std::min(end, this->PoseFavourTags.size());
     if constexpr (EnforceClipChange) end = std::min(end, this->PoseClipIds.size());
 
+    // Stacking: the factor for n shared tags, (float)pow(double, n), computed once per batch and n.
+    [[maybe_unused]] float stackedFactor[33];
+    [[maybe_unused]] std::uint64_t stackedKnown = 0;
+
     float best = kNoCandidateCost;
     int bestIndex = 0;
     for (std::size_t i = static_cast<std::size_t>(startIndex); i < end; ++i) {
@@ -120,7 +124,17 @@ void FindMinimaJob<Favour, EnforceClipChange>::Execute(int startIndex, int count
             if (this->PoseClipIds[i] == this->CurrentClipId) continue;
         }
         float cost = (PoseCosts[i] + TrajCosts[i]) * PoseFavour[i];
-        if constexpr (Favour != EMinimaFavour::Plain) {
+        if constexpr (Favour == EMinimaFavour::Stacking) {
+            const int n = std::popcount(static_cast<std::uint32_t>(this->PoseFavourTags[i]) &
+                                        static_cast<std::uint32_t>(this->FavourTags));
+            if (n > 0) {
+                if (((stackedKnown >> n) & 1u) == 0u) {
+                    stackedFactor[n] = static_cast<float>(std::pow(static_cast<double>(this->FavourMultiplier), n));
+                    stackedKnown |= std::uint64_t{1} << n;
+                }
+                cost *= stackedFactor[n];
+            }
+        } else if constexpr (Favour != EMinimaFavour::Plain) {
             cost *= FavourTagFactor<Favour>(this->PoseFavourTags[i], this->FavourTags, this->FavourMultiplier);
         }
         if (cost < best) {

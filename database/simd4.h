@@ -32,6 +32,11 @@ inline F4 operator/(F4 a, F4 b) { return {_mm_div_ps(a.v, b.v)}; }
 inline F4 Sqrt(F4 a) { return {_mm_sqrt_ps(a.v)}; }
 inline F4 Abs(F4 a) { return {_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v)}; }
 
+// Two floats into lanes 0, 1 (lanes 2, 3 zero); any alignment.
+inline __m128 Load2(const float* p) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
 // Lanes 0..Count-1 from p, the rest zero.
 template <int Count>
 inline F4 Load(const float* p) {
@@ -39,10 +44,9 @@ inline F4 Load(const float* p) {
     if constexpr (Count == 4) {
         return {_mm_loadu_ps(p)};
     } else if constexpr (Count == 3) {
-        const __m128 lo = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
-        return {_mm_movelh_ps(lo, _mm_load_ss(p + 2))};
+        return {_mm_movelh_ps(Load2(p), _mm_load_ss(p + 2))};
     } else if constexpr (Count == 2) {
-        return {_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)))};
+        return {Load2(p)};
     } else {
         return {_mm_load_ss(p)};
     }

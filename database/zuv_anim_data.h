@@ -8,7 +8,9 @@
 // copy still held by an animator keeps its arrays until that holder drops it, so a reset while
 // animators run can never free memory their jobs read. Each rebuild of the copies raises
 // NativeDataGeneration(): a holder that sized buffers from MaxPoseUseCount() must re-size when the
-// generation it sized for is no longer current.
+// generation it sized for is no longer current. Users drop their copies before they release the
+// asset, so that the last release frees the arrays at once; a copy still held at that moment keeps
+// its arrays until its holder has let go and the asset has rebuilt its copies or been deleted.
 //
 // Main thread only (worker jobs read only the copies' arrays).
 

@@ -360,7 +360,10 @@ void AnimationClip::InspectDetails(AssetSummary& summary) const {
                 static_cast<double>(d.z), static_cast<double>(glm::length(d)));
   summary.AddDetail("root displacement", buffer);
   const glm::vec3 f = end.rotation * glm::vec3(0, 0, 1);
-  std::snprintf(buffer, sizeof buffer, "%.1f deg", static_cast<double>(glm::degrees(std::atan2(f.x, f.z))));
+  // In (-180, 180]: a half turn reads 180 whichever way the rounding fell.
+  double turn = static_cast<double>(glm::degrees(std::atan2(f.x, f.z)));
+  if (turn <= -179.95) turn = 180.0;
+  std::snprintf(buffer, sizeof buffer, "%.1f deg", turn);
   summary.AddDetail("root turn", buffer);
   std::string error;
   if (!Validate(&error)) summary.AddDetail("error", error);

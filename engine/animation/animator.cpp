@@ -6,6 +6,7 @@
 
 #include "engine/animation/playable_graph_internal.h"
 #include "engine/animation/two_bone_ik.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -541,5 +542,7 @@ void Animator::SetBoneLocalRotation(HumanBodyBones bone, const glm::quat& localR
     }
   m_boneRotationOverrides.emplace_back(index, localRotation);
 }
+
+void RegisterAnimationComponents() { ComponentRegistry::Register<Animator>("Animator"); }
 
 }  // namespace engine

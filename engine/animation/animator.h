@@ -201,4 +201,8 @@ class Animator : public Component {
   bool m_registered = false;
 };
 
+// Registers the animation layer's components ("Animator") with the component registry. Call once at
+// start-up (static libraries drop unreferenced registrations); calling again is harmless.
+void RegisterAnimationComponents();
+
 }  // namespace engine

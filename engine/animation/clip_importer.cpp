@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -50,42 +49,88 @@ bool ReadAll(const std::filesystem::path& file, uint64_t maxBytes, std::string& 
 
 // --- BVH scan ---------------------------------------------------------------------------------
 
-void ScanBvh(const std::string& text, const ImportOptions& options) {
+// A strict check of the grammar, so that the parser behind it only ever sees well-formed files.
+struct BvhScanner {
+  const std::string& text;
+  const ImportOptions& options;
   size_t pos = 0;
-  auto next = [&]() -> std::string_view {
+  int joints = 0;
+  long long channels = 0;
+
+  std::string_view Next() {
     while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
     const size_t start = pos;
     while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
     return std::string_view(text).substr(start, pos - start);
-  };
-  if (next() != "HIERARCHY") Fail("not a BVH file (no HIERARCHY)");
-  int depth = 0;
-  int joints = 0;
-  long long channels = 0;
-  bool motion = false;
-  while (pos < text.size()) {
-    const std::string_view token = next();
-    if (token.empty()) break;
-    if (token == "{") {
-      if (++depth > options.maxHierarchyDepth) Fail("hierarchy deeper than " + std::to_string(options.maxHierarchyDepth) + " levels");
-    } else if (token == "}") {
-      if (--depth < 0) Fail("unbalanced braces in the hierarchy");
-    } else if (token == "ROOT" || token == "JOINT") {
-      if (++joints > options.maxBones) Fail("more than " + std::to_string(options.maxBones) + " joints");
-    } else if (token == "CHANNELS") {
-      const std::string count(next());
+  }
+  void Expect(std::string_view token, const std::string& where) {
+    const std::string_view got = Next();
+    if (got.empty()) Fail("truncated file: the hierarchy ends inside " + where);
+    if (got != token) Fail("expected '" + std::string(token) + "' in " + where + ", found '" + std::string(got) + "'");
+  }
+  void Numbers(int count, const std::string& where) {
+    for (int i = 0; i < count; ++i) {
+      const std::string value(Next());
+      if (value.empty()) Fail("truncated file: the hierarchy ends inside " + where);
       char* end = nullptr;
-      const long n = std::strtol(count.c_str(), &end, 10);
-      if (end == count.c_str() || *end != '\0' || n < 0 || n > 6) Fail("bad channel count '" + count + "'");
-      channels += n;
-    } else if (token == "MOTION") {
-      motion = true;
-      break;
+      const double v = std::strtod(value.c_str(), &end);
+      if (end == value.c_str() || *end != '\0') Fail("bad number '" + value + "' in " + where);
+      if (!std::isfinite(v)) Fail("non-finite offset in " + where);
     }
   }
-  if (depth != 0) Fail("unbalanced braces in the hierarchy");
-  if (joints == 0) Fail("no joints in the hierarchy");
-  if (!motion) Fail("truncated file: no MOTION section");
+  void Joint(int depth) {
+    if (depth > options.maxHierarchyDepth) Fail("hierarchy deeper than " + std::to_string(options.maxHierarchyDepth) + " levels");
+    if (++joints > options.maxBones) Fail("more than " + std::to_string(options.maxBones) + " joints");
+    const std::string name(Next());
+    if (name.empty() || name == "{" || name == "}") Fail("a joint has no name");
+    const std::string where = "joint '" + name + "'";
+    Expect("{", where);
+    for (;;) {
+      const std::string_view token = Next();
+      if (token.empty()) Fail("truncated file: the hierarchy ends inside " + where);
+      if (token == "}") return;
+      if (token == "OFFSET") {
+        Numbers(3, where);
+      } else if (token == "CHANNELS") {
+        const std::string count(Next());
+        char* end = nullptr;
+        const long n = std::strtol(count.c_str(), &end, 10);
+        if (end == count.c_str() || *end != '\0' || n < 0 || n > 6) Fail("bad channel count '" + count + "' in " + where);
+        for (long c = 0; c < n; ++c) {
+          const std::string_view channel = Next();
+          if (channel != "Xposition" && channel != "Yposition" && channel != "Zposition" && channel != "Xrotation" &&
+              channel != "Yrotation" && channel != "Zrotation")
+            Fail("unknown channel '" + std::string(channel) + "' in " + where);
+        }
+        channels += n;
+      } else if (token == "JOINT") {
+        Joint(depth + 1);
+      } else if (token == "End") {
+        Expect("Site", where);
+        Expect("{", where);
+        Expect("OFFSET", where);
+        Numbers(3, where);
+        Expect("}", where);
+      } else if (token == "{") {
+        Fail("unbalanced braces in the hierarchy");
+      } else {
+        Fail("unexpected '" + std::string(token) + "' in " + where);
+      }
+    }
+  }
+};
+
+void ScanBvh(const std::string& text, const ImportOptions& options) {
+  BvhScanner scan{text, options};
+  auto next = [&scan]() { return scan.Next(); };
+  if (next() != "HIERARCHY") Fail("not a BVH file (no HIERARCHY)");
+  const std::string_view root = next();
+  if (root != "ROOT") Fail(root.empty() ? "no joints in the hierarchy" : "expected 'ROOT', found '" + std::string(root) + "'");
+  scan.Joint(0);
+  const std::string_view motion = next();
+  if (motion == "}") Fail("unbalanced braces in the hierarchy");
+  if (motion != "MOTION") Fail(motion.empty() ? "truncated file: no MOTION section" : "expected 'MOTION', found '" + std::string(motion) + "'");
+  const long long channels = scan.channels;
   if (next() != "Frames:") Fail("truncated file: no frame count");
   const std::string framesText(next());
   char* end = nullptr;
@@ -303,7 +348,7 @@ BoneTransform StaticLocal(const aiScene* scene, const aiNode* node) {
 
 float UniformScale(const glm::vec3& s) { return (std::fabs(s.x) + std::fabs(s.y) + std::fabs(s.z)) / 3.0f; }
 
-SceneSkeleton BuildSkeleton(const aiScene* scene, const ImportOptions& options, float unit) {
+SceneSkeleton BuildSkeleton(const aiScene* scene, const ImportOptions& options, float unit, const glm::quat& upFix) {
   if (!scene->mRootNode) Fail("no node hierarchy");
   // Walk the node tree once (iteratively; hostile files may nest deeply), checking for cycles.
   std::vector<const aiNode*> order;
@@ -425,6 +470,7 @@ SceneSkeleton BuildSkeleton(const aiScene* scene, const ImportOptions& options, 
       bone.scale = unit * UniformScale(above.scale);
       above.position *= unit;
       above.scale = glm::vec3(1.0f);
+      above = BoneTransform::Compose(BoneTransform{glm::vec3(0.0f), upFix, glm::vec3(1.0f)}, above);
     }
     bone.above = above;
     if (bone.name.empty()) bone.name = "bone";
@@ -561,6 +607,16 @@ bool ImportAnimationFile(const std::filesystem::path& file, const ImportOptions&
       Fail("cannot read the file (" + why + ")");
     }
     float unit = options.unitScale;
+    // FBX files say which axis is up; a z-up file is turned so that its up becomes +y.
+    glm::quat upFix = glm::identity<glm::quat>();
+    if (ext == ".fbx" && scene->mMetaData) {
+      int upAxis = 1, upSign = 1;
+      scene->mMetaData->Get("UpAxis", upAxis);
+      scene->mMetaData->Get("UpAxisSign", upSign);
+      if (upAxis == 2) upFix = glm::angleAxis(glm::radians(upSign >= 0 ? -90.0f : 90.0f), glm::vec3(1, 0, 0));
+      else if (upAxis == 0) upFix = glm::angleAxis(glm::radians(upSign >= 0 ? 90.0f : -90.0f), glm::vec3(0, 0, 1));
+      else if (upSign < 0) upFix = glm::angleAxis(glm::radians(180.0f), glm::vec3(1, 0, 0));
+    }
     if (ext == ".fbx" && scene->mMetaData) {
       float cmPerUnit = 1.0f;
       double cmPerUnitD = 1.0;
@@ -569,7 +625,7 @@ bool ImportAnimationFile(const std::filesystem::path& file, const ImportOptions&
       if (!std::isfinite(unit) || !(unit > 0.0f)) Fail("bad unit scale in the file");
     }
     if (scene->mNumAnimations == 0) Fail("no animations in the file");
-    SceneSkeleton sk = BuildSkeleton(scene, options, unit);
+    SceneSkeleton sk = BuildSkeleton(scene, options, unit, upFix);
 
     HumanBoneMap map = AutoMapHumanoid(sk.skeleton);
     std::string error;

@@ -119,8 +119,8 @@ class Avatar {
 // prefixes, "_l"/".L" suffixes, thigh/calf/clavicle rigs) and by the chain structure below the hips.
 HumanBoneMap AutoMapHumanoid(const Skeleton& skeleton);
 
-// A user mapping: human bone name ("LeftUpperLeg") -> skeleton bone name or path. Entries override
-// the automatic map. Returns false and names the first fault (unknown human bone name, bone not in
+// A user mapping: human bone name ("LeftUpperLeg") -> skeleton bone name or path ("" unmaps the
+// human bone). Entries override the automatic map. Returns false and names the first fault (unknown human bone name, bone not in
 // the skeleton) in *error; the map is then unchanged.
 bool ApplyUserHumanMapping(const Skeleton& skeleton,
                            const std::vector<std::pair<std::string, std::string>>& mapping,

@@ -324,10 +324,30 @@ Node* EvaluatedInput(EvalContext& ctx, Node& node, size_t port) {
   return child;
 }
 
+void CopyResult(const Node& from, Pose& pose, RootMotionDelta& root) {
+  pose.local.resize(from.pose.local.size());
+  std::copy(from.pose.local.begin(), from.pose.local.end(), pose.local.begin());
+  root = from.root;
+}
+
 void EvaluateMix(EvalContext& ctx, Node& node, bool normalise, bool passthrough) {
+  const size_t count = passthrough ? std::min<size_t>(1, node.inputs.size()) : node.inputs.size();
+  // One contributing input at full (or normalised) weight: its result as it stands.
+  int contributing = 0;
+  size_t only = 0;
+  for (size_t i = 0; i < count; ++i)
+    if (node.inputs[i].weight > 0.0f && NodeAt(*ctx.graph, node.inputs[i].node)) {
+      ++contributing;
+      only = i;
+    }
+  if (contributing == 1 && (normalise || node.inputs[only].weight == 1.0f)) {
+    if (Node* child = EvaluatedInput(ctx, node, only)) {
+      CopyResult(*child, node.pose, node.root);
+      return;
+    }
+  }
   Blender blender;
   blender.Begin(*ctx.skeleton, node.pose, node.root);
-  const size_t count = passthrough ? std::min<size_t>(1, node.inputs.size()) : node.inputs.size();
   for (size_t i = 0; i < count; ++i) {
     const float w = node.inputs[i].weight;
     if (!(w > 0.0f)) continue;
@@ -659,7 +679,10 @@ void PlayableGraph::Evaluate(float deltaTime) const {
     }
     out = &graph->outputs[o];
     const Skeleton& skeleton = *ctx.skeleton;
-    if (Node* node = source()) {
+    if (Node* node = source(); node && out->weight >= 1.0f) {
+      EvaluateNode(ctx, out->source);
+      CopyResult(*node, out->pose, out->root);
+    } else if (node) {
       EvaluateNode(ctx, out->source);
       Blender blender;
       blender.Begin(skeleton, out->pose, out->root);
@@ -1050,7 +1073,8 @@ void PlayableHandle::SetTime(double seconds) const {
 
 double PlayableHandle::GetPreviousTime() const {
   Node* node = detail::ResolveNode(*this);
-  return node ? node->sweepStart : 0.0;
+  if (!node) return 0.0;
+  return node->seek || !node->everEvaluated ? node->sweepStart : node->sweepFrom;
 }
 
 double PlayableHandle::GetSpeed() const {

@@ -57,6 +57,7 @@ class PlayableHandle {
   // jump that produces no root motion. A node never evaluated jumps on the first set already.
   double GetTime() const;
   void SetTime(double seconds) const;
+  // The time the last evaluation started from (or, after SetTime, where the next one will).
   double GetPreviousTime() const;
   double GetSpeed() const;
   void SetSpeed(double speed) const;

@@ -43,6 +43,7 @@ struct GaitPlan {
   float sway = 0.025f;         // metres, sideways, once per cycle
   float lean = 0.0f;           // radians toward the travel direction
   float armSwing = 0.35f;      // radians
+  float breath = 0.0f;         // metres of hips rise once per cycle, whatever the intensity (idle)
   bool finalPlantAtEnd = true; // an open last stance plants under the root at the clip's end
   std::vector<Swing> swings[2];  // 0 left, 1 right; sorted, non-overlapping per foot
 };
@@ -186,7 +187,8 @@ std::unique_ptr<AnimationClip> Generate(const GaitPlan& plan) {
 
     FootState feet[2] = {FootAt(plan, 0, t), FootAt(plan, 1, t)};
     // Hips height: the wanted gait height, lowered until both feet are within reach.
-    float height = dim.hipHeight + (plan.hipsHeight - dim.hipHeight) * k + plan.bob * k * std::cos(2.0f * phase);
+    float height = dim.hipHeight + (plan.hipsHeight - dim.hipHeight) * k + plan.bob * k * std::cos(2.0f * phase) +
+                   plan.breath * (std::cos(phase) - 1.0f);
     for (int side = 0; side < 2; ++side) {
       const glm::vec3 offset = hipsWorldRot * hipOffset[side];
       const glm::vec3 hipXZ = rootPos + rootRot * hipsPosRel + offset;
@@ -223,8 +225,9 @@ std::unique_ptr<AnimationClip> Generate(const GaitPlan& plan) {
     // (the left arm forward while the right leg is).
     const float hipsYaw = 0.06f * k * std::sin(phase);
     track(HumanBodyBones::Spine).rotations.push_back(glm::angleAxis(-0.6f * hipsYaw, kUp));
-    track(HumanBodyBones::Chest).rotations.push_back(glm::angleAxis(-0.6f * hipsYaw, kUp) *
-                                                     glm::angleAxis(-0.5f * plan.lean * k, glm::vec3(1, 0, 0)));
+    track(HumanBodyBones::Chest).rotations.push_back(
+        glm::angleAxis(-0.6f * hipsYaw, kUp) *
+        glm::angleAxis(-0.5f * plan.lean * k + 4.0f * plan.breath * std::sin(phase), glm::vec3(1, 0, 0)));
     track(HumanBodyBones::Neck).rotations.push_back(glm::angleAxis(0.2f * hipsYaw, kUp));
     const float swing = plan.armSwing * k * std::cos(phase);
     const float down = glm::radians(78.0f);
@@ -300,6 +303,7 @@ GaitPlan Idle() {
   plan.rootPosition = [](float) { return glm::vec3(0.0f); };
   plan.rootYaw = [](float) { return 0.0f; };
   plan.intensity = [](float) { return 0.0f; };
+  plan.breath = 0.006f;
   return plan;
 }
 

@@ -35,6 +35,8 @@ struct SyntheticClipSet {
   const SyntheticClipInfo* FindInfo(std::string_view name) const;
 };
 
+// Speeds (m/s): walk forward 1.2, backward 1.0, sideways 0.9; run forward 3.0, backward 2.2,
+// sideways 2.0; walk_start ends and walk_stop starts at 1.2.
 // Names: "idle", "walk_forward", "run_forward", "walk_backward", "walk_left", "walk_right",
 // "run_left", "run_right", "run_backward", "turn_left_90", "turn_right_90", "turn_180",
 // "walk_start", "walk_stop". 30 fps. Looping: idle and the walk/run cycles.

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/assets/asset_registry.h"
 #include "engine/assets/cbor.h"
@@ -64,20 +65,25 @@ class CborFieldReader {
         return;
       }
     }
-    m_reader.Seek(m_entriesStart);
-    for (size_t i = 0; i < m_count; ++i) {
-      const std::string_view key = Key();
+    // The file's order differs (an older or newer file): index the map once, so that each later
+    // lookup costs a search of the keys and never another pass over the values.
+    if (!m_indexed) BuildIndex();
+    for (const auto& [key, position] : m_index) {
       if (key == wanted) {
+        m_reader.Seek(position);
         ReadValue(name, value);
         return;
       }
-      SkipValue(key);
     }
     // missing: keep the constructor's value
   }
 
   // Leaves the reader just after the map.
   void Finish() {
+    if (m_indexed) {
+      m_reader.Seek(m_endPos);
+      return;
+    }
     m_reader.Seek(m_nextPos);
     for (size_t i = m_next; i < m_count; ++i) SkipValue(Key());
   }
@@ -86,6 +92,17 @@ class CborFieldReader {
   std::string_view Key() {
     if (m_reader.Peek() != CborItem::Text) m_reader.Expected("field name (string)");
     return m_reader.ReadText();
+  }
+  void BuildIndex() {
+    m_reader.Seek(m_entriesStart);
+    m_index.reserve(m_count);
+    for (size_t i = 0; i < m_count; ++i) {
+      const std::string_view key = Key();
+      m_index.emplace_back(key, m_reader.Position());
+      SkipValue(key);
+    }
+    m_endPos = m_reader.Position();
+    m_indexed = true;
   }
   void SkipValue(std::string_view key) {
     FieldNameScope scope(m_reader.Context(), key);
@@ -102,6 +119,9 @@ class CborFieldReader {
   size_t m_entriesStart;
   size_t m_next = 0;
   size_t m_nextPos;
+  bool m_indexed = false;
+  size_t m_endPos = 0;
+  std::vector<std::pair<std::string_view, size_t>> m_index;  // key, position of its value
 };
 
 template <class T>

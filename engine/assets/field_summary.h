@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/assets/asset_registry.h"
 #include "engine/assets/asset_summary.h"
 #include "engine/assets/field_traits.h"
 
@@ -38,7 +39,14 @@ FieldSummary SummarizeField(const char* name, const T& value) {
     field.value = text + ")";
   } else if constexpr (VectorTraits<T>::value || StdArrayTraits<T>::value) field.size = static_cast<int64_t>(value.size());
   else if constexpr (AssetRefTraits<T>::value) field.value = value.GetId() ? AssetIdToString(value.GetId()) : "null";
-  else if constexpr (UniquePtrTraits<T>::value || SharedPtrTraits<T>::value) field.value = value ? "set" : "null";
+  else if constexpr (UniquePtrTraits<T>::value || SharedPtrTraits<T>::value) {
+    if (!value) {
+      field.value = "null";
+    } else {
+      const auto* info = RecordRegistry<typename T::element_type>::FindFor(*value);
+      field.value = info ? info->name : "unregistered type";
+    }
+  }
   return field;
 }
 

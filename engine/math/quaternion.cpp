@@ -73,9 +73,9 @@ Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
   return Normalize(glm::quat_cast(glm::mat3(right, trueUp, f)));
 }
 
-Quaternion Normalize(const Quaternion& q) {
+Quaternion Normalize(const Quaternion& q, float minLength) {
   const float length = std::sqrt(glm::dot(q, q));
-  if (!(length >= kEpsilon) || !std::isfinite(length)) return Identity();
+  if (!(length >= minLength) || !std::isfinite(length)) return Identity();
   return Quaternion(q.w / length, q.x / length, q.y / length, q.z / length);
 }
 

@@ -44,8 +44,8 @@ inline Vector3 Rotate(const Quaternion& q, const Vector3& v) { return q * v; }
 inline Quaternion Inverse(const Quaternion& q) { return glm::inverse(q); }
 inline float Dot(const Quaternion& a, const Quaternion& b) { return glm::dot(a, b); }
 
-// Unit quaternion; identity when the 4D length is below kEpsilon.
-Quaternion Normalize(const Quaternion& q);
+// Unit quaternion; identity when the 4D length is below `minLength` (or not finite).
+Quaternion Normalize(const Quaternion& q, float minLength = kEpsilon);
 
 // Spherical / normalised linear interpolation the short way round, t clamped to [0, 1].
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);

@@ -290,6 +290,28 @@ TEST_F(AnimatorStartupTest, DiyGraphBuildsInTheCallersGraphOnce) {
   graph.Destroy();
 }
 
+TEST_F(AnimatorStartupTest, DiyGraphWithManualInitializeCountsOnce) {
+  AnimatorCharacter c = Build();
+  c.zuv->p_DIYPlayableGraph = true;
+  c.zuv->p_manualInitialize = true;
+  int setupCalls = 0;
+  c.zuv->m_onSetupComplete.AddListener([&] { ++setupCalls; });
+  const int count = ZuvAnimator::ZuvAnimatorCount();
+  world.Tick(0.016f);  // Start initialises, but builds no graph
+  EXPECT_TRUE(c.zuv->IsInitialized());
+  EXPECT_FALSE(c.zuv->AnimMixerConnected());
+  EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), count);  // runs no phase 1 until its chain exists
+  engine::PlayableGraph graph = engine::PlayableGraph::Create("Caller");
+  EXPECT_TRUE(c.zuv->CreateMotionMatchingPlayable(graph).IsValid());
+  // One initialisation: one callback, one count, one use of the data.
+  EXPECT_EQ(setupCalls, 1);
+  EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), count + 1);
+  EXPECT_EQ(db.data->RefCount(), 1);
+  world.DestroyImmediate(c.object);
+  EXPECT_EQ(db.data->RefCount(), 0);
+  graph.Destroy();
+}
+
 TEST_F(AnimatorStartupTest, DestroyReleasesTheDataOnce) {
   AnimatorCharacter a = Build();
   AnimatorCharacter b = factory.Build(world, db.data.get(), {.name = "Second"});

@@ -1,5 +1,6 @@
 #include "tests/support/animator_fixed_goal.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ZuvTest {
@@ -54,6 +55,15 @@ void FixedGoalSource::SetTurningGoal(float metresPerSecond, float yawDegrees) {
     const glm::vec3 along = glm::normalize(glm::mix(glm::vec3(0, 0, 1), direction, blend) + glm::vec3(0, 0, 1e-6f));
     goal[i] = Zuv::TrajectoryPoint(along * (metresPerSecond * t), yawDegrees * blend);
   }
+}
+
+void FixedGoalSource::SetHeadingGoal(float metresPerSecond, float yawDegrees) {
+  speed = metresPerSecond;
+  goal.assign(predictionTimes.size(), Zuv::TrajectoryPoint());
+  const float yaw = yawDegrees * 0.017453292f;
+  const glm::vec3 direction(std::sin(yaw), 0.0f, std::cos(yaw));
+  for (size_t i = 0; i < predictionTimes.size(); ++i)
+    goal[i] = Zuv::TrajectoryPoint(direction * (metresPerSecond * predictionTimes[i]), yawDegrees);
 }
 
 }  // namespace ZuvTest

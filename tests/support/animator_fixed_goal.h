@@ -11,6 +11,8 @@
 #include "database/trajectory_point.h"
 #include "engine/core/component.h"
 
+// Also compiled into the zuv tool for its demo character: no test framework here.
+
 namespace ZuvTest {
 
 class FixedGoalSource : public engine::Component, public Zuv::IZuvTrajectory {
@@ -44,6 +46,9 @@ class FixedGoalSource : public engine::Component, public Zuv::IZuvTrajectory {
   void SetStraightGoal(float metresPerSecond);
   // The goal turning toward `yawDegrees` (world facing), moving at `metresPerSecond` along it.
   void SetTurningGoal(float metresPerSecond, float yawDegrees);
+  // Every point on the line through the character along world yaw `yawDegrees` (past points behind,
+  // future ones ahead, `metresPerSecond` apart per second), all facing that yaw.
+  void SetHeadingGoal(float metresPerSecond, float yawDegrees);
 };
 
 }  // namespace ZuvTest

@@ -42,8 +42,8 @@ struct SyntheticDatabaseSpec {
 
 std::unique_ptr<Zuv::ZuvAnimData> MakeSyntheticDatabase(const SyntheticDatabaseSpec& spec = {});
 
-// The id of the pose that the patterned or random fill gives packed index `packedIndex` in the copy
-// of `tags`, i.e. the packedIndex-th pose (ascending id) whose Tags equal `tags`; -1 when none.
+// The id of the pose at packed index `packedIndex` of the native copy of `tags` when no pose mask is
+// set: the packedIndex-th pose (ascending id) whose Tags equal `tags`; -1 when there is none.
 int NthPoseWithTags(const Zuv::ZuvAnimData& data, Zuv::ETags tags, int packedIndex);
 
 }  // namespace ZuvTest

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -40,7 +41,8 @@ class ZuvInspect : public ::testing::Test {
  protected:
   void SetUp() override {
     m_dir = fs::temp_directory_path() /
-            ("zuv_inspect_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("zuv_inspect_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+             std::to_string(getpid()));
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
     m_db = sample::MakeSampleDatabase(3);

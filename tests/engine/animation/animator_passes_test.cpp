@@ -6,6 +6,7 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/skeleton_hierarchy.h"
 #include "engine/animation/synthetic_humanoid.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/world.h"
 #include "tests/engine/animation/graph_fixture.h"
 
@@ -156,6 +157,51 @@ TEST_F(AnimatorTest, ManualEvaluationWritesBonesAndMovesTheRootBeforeReturning) 
   // Bones are found by path below the animator.
   EXPECT_EQ(animator->GetBoneTransform(engine::HumanBodyBones::Head), &bones[2]->GetTransform());
   EXPECT_EQ(animator->GetBoneTransform(engine::HumanBodyBones::LeftFoot), nullptr);
+}
+
+TEST_F(AnimatorTest, RegistersWithTheComponentRegistryAndClonesSettings) {
+  engine::RegisterAnimationComponents();
+  EXPECT_TRUE(engine::ComponentRegistry::Has("Animator"));
+  animator->SetApplyRootMotion(true);
+  animator->SetUpdateMode(engine::EAnimatorUpdateMode::AnimatePhysics);
+  animator->SetSpeed(1.5f);
+  engine::GameObject& copy = world.Instantiate(*character);
+  Animator* copied = copy.GetComponent<Animator>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_TRUE(copied->GetApplyRootMotion());
+  EXPECT_EQ(copied->GetUpdateMode(), engine::EAnimatorUpdateMode::AnimatePhysics);
+  EXPECT_FLOAT_EQ(copied->GetSpeed(), 1.5f);
+  EXPECT_EQ(copied->GetAvatar(), &avatar);
+  // The copy finds its own bones.
+  EXPECT_TRUE(copied->GetBoneTransform(engine::HumanBodyBones::Head)->IsChildOf(copy.GetTransform()));
+}
+
+// Compares the head's stream position with its scene position (last frame's written bone).
+struct SceneProbeJob {
+  engine::TransformSceneHandle scene;
+  engine::TransformStreamHandle stream{2};
+  glm::vec3 scenePosition{0.0f};
+  glm::vec3 streamPosition{0.0f};
+  void ProcessRootMotion(engine::AnimationStream&) {}
+  void ProcessAnimation(engine::AnimationStream& s) {
+    scenePosition = scene.GetPosition(s);
+    streamPosition = stream.GetPosition(s);
+  }
+};
+
+TEST_F(AnimatorTest, StreamAndSceneHandlesShareCharacterSpace) {
+  character->GetTransform().SetPositionAndRotation({2.0f, 0.0f, 3.0f}, Yaw(45.0f));
+  graph = engine::PlayableGraph::Create("job");
+  SceneProbeJob job;
+  job.scene.transform.Reset(&bones[2]->GetTransform());
+  PlayableHandle node = graph.CreateAnimationJob(job, 0);
+  graph.CreateAnimationOutput("Animation", animator).SetSourcePlayable(node);
+  graph.SetTimeUpdateMode(engine::EGraphUpdateMode::Manual);
+  graph.Evaluate(0.0f);
+  graph.Evaluate(0.0f);
+  const SceneProbeJob* data = node.GetJobData<SceneProbeJob>();
+  EXPECT_VEC3_NEAR(data->streamPosition, glm::vec3(0.0f, 1.7f, 0.0f), 1e-5f);
+  EXPECT_VEC3_NEAR(data->scenePosition, data->streamPosition, 1e-5f);
 }
 
 TEST(StringToHash, IsStableAcrossRuns) {

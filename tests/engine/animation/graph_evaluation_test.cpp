@@ -152,10 +152,13 @@ TEST_F(GraphTest, JumpAndEvaluateZeroMoveNothing) {
 
   graph.Evaluate(0.5f);
   EXPECT_VEC3_NEAR(output.GetRootMotion().position, glm::vec3(0.0f, 0.0f, 0.5f), 1e-5f);
+  EXPECT_NEAR(clip.GetPreviousTime(), 1.0, 1e-6);
 
   // Set twice in a row: a jump (no sweep from 1.5 to 0.25).
   clip.SetTime(0.25);
+  EXPECT_NEAR(clip.GetPreviousTime(), 1.5, 1e-6);
   clip.SetTime(0.25);
+  EXPECT_NEAR(clip.GetPreviousTime(), 0.25, 1e-6);
   graph.Evaluate(0.0f);
   EXPECT_NEAR(Bone(0).position.z, 0.5f, 1e-5f);
   EXPECT_VEC3_NEAR(output.GetRootMotion().position, glm::vec3(0.0f), 1e-7f);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/animation/clip_importer.h"
 #include "engine/animation/pose.h"
@@ -111,6 +112,10 @@ TEST_F(ImportTest, BadFilesGiveOneErrorLineAndNoResult) {
       {"braces.bvh", "HIERARCHY\nROOT Hips\n{\n}\n}\nMOTION\n", "unbalanced braces in the hierarchy"},
       {"deep.bvh", deep, "hierarchy deeper than 256 levels"},
       {"text.bvh", "hello", "not a BVH file (no HIERARCHY)"},
+      {"channel.bvh", "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 1 Wrotation\n}\n", "unknown channel 'Wrotation' in joint 'Hips'"},
+      {"offset.bvh", "HIERARCHY\nROOT Hips\n{\nOFFSET 0 nan 0\n}\n", "non-finite offset in joint 'Hips'"},
+      {"cut.bvh", "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nJOINT Spine\n{\n", "truncated file: the hierarchy ends inside joint 'Spine'"},
+      {"word.bvh", "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nBONE Spine\n}\n", "unexpected 'BONE' in joint 'Hips'"},
       {"empty.bvh", "", "file is empty"},
       {"clip.txt", "HIERARCHY", "unsupported file type '.txt' (expected .bvh, .gltf, .glb or .fbx)"},
       {"cycle.gltf", R"({"asset":{"version":"2.0"},"nodes":[{"children":[1]},{"children":[0]}]})",
@@ -137,6 +142,39 @@ TEST_F(ImportTest, BadFilesGiveOneErrorLineAndNoResult) {
   ImportResult result;
   EXPECT_FALSE(ImportAnimationFile(m_dir / "missing.bvh", ImportOptions{}, result));
   EXPECT_EQ(log.Texts(), std::vector<std::string>{(m_dir / "missing.bvh").string() + ": cannot open file"});
+}
+
+// Damaged copies of a good file (cut short anywhere, or with bytes overwritten): each import either
+// succeeds with a valid result or fails with exactly one error line; never a crash.
+TEST_F(ImportTest, DamagedFilesNeverCrash) {
+  const std::string good = SmallBvh(6);
+  uint32_t seed = 12345;
+  auto random = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const char replacements[] = {'{', '}', '-', '9', ' ', '\n', 'e', '.', 'x', '\0'};
+  for (int i = 0; i < 160; ++i) {
+    std::string text = good;
+    if (i % 2 == 0) {
+      text.resize(random(static_cast<uint32_t>(good.size())));
+    } else {
+      for (int k = 0; k < 3; ++k) text[random(static_cast<uint32_t>(text.size()))] = replacements[random(sizeof replacements)];
+    }
+    const fs::path path = Write("damaged.bvh", text);
+    LogCapture log;
+    ImportResult result;
+    if (ImportAnimationFile(path, ImportOptions{}, result)) {
+      EXPECT_EQ(log.Count(LogLevel::Error), 0);
+      std::string error;
+      ASSERT_FALSE(result.clips.empty());
+      EXPECT_TRUE(result.clips[0]->Validate(&error)) << error;
+      EXPECT_TRUE(result.avatar.GetSkeleton().Validate(&error)) << error;
+    } else {
+      EXPECT_EQ(log.Lines().size(), 1u) << i << ": " << ::testing::PrintToString(log.Texts());
+      EXPECT_TRUE(result.clips.empty());
+    }
+  }
 }
 
 TEST_F(ImportTest, MappingFileOverridesTheAutomaticMapAndReportsMissingBones) {

@@ -190,6 +190,48 @@ TEST(AssetFile, CborReadsFieldsInAnyOrderAndSkipsUnknownOnes) {
   EXPECT_EQ(db.GetAssetId(), 77u);
 }
 
+TEST(AssetFile, CborAcceptsOtherNumberEncodings) {
+  // Hand-written or foreign encoders may use half floats, integers for floats and plain arrays.
+  engine::CborWriter w;
+  w.MapHead(2);
+  w.Text("type");
+  w.Text("SampleDatabase");
+  w.Text("fields");
+  w.MapHead(3);
+  w.Text("m_poseInterval");
+  w.Buffer().insert(w.Buffer().end(), {0xF9, 0x3C, 0x00});  // half float 1.0
+  w.Text("m_precise");
+  w.Signed(-3);
+  w.Text("m_predictionTimes");
+  w.ArrayHead(2);
+  w.Unsigned(1);
+  w.Double(2.5);
+  std::string error;
+  auto loaded = Read(w.Buffer(), EAssetFormat::Cbor, &error);
+  ASSERT_NE(loaded, nullptr) << error;
+  auto& db = static_cast<SampleDatabase&>(*loaded);
+  EXPECT_EQ(db.m_poseInterval, 1.f);
+  EXPECT_EQ(db.m_precise, -3.0);
+  EXPECT_EQ(db.m_predictionTimes, (std::vector<float>{1.f, 2.5f}));
+}
+
+TEST(AssetFile, SmallFilesCannotClaimHugeMemory) {
+  // Four million one-byte empty records would need far more memory than a 4 MB file may cost.
+  engine::CborWriter w;
+  w.MapHead(2);
+  w.Text("type");
+  w.Text("SampleDatabase");
+  w.Text("fields");
+  w.MapHead(1);
+  w.Text("m_poses");
+  const size_t count = 4u << 20;
+  w.ArrayHead(count);
+  w.Buffer().resize(w.Buffer().size() + count, 0xA0);
+  std::string error;
+  EXPECT_EQ(Read(w.Buffer(), EAssetFormat::Cbor, &error), nullptr);
+  EXPECT_EQ(error, "field m_poses: element counts need more memory than a file of this size may use");
+}
+
 TEST(AssetFile, MissingIdIsGenerated) {
   auto loaded = Read(Bytes(R"({"type": "SampleClip"})"), EAssetFormat::Json);
   ASSERT_NE(loaded, nullptr);
@@ -390,6 +432,8 @@ TEST(AssetFile, SummaryListsFieldsWithKindsSizesAndValues) {
   EXPECT_EQ(field("m_tracks").size, 4);
   EXPECT_EQ(field("m_mainClip").kind, "ref");
   EXPECT_EQ(field("m_mainClip").value, "null");
+  EXPECT_EQ(field("m_primaryTrack").kind, "object");
+  EXPECT_EQ(field("m_primaryTrack").value, "FootStepTagTrack");
   EXPECT_EQ(summary.fields.size(), 31u);
   ASSERT_EQ(summary.details.size(), 1u);
   EXPECT_EQ(summary.details[0], (std::pair<std::string, std::string>("poses", "3")));

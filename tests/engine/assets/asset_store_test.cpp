@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,8 @@ class AssetStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_dir = fs::temp_directory_path() /
-            ("zuv_asset_store_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("zuv_asset_store_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+             std::to_string(getpid()));
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
   }

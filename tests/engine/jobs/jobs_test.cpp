@@ -443,6 +443,20 @@ TEST(JobsWorkers, WorkerCountIsSettable) {
   EXPECT_EQ(Jobs::WorkerCount(), std::max(0, hardware - 1));
 }
 
+TEST(JobsWorkers, ChangingTheCountCompletesScheduledJobsFirst) {
+  Jobs::SetWorkerCount(2);
+  std::atomic<int> clock{0};
+  int first = 0;
+  int second = 0;
+  const JobHandle a = Jobs::Schedule(Stamp{&clock, &first});
+  const JobHandle b = Jobs::Schedule(Stamp{&clock, &second}, a);  // both still queued
+  Jobs::SetWorkerCount(0);
+  EXPECT_TRUE(a.IsCompleted());
+  EXPECT_TRUE(b.IsCompleted());
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 2);
+}
+
 TEST(JobsWorkers, BatchesSpreadOverWorkers) {
   Jobs::SetWorkerCount(4);
   // Each batch waits briefly so that one thread alone cannot take every batch before others join.

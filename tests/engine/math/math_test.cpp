@@ -311,6 +311,9 @@ TEST(MathQuaternions, InterpolationAngleAndInverse) {
   EXPECT_NEAR(Dot(Identity(), Identity()), 1.0f, 0.0f);
   ExpectSameRotation(Normalize(Quaternion(0, 0, 0, 0)), Identity());
   ExpectSameRotation(Normalize(Quaternion(2, 0, 0, 0)), Identity());
+  ExpectSameRotation(Normalize(Quaternion(0, 0, 1e-3f, 0)), Quaternion(0, 0, 1, 0));
+  ExpectSameRotation(Normalize(Quaternion(0, 0, 1e-5f, 0), 1e-4f), Identity());  // caller's threshold
+  ExpectSameRotation(Normalize(Quaternion(std::numeric_limits<float>::quiet_NaN(), 0, 0, 0)), Identity());
   ExpectNear(Rotate(quarter, kForward), kRight);
   ExpectSameRotation(kIdentity, Identity());
 }

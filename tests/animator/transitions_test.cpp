@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "animator/zuv_animator.h"
+#include "database/zuv_anim_data.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "tests/support/animator_character.h"
+#include "tests/support/animator_test_database.h"
+
+namespace {
+
+using Zuv::EBlendStatus;
+using Zuv::EZuvAnimtype;
+using Zuv::ZuvAnimator;
+using ZuvTest::AnimatorCharacter;
+
+class AnimatorTransitionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZuvTest::AnimatorTestDatabaseSpec spec;
+    spec.clips.push_back({"jog", 1.5f, true});  // clip 3
+    db = ZuvTest::MakeAnimatorTestDatabase(spec);
+  }
+  // A started character that never searches, so only the test's transitions happen.
+  AnimatorCharacter Start(float dt = 0.05f) {
+    AnimatorCharacter c = factory.Build(world, db.data.get());
+    c.zuv->m_doNotSearch = true;
+    world.Tick(dt);
+    return c;
+  }
+  int PoseOf(int clip, int k) const { return db.firstPose[static_cast<size_t>(clip)] + k; }
+  const Zuv::PoseData& Pose(int id) const { return db.data->Poses[static_cast<size_t>(id)]; }
+  Zuv::PoseData& EditPose(int id) { return db.data->Poses[static_cast<size_t>(id)]; }
+
+  ZuvTest::AnimatorTestDatabase db;
+  engine::World world;
+  ZuvTest::AnimatorCharacterFactory factory;
+};
+
+TEST_F(AnimatorTransitionsTest, CrossFadeFollowsTheQuarterSineCurves) {
+  AnimatorCharacter c = Start(0.05f);
+  ASSERT_FLOAT_EQ(c.zuv->MatchBlendTime(), 0.3f);
+  const int target = PoseOf(1, 4);
+  c.zuv->TransitionToPose(target, 1.0f, 0.0f);
+  EXPECT_EQ(c.zuv->PrimaryBlendChannel(), 1);
+  const std::vector<Zuv::ZuvPlayableState>& slots = c.zuv->AnimationState();
+  EXPECT_EQ(slots[1].BlendStatus, EBlendStatus::Chosen);
+  EXPECT_EQ(slots[1].StartPoseId, target);
+
+  const float incoming[] = {0.2588f, 0.5f, 0.7071f, 0.8660f, 0.9659f, 1.0f};
+  const float outgoing[] = {1.0f, 0.7412f, 0.5f, 0.2929f, 0.1340f, 0.0341f};
+  engine::PlayableHandle mixer = c.zuv->MixerPlayable();
+  for (int frame = 0; frame < 6; ++frame) {
+    world.Tick(0.05f);
+    EXPECT_NEAR(slots[1].Weight, incoming[frame], 1e-4f) << frame;
+    EXPECT_NEAR(slots[0].Weight, outgoing[frame], 1e-4f) << frame;
+    const float sum = incoming[frame] + outgoing[frame];
+    EXPECT_NEAR(mixer.GetInputWeight(1), incoming[frame] / sum, 1e-4f) << frame;
+    EXPECT_NEAR(mixer.GetInputWeight(0), outgoing[frame] / sum, 1e-4f) << frame;
+    // The new slot dominates from the frame its weight passes the old one's.
+    EXPECT_EQ(c.zuv->DominantPoseId(), frame >= 2 ? target : 5) << frame;
+    EXPECT_EQ(c.zuv->DominantBlendChannel(), frame >= 2 ? 1 : 0) << frame;
+  }
+  EXPECT_EQ(slots[0].BlendStatus, EBlendStatus::Decaying);
+  world.Tick(0.05f);  // decay age reaches the blend time: released
+  EXPECT_EQ(slots[0].BlendStatus, EBlendStatus::None);
+  EXPECT_FLOAT_EQ(slots[0].Weight, 0.0f);
+  EXPECT_FLOAT_EQ(mixer.GetInputWeight(0), 0.0f);
+  EXPECT_FLOAT_EQ(mixer.GetInputWeight(1), 1.0f);
+  EXPECT_EQ(slots[1].BlendStatus, EBlendStatus::Dominant);
+  // The released slot's node stays connected (reused by a later transition).
+  EXPECT_TRUE(mixer.GetInput(0).IsValid());
+}
+
+TEST_F(AnimatorTransitionsTest, WithEverySlotInUseTheLowestWeightIsReplaced) {
+  AnimatorCharacter c = Start(0.01f);
+  c.zuv->SetMatchBlendTime(5.0f);
+  for (int k = 0; k < 7; ++k) {
+    c.zuv->TransitionToPose(PoseOf(1, k), 1.0f, 0.0f);
+    world.Tick(0.01f);
+  }
+  const std::vector<Zuv::ZuvPlayableState>& slots = c.zuv->AnimationState();
+  for (const Zuv::ZuvPlayableState& slot : slots) ASSERT_NE(slot.BlendStatus, EBlendStatus::None);
+  int lowest = -1;
+  float lowestWeight = 1.1f;
+  for (int i = 0; i < static_cast<int>(slots.size()); ++i)
+    if (slots[static_cast<size_t>(i)].Weight < lowestWeight) {
+      lowestWeight = slots[static_cast<size_t>(i)].Weight;
+      lowest = i;
+    }
+  const int old = PoseOf(2, 3);
+  c.zuv->TransitionToPose(old, 1.0f, 0.0f);
+  EXPECT_EQ(c.zuv->PrimaryBlendChannel(), lowest);
+  EXPECT_EQ(slots[static_cast<size_t>(lowest)].StartPoseId, old);
+  EXPECT_EQ(slots[static_cast<size_t>(lowest)].BlendStatus, EBlendStatus::Chosen);
+  EXPECT_EQ(c.zuv->MixerPlayable().GetInput(lowest).GetClip(), db.clips[2].get());
+}
+
+TEST_F(AnimatorTransitionsTest, MethodNoneCutsToSlotZero) {
+  AnimatorCharacter c = factory.Build(world, db.data.get());
+  c.zuv->m_doNotSearch = true;
+  c.zuv->m_transitionMethod = Zuv::ETransitionMethod::None;
+  world.Tick(0.05f);
+  const int target = PoseOf(2, 6);  // vault at 0.3 s
+  int callbacks = 0;
+  c.zuv->m_onPoseChanged.AddListener([&](const ZuvAnimator::PoseChangeData&) { ++callbacks; });
+  c.zuv->TransitionToPose(target, 2.0f, 0.0f);
+  EXPECT_EQ(callbacks, 1);
+  const std::vector<Zuv::ZuvPlayableState>& slots = c.zuv->AnimationState();
+  EXPECT_EQ(c.zuv->PrimaryBlendChannel(), 0);
+  EXPECT_EQ(c.zuv->DominantPoseId(), target);
+  EXPECT_EQ(slots[0].StartPoseId, target);
+  EXPECT_EQ(slots[0].BlendStatus, EBlendStatus::Dominant);
+  EXPECT_FLOAT_EQ(slots[0].Age, c.zuv->MatchBlendTime());
+  EXPECT_FLOAT_EQ(slots[0].Weight, 1.0f);
+  EXPECT_EQ(slots[0].TargetPlayable.GetClip(), db.clips[2].get());
+  EXPECT_NEAR(slots[0].TargetPlayable.GetTime(), Pose(target).Time, 1e-6);
+  EXPECT_NEAR(slots[0].TargetPlayable.GetSpeed(), 2.0, 1e-6);
+  EXPECT_FLOAT_EQ(slots[0].Time(), Pose(target).Time);
+  for (size_t i = 1; i < slots.size(); ++i) EXPECT_EQ(slots[i].BlendStatus, EBlendStatus::None);
+}
+
+TEST_F(AnimatorTransitionsTest, ManualTransitionMessagesAndSuccessorWalk) {
+  AnimatorCharacter c = Start(0.05f);
+  engine::LogCapture log;
+  int callbacks = 0;
+  std::vector<float> offsets;
+  c.zuv->m_onPoseChanged.AddListener([&](const ZuvAnimator::PoseChangeData& d) {
+    ++callbacks;
+    offsets.push_back(d.TimeOffset);
+  });
+
+  // The pose already reached.
+  c.zuv->TransitionToPose(c.zuv->ChosenPoseId(), 1.0f, 0.0f);
+  EXPECT_EQ(log.Texts(engine::LogLevel::Info),
+            std::vector<std::string>{"ZuvAnimator: Manual pose change - No need for correction"});
+  EXPECT_EQ(callbacks, 0);
+
+  // Not a pose: nothing at all.
+  c.zuv->TransitionToPose(9999, 1.0f, 0.0f);
+  EXPECT_EQ(callbacks, 0);
+  EXPECT_EQ(log.Lines().size(), 1u);
+
+  // An offset of 2.5 intervals walks two successors; the database is not changed.
+  const int id = PoseOf(1, 2);
+  const Zuv::PoseData before = Pose(id);
+  c.zuv->TransitionToPose(id, 1.0f, 2.5f * db.data->PoseInterval);
+  EXPECT_EQ(callbacks, 1);
+  EXPECT_NEAR(offsets.back(), 0.5f * db.data->PoseInterval, 1e-6f);
+  EXPECT_EQ(c.zuv->ChosenPose().PoseId, id + 2);
+  const Zuv::ZuvPlayableState& slot = c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())];
+  EXPECT_NEAR(slot.TargetPlayable.GetTime(), Pose(id + 2).Time + 0.5f * db.data->PoseInterval, 1e-6);
+  EXPECT_EQ(Pose(id).Time, before.Time);
+  EXPECT_EQ(Pose(id).NextPoseId, before.NextPoseId);
+
+  // Walking past the end of an animation.
+  const int last = PoseOf(2, 20);
+  EditPose(last).NextPoseId = -1;
+  c.zuv->TransitionToPose(last - 1, 1.0f, 3.0f * db.data->PoseInterval + 0.025f);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Pose time offset is greater than animation length."));
+  EXPECT_EQ(c.zuv->ChosenPose().PoseId, last);
+  // The walk stops at the last pose and passes the rest of the offset on.
+  EXPECT_NEAR(offsets.back(), 2.0f * db.data->PoseInterval + 0.025f, 1e-6f);
+}
+
+TEST_F(AnimatorTransitionsTest, CompositeSlotsPlayAThenSwitchToB) {
+  // Composite 0: walk (1.0 s) then vault; its poses at 0.9 s and 1.2 s.
+  db.data->Composites.emplace_back(0, 0, 1, 2, 1.0f, 1.0f, 1.0f);
+  const int early = PoseOf(0, 10), late = PoseOf(0, 11);
+  for (int id : {early, late}) {
+    EditPose(id).AnimType = EZuvAnimtype::Composite;
+    EditPose(id).AnimId = 0;
+    EditPose(id).PrimaryClipId = 1;
+  }
+  EditPose(early).Time = 0.9f;
+  EditPose(late).Time = 1.2f;
+  AnimatorCharacter c = Start(0.05f);
+
+  c.zuv->TransitionToPose(early, 1.0f, 0.0f);
+  const int slotIndex = c.zuv->PrimaryBlendChannel();
+  const Zuv::ZuvPlayableState& slot = c.zuv->AnimationState()[static_cast<size_t>(slotIndex)];
+  engine::PlayableHandle node = slot.TargetPlayable;
+  ASSERT_EQ(node.GetKind(), engine::EPlayableKind::Mixer);
+  ASSERT_EQ(node.GetInputCount(), 2);
+  EXPECT_TRUE(node.GetNormalizeWeights());
+  EXPECT_EQ(node.GetInput(0).GetClip(), db.clips[1].get());
+  EXPECT_EQ(node.GetInput(1).GetClip(), db.clips[2].get());
+  EXPECT_NEAR(node.GetInput(0).GetTime(), 0.9, 1e-6);
+  EXPECT_FLOAT_EQ(node.GetInputWeight(0), 1.0f);
+  EXPECT_FLOAT_EQ(node.GetInputWeight(1), 0.0f);
+  world.Tick(0.05f);  // 0.95: still A
+  EXPECT_FLOAT_EQ(node.GetInputWeight(0), 1.0f);
+  world.Tick(0.05f);
+  world.Tick(0.05f);  // 1.05 > 1.0: B from the excess
+  EXPECT_FLOAT_EQ(node.GetInputWeight(0), 0.0f);
+  EXPECT_FLOAT_EQ(node.GetInputWeight(1), 1.0f);
+  // Set to the excess (0.05) in phase 2, then advanced by this frame's evaluation.
+  EXPECT_NEAR(node.GetInput(1).GetTime(), 0.05 + 0.05, 1e-5);
+  // B keeps the composite's speed.
+  EXPECT_NEAR(node.GetInput(1).GetSpeed(), node.GetInput(0).GetSpeed(), 1e-6);
+
+  c.zuv->TransitionToPose(late, 1.0f, 0.0f);
+  const Zuv::ZuvPlayableState& b = c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())];
+  EXPECT_EQ(b.TargetPlayable.GetKind(), engine::EPlayableKind::Clip);
+  EXPECT_EQ(b.TargetPlayable.GetClip(), db.clips[2].get());
+  EXPECT_NEAR(b.TargetPlayable.GetTime(), 0.2, 1e-6);
+}
+
+TEST_F(AnimatorTransitionsTest, BlendSpaceAndBlendClipSlotsTimeAndWeighTheirClips) {
+  // Blend space 0: walk (1.0 s) at the origin and jog (1.5 s) at (1, 0), time normalised, speed 2.
+  Zuv::BlendSpaceData space;
+  space.ClipIds = {1, 3};
+  space.Positions = {glm::vec2(0.0f), glm::vec2(1.0f, 0.0f)};
+  space.NormalizeTime = true;
+  space.Length = 1.0f;
+  space.PlaybackSpeed = 2.0f;
+  db.data->BlendSpaces.push_back(space);
+  // Blend clip 0: walk and jog at 0.3 / 0.7, not normalised, speed 0.5; blend clip 1: walk alone.
+  Zuv::BlendClipData blend;
+  blend.ClipIds = {1, 3};
+  blend.Weightings = {0.3f, 0.7f};
+  blend.Length = 1.0f;
+  blend.PlaybackSpeed = 0.5f;
+  db.data->BlendClips.push_back(blend);
+  blend.ClipIds = {1};
+  blend.Weightings = {1.0f};
+  db.data->BlendClips.push_back(blend);
+  const int spacePose = PoseOf(1, 4), blendPose = PoseOf(1, 6), singlePose = PoseOf(1, 8);  // 0.2, 0.3, 0.4 s
+  EditPose(spacePose).AnimType = EZuvAnimtype::BlendSpace;
+  EditPose(spacePose).AnimId = 0;
+  EditPose(blendPose).AnimType = EZuvAnimtype::BlendClip;
+  EditPose(blendPose).AnimId = 0;
+  EditPose(singlePose).AnimType = EZuvAnimtype::BlendClip;
+  EditPose(singlePose).AnimId = 1;
+  AnimatorCharacter c = Start(0.05f);
+
+  c.zuv->TransitionToPose(spacePose, 1.0f, 0.0f);
+  engine::PlayableHandle node = c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())].TargetPlayable;
+  ASSERT_EQ(node.GetInputCount(), 2);
+  EXPECT_FALSE(node.GetNormalizeWeights());
+  EXPECT_EQ(c.zuv->CurrentBlendSpaceChannel(), c.zuv->PrimaryBlendChannel());
+  EXPECT_NEAR(node.GetInput(0).GetTime(), 0.2, 1e-6);
+  EXPECT_NEAR(node.GetInput(0).GetSpeed(), 2.0, 1e-6);
+  EXPECT_NEAR(node.GetInput(1).GetTime(), 1.5 * 0.2, 1e-6);
+  EXPECT_NEAR(node.GetInput(1).GetSpeed(), 2.0 * 1.5, 1e-5);
+  // At the origin the clip there plays alone.
+  EXPECT_FLOAT_EQ(node.GetInputWeight(0), 1.0f);
+  EXPECT_FLOAT_EQ(node.GetInputWeight(1), 0.0f);
+  // Half-way to the second clip: the gradient band gives half each.
+  c.zuv->SetBlendSpacePosition(0.5f, 0.0f, true);
+  EXPECT_NEAR(node.GetInputWeight(0), 0.5f, 1e-6f);
+  EXPECT_NEAR(node.GetInputWeight(1), 0.5f, 1e-6f);
+  c.zuv->SetBlendSpacePosition(2.0f, 0.0f, true);  // clamped to 1: on the second clip
+  EXPECT_FLOAT_EQ(c.zuv->DesiredBlendSpacePosition().x, 1.0f);
+  EXPECT_NEAR(node.GetInputWeight(1), 1.0f, 1e-6f);
+
+  c.zuv->TransitionToPose(blendPose, 1.0f, 0.0f);
+  node = c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())].TargetPlayable;
+  ASSERT_EQ(node.GetInputCount(), 2);
+  EXPECT_FLOAT_EQ(node.GetInputWeight(0), 0.3f);
+  EXPECT_FLOAT_EQ(node.GetInputWeight(1), 0.7f);
+  EXPECT_NEAR(node.GetInput(1).GetTime(), 0.3, 1e-6);
+  EXPECT_NEAR(node.GetInput(1).GetSpeed(), 0.5, 1e-6);
+
+  c.zuv->TransitionToPose(singlePose, 1.0f, 0.0f);
+  node = c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())].TargetPlayable;
+  EXPECT_EQ(node.GetKind(), engine::EPlayableKind::Clip);
+  EXPECT_NEAR(node.GetTime(), 0.4, 1e-6);
+  EXPECT_NEAR(node.GetSpeed(), 0.5, 1e-6);  // the record's speed, as with several clips
+}
+
+TEST_F(AnimatorTransitionsTest, BlendSpaceWeightsTable) {
+  AnimatorCharacter c = Start(0.05f);
+  const std::vector<glm::vec2> square = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  struct Case {
+    glm::vec2 position;
+    std::vector<float> expected;
+  };
+  const Case cases[] = {
+      {{0.0f, 0.0f}, {0.25f, 0.25f, 0.25f, 0.25f}},
+      {{1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}},
+      {{0.5f, 0.0f}, {1.0f / 6.0f, 1.0f / 3.0f, 1.0f / 6.0f, 1.0f / 3.0f}},
+  };
+  Zuv::BlendSpaceData space;
+  space.Positions = square;
+  space.ClipIds = {0, 1, 2, 3};
+  for (const Case& k : cases) {
+    c.zuv->SetBlendSpacePositionForTest(k.position);
+    c.zuv->CalculateBlendSpaceWeightings(space.Positions);
+    ASSERT_EQ(c.zuv->BlendSpaceWeightings().size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(c.zuv->BlendSpaceWeightings()[i], k.expected[i], 1e-5f) << i;
+  }
+  // Two clips at one position: no division by zero, weights still sum to 1.
+  c.zuv->SetBlendSpacePositionForTest(glm::vec2(0.3f, 0.0f));
+  c.zuv->CalculateBlendSpaceWeightings({{0, 0}, {0, 0}, {1, 0}});
+  float sum = 0.0f;
+  for (float w : c.zuv->BlendSpaceWeightings()) {
+    EXPECT_TRUE(std::isfinite(w));
+    sum += w;
+  }
+  EXPECT_NEAR(sum, 1.0f, 1e-6f);
+}
+
+}  // namespace
