@@ -228,6 +228,14 @@ void ZuvAnimator::Initialize() {
   m_chosenPose = data->Poses[static_cast<size_t>(start)];
   m_curChosenPoseId = m_chosenPose.PoseId;
 
+  // Inertialization has no node of its own here yet: its slots would be set up but never played, so
+  // every transition would be announced and nothing would change. Cross-fading stands in for it.
+  if (m_transitionMethod == ETransitionMethod::Inertialization) {
+    engine::Log::Warning("ZuvAnimator: Initialize - the inertialization transition method is not available; Blend "
+                         "is used instead.");
+    m_transitionMethod = ETransitionMethod::Blend;
+  }
+
   // 13.
   if (!p_DIYPlayableGraph) SetupAnimator();
 
@@ -503,13 +511,29 @@ void ZuvAnimator::UpdatePlaybackSpeed() {
   const float previous = m_playbackSpeed;
   if (std::fabs(target - m_playbackSpeed) <= step) m_playbackSpeed = target;
   else m_playbackSpeed += target > m_playbackSpeed ? step : -step;
-  // The slots' timers advance at the new speed, so their nodes must too (or the current pose drifts
-  // from what is shown). Scaling keeps each node's own factors (record speed, time normalisation).
-  if (previous > 0.0f && m_playbackSpeed != previous) {
-    const double ratio = static_cast<double>(m_playbackSpeed) / static_cast<double>(previous);
-    for (const ZuvPlayableState& slot : m_animationStates)
-      if (slot.BlendStatus != EBlendStatus::None) ScaleClipSpeeds(slot.TargetPlayable, ratio);
+  ApplyPlaybackSpeedToSlots(previous);
+}
+
+void ZuvAnimator::ApplyPlaybackSpeedToSlots(float previous) {
+  // The slots' timers advance at the playback speed, so their nodes must too (or the current pose
+  // drifts from what is shown). Scaling keeps each node's own factors (speed mod, record speed, time
+  // normalisation); from a speed of 0 they are rebuilt from the slot's playback rate.
+  if (m_playbackSpeed == previous) return;
+  for (const ZuvPlayableState& slot : m_animationStates) {
+    if (slot.BlendStatus == EBlendStatus::None) continue;
+    if (previous > 0.0f) ScaleClipSpeeds(slot.TargetPlayable, static_cast<double>(m_playbackSpeed) / previous);
+    else SetClipSpeeds(slot.TargetPlayable, static_cast<double>(m_playbackSpeed) * slot.PlaybackRate);
   }
+}
+
+void ZuvAnimator::SetClipSpeeds(engine::PlayableHandle node, double speed) {
+  if (!node.IsValid()) return;
+  if (node.GetKind() == engine::EPlayableKind::Clip) {
+    node.SetSpeed(speed);
+    return;
+  }
+  const int inputs = node.GetInputCount();
+  for (int i = 0; i < inputs; ++i) SetClipSpeeds(node.GetInput(i), speed);
 }
 
 void ZuvAnimator::ScaleClipSpeeds(engine::PlayableHandle node, double ratio) {

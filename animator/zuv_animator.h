@@ -24,6 +24,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -250,7 +251,8 @@ class ZuvAnimator : public engine::Component {
   void CancelAnimDataSwapQueue();
   int QueuedAnimDataSwapId() const { return m_queueAnimDataSwapId; }
   float PlaybackSpeed() const { return m_playbackSpeed; }
-  // Sets the speed at once, also on the node of the primary slot (its inputs when it has any).
+  // Sets the speed (and the desired speed) at once; every playing slot's clips follow, keeping their
+  // own factors.
   void SetPlaybackSpeedNow(float speed);
   // Speed clamped to >= 0. Smooth: only the target, approached each phase 2 at the smooth rate.
   void SetPlaybackSpeed(float speed, bool smooth);
@@ -273,6 +275,24 @@ class ZuvAnimator : public engine::Component {
   void SetFavourCurrentPose(bool favour, float multiplier);
   engine::AnimationClip* GetDominantClip() const;
   engine::AnimationClip* GetChosenClip() const;
+
+  // ---- Tracked curves ---------------------------------------------------------------------------
+  // The current data's curve handle of a name, -1 when unknown.
+  int GetCurveHandle(const std::string& name) const;
+  // Registered handles answer GetCurveValue from CachedCurveValues (0 until gameplay writes them);
+  // an unknown name registers nothing, a second registration of a handle keeps the first.
+  void RegisterTrackedCurve(const std::string& name);
+  void RegisterTrackedCurve(int handle);
+  void RegisterTrackedCurves(std::span<const std::string> names);
+  void RegisterTrackedCurves(std::span<const int> handles);
+  std::unordered_map<int, float>& CachedCurveValues() { return m_cachedCurveValues; }
+  // A curve's value at the playback position of the dominant slot, the primary slot, the two
+  // weighted, or every used slot weighted (0 when no weight is left).
+  float GetCurveValue(int handle, ECurveBlendType blendType) const;
+  float GetCurveValue(const std::string& name, ECurveBlendType blendType) const;
+  // The value at the slot's playback position, from the record of the data the slot plays.
+  float GetCurveValueFromChannel(const ZuvPlayableState& slot, int handle) const;
+  ECurveBlendType TrackedCurveBlendType = ECurveBlendType::Dominant;
 
   // ---- Layer fades --------------------------------------------------------------------------------
   // Per-frame routines moving layer-mixer input `layerId` toward `targetWeight` by
@@ -392,7 +412,9 @@ class ZuvAnimator : public engine::Component {
   // "last animator of the frame" flush sees exactly the animators that run phase 1.
   bool RunsPhase1() const { return m_initialized && m_animMixerConnected && GetEnabled() && !m_isPaused; }
   SlotSetupContext MakeSlotContext() const;
+  void ApplyPlaybackSpeedToSlots(float previous);
   static void ScaleClipSpeeds(engine::PlayableHandle node, double ratio);
+  static void SetClipSpeeds(engine::PlayableHandle node, double speed);
   CalibrationModule* CompatibleOverride() const;
   void ReleaseData();
   static void FlushScheduledJobs();
@@ -469,7 +491,8 @@ class ZuvAnimator : public engine::Component {
   glm::vec2 m_blendSpacePosition{0.0f};
   glm::vec2 m_desiredBlendSpacePosition{0.0f};
   std::vector<float> m_blendSpaceWeightings;
-  std::vector<const ZuvAnimData*> m_slotData;  // data by id for the composite update (reused)
+  std::vector<const ZuvAnimData*> m_slotData;
+  std::unordered_map<int, float> m_cachedCurveValues;  // data by id for the composite update (reused)
 
   int m_searchCount = 0;
   double m_scheduleSeconds = 0.0;  // main-thread time of the pending search's scheduling

@@ -168,19 +168,10 @@ void ZuvAnimator::SetOverrideCalibration(CalibrationModule* module) {
 // ---- Playback speed and search rate -------------------------------------------------------------
 
 void ZuvAnimator::SetPlaybackSpeedNow(float speed) {
+  const float previous = m_playbackSpeed;
   m_playbackSpeed = speed;
   DesiredPlaybackSpeed = speed;
-  if (m_animationStates.empty() || !m_animationMixer.IsValid()) return;
-  const int primary = std::clamp(m_primaryBlendChannel, 0, static_cast<int>(m_animationStates.size()) - 1);
-  engine::PlayableHandle node = m_animationMixer.GetInput(primary);
-  if (!node.IsValid()) return;
-  const int inputs = node.GetInputCount();
-  if (inputs == 0) {
-    node.SetSpeed(speed);
-    return;
-  }
-  for (int i = 0; i < inputs; ++i)
-    if (engine::PlayableHandle input = node.GetInput(i); input.IsValid()) input.SetSpeed(speed);
+  ApplyPlaybackSpeedToSlots(previous);
 }
 
 void ZuvAnimator::SetPlaybackSpeed(float speed, bool smooth) {

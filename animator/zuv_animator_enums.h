@@ -35,6 +35,9 @@ enum class EEventWarpType : int { None = 0, Snap = 1, Linear = 2, Dynamic = 3 };
 
 enum class EPostEventTrajectoryMode : int { Reset = 0, Maintain = 1, InheritEvent = 2, Pause = 3 };
 
+// Which slots a curve value is read from.
+enum class ECurveBlendType : int { Dominant = 0, Chosen = 1, DominantAndChosen = 2, All = 3 };
+
 enum class EEventState : int { Windup = 0, Action = 1, FollowThrough = 2, Recovery = 3 };
 
 }  // namespace Zuv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/calibration_module.h"
 #include "database/pose_mask.h"
 #include "engine/assets/asset_registration.h"
 #include "engine/core/log.h"
@@ -11,6 +12,12 @@ namespace Zuv {
 ENGINE_REGISTER_ASSET(Zuv::ZuvAnimData);
 ENGINE_REGISTER_RECORD(Zuv::CalibrationData, Zuv::CalibrationData, "CalibrationData");
 ENGINE_REGISTER_RECORD(Zuv::MotionCurveData, Zuv::MotionCurveData, "MotionCurveData");
+
+void RegisterDatabaseAssetTypes() {
+    engine::RegisterAssetType<ZuvAnimData>();
+    engine::RegisterAssetType<PoseMask>();
+    engine::RegisterAssetType<CalibrationModule>();
+}
 
 ZuvAnimData::~ZuvAnimData() { DisposeAll(); }
 

@@ -171,4 +171,8 @@ private:
     mutable bool m_reportedMaskMismatch = false;
 };
 
+// Makes sure the database's asset types (ZuvAnimData, PoseMask, CalibrationModule) are registered in
+// a program that loads them only by type name (tools); libraries link only what is referenced.
+void RegisterDatabaseAssetTypes();
+
 }  // namespace Zuv

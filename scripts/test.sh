@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test (ctest), including the benchmark
-# smoke runs. Also builds and runs the job system's tests under ThreadSanitizer and fuzzes the asset
-# loader briefly with libFuzzer. Warnings are errors under CI.
+# smoke runs. Before that: the job system's tests under ThreadSanitizer, a short libFuzzer run of the
+# asset loader, and every suite under AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are
+# errors under CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -26,7 +27,19 @@ if [ -f fuzz/CMakeLists.txt ]; then
   ./scripts/run-fuzzers.sh build/fuzz
 fi
 
-# Everything else, last, so that its summary closes the run.
+# Every suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=$werror \
+  -DZUV_SANITIZE=address,undefined -DZUV_BUILD_BENCH=OFF >/dev/null
+cmake --build build/asan -j"$jobs"
+if ! ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+    ctest --test-dir build/asan -j"$jobs" --output-on-failure --timeout 600 >build/asan/ctest.log 2>&1; then
+  grep -vE '^ *(Start|[0-9]+/[0-9]+ Test) ' build/asan/ctest.log | tail -n 300
+  echo "sanitizer run failed (full log: build/asan/ctest.log)"
+  exit 1
+fi
+echo "sanitizers: $(grep -E 'tests passed' build/asan/ctest.log)"
+
+# Everything, last, so that its summary closes the run.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=$werror >/dev/null
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 600

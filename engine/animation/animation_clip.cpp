@@ -20,6 +20,13 @@ glm::quat SlerpShortest(const glm::quat& a, glm::quat b, float t) {
   return glm::normalize(glm::slerp(a, b, t));
 }
 
+// Neighbouring keys of a sampled track are close, so normalised lerp is indistinguishable from slerp
+// there and costs a fraction of it (sampling dominates graph evaluation).
+glm::quat NlerpShortest(const glm::quat& a, const glm::quat& b, float t) {
+  const float s = glm::dot(a, b) < 0.0f ? -t : t;
+  return glm::normalize(a * (1.0f - t) + b * s);
+}
+
 int FindTrackBone(const Skeleton& skeleton, const std::string& key) {
   if (key.find('/') == std::string::npos) return skeleton.FindBone(key);
   const int byPath = skeleton.FindBoneByPath(key);
@@ -65,7 +72,7 @@ void SampleTrack(const BoneTrack& track, const FramePos& p, BoneTransform& out) 
   }
   if (!track.rotations.empty()) {
     const glm::quat& a = Key(track.rotations, p.i0);
-    out.rotation = p.a == 0.0f ? a : SlerpShortest(a, Key(track.rotations, p.i1), p.a);
+    out.rotation = p.a == 0.0f ? a : NlerpShortest(a, Key(track.rotations, p.i1), p.a);
   }
   if (!track.scales.empty()) {
     const glm::vec3& a = Key(track.scales, p.i0);

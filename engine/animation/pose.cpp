@@ -4,16 +4,11 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/math/matrix.h"
+
 namespace engine {
 
-glm::mat4 BoneTransform::ToMatrix() const {
-  glm::mat4 m = glm::mat4_cast(rotation);
-  m[0] *= scale.x;
-  m[1] *= scale.y;
-  m[2] *= scale.z;
-  m[3] = glm::vec4(position, 1.0f);
-  return m;
-}
+glm::mat4 BoneTransform::ToMatrix() const { return math::TRS(position, rotation, scale); }
 
 BoneTransform BoneTransform::Compose(const BoneTransform& parent, const BoneTransform& child) {
   BoneTransform out;

@@ -9,26 +9,12 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/math/matrix.h"
+#include "engine/math/quaternion.h"
 
 namespace engine {
 
 namespace {
-
-glm::mat4 LocalMatrix(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) {
-  glm::mat4 m = glm::mat4_cast(rotation);
-  m[0] *= scale.x;
-  m[1] *= scale.y;
-  m[2] *= scale.z;
-  m[3] = glm::vec4(position, 1.0f);
-  return m;
-}
-
-// z, then x, then y (R = Ry * Rx * Rz), degrees.
-glm::quat EulerDegrees(const glm::vec3& euler) {
-  const glm::vec3 r = glm::radians(euler);
-  return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
-         glm::angleAxis(r.z, glm::vec3(0, 0, 1));
-}
 
 float SafeInverse(float s) { return s != 0.0f ? 1.0f / s : 0.0f; }
 
@@ -37,7 +23,7 @@ float SafeInverse(float s) { return s != 0.0f ? 1.0f / s : 0.0f; }
 Transform::Transform(GameObject& owner) : Object(owner.GetName()), m_gameObject(&owner) {}
 
 glm::mat4 Transform::GetLocalToWorldMatrix() const {
-  const glm::mat4 local = LocalMatrix(m_localPosition, m_localRotation, m_localScale);
+  const glm::mat4 local = math::TRS(m_localPosition, m_localRotation, m_localScale);
   return m_parent ? m_parent->GetLocalToWorldMatrix() * local : local;
 }
 
@@ -120,7 +106,7 @@ void Transform::Translate(const glm::vec3& delta, ESpace space) {
 }
 
 void Transform::Rotate(const glm::vec3& eulerDegrees, ESpace space) {
-  const glm::quat q = EulerDegrees(eulerDegrees);
+  const glm::quat q = math::Euler(eulerDegrees);
   if (space == ESpace::Self) SetLocalRotation(m_localRotation * q);
   else SetRotation(q * GetRotation());
 }

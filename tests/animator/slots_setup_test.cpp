@@ -182,6 +182,57 @@ TEST_F(SlotSetup, EachKindBuildsItsTargetWithClipTimesAndSpeeds) {
   }
 }
 
+TEST_F(SlotSetup, SlotStateDefaultsAndTimeOperations) {
+  const ZuvPlayableState fresh(3, mixer);
+  EXPECT_EQ(fresh.InputIndex, 3);
+  EXPECT_EQ(fresh.ParentMixer, mixer);
+  EXPECT_FALSE(fresh.TargetPlayable.IsValid());
+  EXPECT_EQ(fresh.Weight, 0.0f);
+  EXPECT_EQ(fresh.HighestWeight, 0.0f);
+  EXPECT_EQ(fresh.AnimType, EZuvAnimtype::Clip);
+  EXPECT_EQ(fresh.AnimId, -1);
+  EXPECT_EQ(fresh.StartPoseId, -1);
+  EXPECT_EQ(fresh.StartTime, 0.0f);
+  EXPECT_EQ(fresh.Age, 0.0f);
+  EXPECT_EQ(fresh.DecayAge, 0.0f);
+  EXPECT_EQ(fresh.BlendStatus, EBlendStatus::None);
+  EXPECT_EQ(fresh.AnimDataId, 0);
+  // Without a target: speed reads 1 and the setters do nothing.
+  EXPECT_EQ(fresh.Speed(), 1.0f);
+  fresh.SetSpeed(3.0f);
+  fresh.SetTimeX2(2.0f);
+  EXPECT_EQ(fresh.Speed(), 1.0f);
+
+  ZuvPlayableState& slot = slots[0];
+  ASSERT_TRUE(
+      ComplexAnimPlayback::SetupPoseInSlot(Context(), MakePose(EZuvAnimtype::BlendSpace, 1, 2, 0.0f), slot, 1.0f, 0.0f)
+          .Played);
+  ZuvPlayableState::SetTimeRecursive(slot.TargetPlayable, 0.75f);
+  EXPECT_DOUBLE_EQ(slot.TargetPlayable.GetTime(), 0.75);
+  for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(slot.TargetPlayable.GetInput(i).GetTime(), 0.75) << i;
+  ZuvPlayableState::SetTimeRecursive(engine::PlayableHandle(), 1.0f);  // a null node is ignored
+  slot.SetSpeed(0.5f);
+  EXPECT_EQ(slot.Speed(), 0.5f);
+
+  // Taking a slot for a new pose forgets its old weights and ages.
+  slot.Weight = slot.HighestWeight = 0.6f;
+  slot.DecayAge = 0.2f;
+  slot.BlendStatus = EBlendStatus::Decaying;
+  slot.PlaybackRate = 4.0f;
+  PoseData pose = MakePose(EZuvAnimtype::Composite, 0, 0, 0.5f, 11);
+  slot.SetAsChosenWithPose(pose, 0.04f);
+  EXPECT_EQ(slot.Weight, 0.0f);
+  EXPECT_EQ(slot.HighestWeight, 0.0f);
+  EXPECT_EQ(slot.DecayAge, 0.0f);
+  EXPECT_EQ(slot.Age, 0.04f);
+  EXPECT_EQ(slot.ElapsedTime, 0.04f);
+  EXPECT_EQ(slot.PlaybackRate, 1.0f);
+  EXPECT_EQ(slot.BlendStatus, EBlendStatus::Chosen);
+  EXPECT_EQ(slot.AnimType, EZuvAnimtype::Composite);
+  EXPECT_EQ(slot.StartPoseId, 11);
+  EXPECT_EQ(slot.StartTime, 0.5f);
+}
+
 TEST_F(SlotSetup, TakingASlotAgainDestroysItsOldTree) {
   const int baseline = graph.GetPlayableCount();
   ASSERT_TRUE(ComplexAnimPlayback::SetupPoseInSlot(Context(), MakePose(EZuvAnimtype::BlendSpace, 1, 2, 0.0f), slots[1],

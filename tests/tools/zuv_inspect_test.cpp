@@ -14,6 +14,7 @@
 
 #include "engine/assets/asset_file.h"
 #include "tests/engine/assets/sample_assets.h"
+#include "tests/support/synthetic_database.h"
 
 namespace {
 
@@ -118,6 +119,30 @@ TEST_F(ZuvInspect, BrokenFilesAndBadUsage) {
     EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
     EXPECT_EQ(run.out, c.output) << c.arguments;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The tool links the database: a pose database written by the game's own code reads as a registered
+// type, in both encodings.
+TEST(ZuvInspectDatabase, PoseDatabaseIsARegisteredType) {
+  const fs::path dir = fs::temp_directory_path() / ("zuv_inspect_db_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  ZuvTest::SyntheticDatabaseSpec spec;
+  spec.poseCount = 50;
+  auto data = ZuvTest::MakeSyntheticDatabase(spec);
+  for (const char* file : {"anim.json", "anim.cbor"}) {
+    const fs::path path = dir / file;
+    ASSERT_TRUE(engine::SaveAssetFile(*data, path));
+    const RunResult run = RunZuv("inspect --json " + path.string());
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const nlohmann::json summary = nlohmann::json::parse(run.out);
+    EXPECT_EQ(summary["type"], "ZuvAnimData") << file;
+    EXPECT_EQ(summary["registered"], true) << file;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

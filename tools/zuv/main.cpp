@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "database/zuv_anim_data.h"
+#include "engine/animation/avatar_asset.h"
 #include "tools/zuv/command.h"
 
 namespace zuv_tool {
@@ -28,6 +30,9 @@ void PrintHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Files name their type; every type the tool can meet must be registered before any is read.
+  engine::RegisterAnimationAssetTypes();
+  Zuv::RegisterDatabaseAssetTypes();
   if (argc < 2) {
     PrintHelp();
     return 2;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,9 @@ struct BrokenJson {
   std::string text;
   std::string error;
 };
+
+// Keeps ctest's listing readable: a case prints as its name, not as raw bytes.
+void PrintTo(const BrokenJson& c, std::ostream* os) { *os << c.what; }
 
 class AssetFileBrokenJson : public ::testing::TestWithParam<BrokenJson> {};
 
