@@ -170,6 +170,9 @@ class ZuvAnimator : public engine::Component {
   void Update() override;
   // The after-frame update: footsteps and post extensions.
   void LateUpdate() override;
+  // The engine animator's root-motion pass (when this component sits on the engine animator's
+  // object): applies the frame's root motion by m_rootMotionMode, plus the angular error warp.
+  void OnAnimatorMove() override;
   void OnDestroy() override;
 
   // ---- Start-up ---------------------------------------------------------------------------------
@@ -200,6 +203,20 @@ class ZuvAnimator : public engine::Component {
   // required tags have no search data), from which it returns when they have data again.
   bool DetectIdle();
   bool BeginIdle();
+
+  // ---- Root motion and warping ------------------------------------------------------------------
+  // Matching, the current pose allows lateral warping, and the engine animator moves at least
+  // m_angularErrorWarpThreshold metres per second.
+  bool CanPerformTrajectoryErrorAngularWarping() const;
+  // The turn toward the goal's last point for this frame: a = yaw(deltaRot) + the signed angle from
+  // the reference to the target direction (degrees, stored in LatErrorWarpAngle); a correction of
+  // at most m_angularErrorWarpRate * deltaTime * playback speed toward it when the minimum and
+  // maximum angle thresholds allow, identity otherwise.
+  glm::quat ApplyTrajectoryErrorAngularWarping(const glm::quat& deltaRot, float deltaTime);
+  // The type is stored; the method and the numbers (each clamped to >= 0) only when it is not Off.
+  void SetAngularErrorWarping(EAngularErrorWarp type, EAngularErrorWarpMethod method, float compensationRate,
+                              float distThreshold, float angleThreshold, float minAngleThreshold);
+  void SetLongitudinalErrorWarping(ELongitudinalErrorWarp type, glm::vec2 speedWarpLimits);
 
   // ---- Slots and transitions --------------------------------------------------------------------
   void TransitionToPose(const PoseData& pose, float speedMod, float timeOffset);

@@ -15,28 +15,11 @@
 #include "engine/assets/asset_file.h"
 #include "tests/engine/assets/sample_assets.h"
 #include "tests/support/synthetic_database.h"
+#include "tests/tools/run_zuv.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-  int exitCode = -1;
-  std::string out;  // stdout and stderr together
-};
-
-RunResult RunZuv(const std::string& arguments) {
-  RunResult result;
-  const std::string command = std::string(ZUV_TOOL_PATH) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buffer;
-  size_t got;
-  while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), got);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 class ZuvInspect : public ::testing::Test {
  protected:
