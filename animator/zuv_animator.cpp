@@ -6,7 +6,6 @@
 #include <string>
 
 #include "animator/motion_matching_playable.h"
-#include "animator/playable_utils.h"
 #include "animator/zuv_animator_states.h"
 #include "database/calibration_module.h"
 #include "database/zuv_anim_data.h"

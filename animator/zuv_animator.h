@@ -18,6 +18,11 @@
 //   after the frame: footstep callbacks, post extensions.
 // Jobs of up to k_scheduleBatchSize animators are handed to the workers together; every result is
 // read only after its handle is completed on the main thread.
+//
+// Files: zuv_animator.cpp (start-up, lifecycle, frame phases, batching, footsteps),
+// zuv_animator_search.cpp (search cycle), zuv_animator_slots.cpp (transitions; the slot mechanics
+// are ComplexAnimPlayback and ZuvSlotBlending), zuv_animator_controls.cpp (run-time controls, layer
+// fades), zuv_animator_root_motion.cpp, zuv_animator_curves.cpp, zuv_animator_states.cpp.
 
 #include <cstdint>
 #include <functional>
@@ -239,6 +244,10 @@ class ZuvAnimator : public engine::Component {
   // Only while the chosen pose is a blend-space pose: the desired position, each axis clamped to
   // [-1, 1]; applied at once when instant or without smoothing.
   void SetBlendSpacePosition(float x, float y, bool instant);
+  // Moves the position toward the desired one by the smoothing mode (rates per 60 fps frame, scaled
+  // by frame time x playback speed x 60) and re-weights the primary slot when it moved. Matching
+  // phase 1 runs it while the dominant pose is a blend-space pose.
+  void UpdateBlendSpaces();
   glm::vec2 BlendSpacePosition() const { return m_blendSpacePosition; }
   // The current position without any slot update (weight tables, tests).
   void SetBlendSpacePositionForTest(glm::vec2 position) { m_blendSpacePosition = position; }
@@ -444,7 +453,6 @@ class ZuvAnimator : public engine::Component {
   bool m_searchScheduled = false;  // cost jobs scheduled this cycle and not finalised yet
   int m_scheduledPoseCount = 0;    // packed poses covered by the scheduled cost jobs
   bool m_reportedNoCandidate = false;
-  bool m_reportedNoJobs = false;
 
   float m_timeSinceMotionUpdate = 0.0f;
   float m_timeSinceMotionChosen = 0.0f;

@@ -102,7 +102,7 @@ void ZuvAnimator::UpdateMatching_Phase1() {
   if (generator) GenerateGoalTrajectory(generator->GetCurrentGoal());
   if (m_doNotSearch) return;
   if (m_timeSinceMotionUpdate > m_updateInterval || m_enforcePoseSearch) SchedulePoseSearch();
-  // Blend-space position updates come with the blend-space feature.
+  if (m_dominantPose.AnimType == EZuvAnimtype::BlendSpace) UpdateBlendSpaces();
 }
 
 void ZuvAnimator::UpdateMatching_Phase2() {
@@ -404,8 +404,6 @@ void ZuvAnimator::FinalizePoseSearch() {
   if (!native) return;
   const int numPoses = std::min(m_scheduledPoseCount, native->PoseCount());
   const int batches = (numPoses + k_minimaBatchSize - 1) / k_minimaBatchSize;
-  // Batches the minima job does not reach must not win with an old cost.
-  for (int b = 0; b < m_chosenPoseCosts.Length(); ++b) m_chosenPoseCosts[b] = 3.4028235e38f;
   m_minimaJobHandle = GenerateMinimaJob(m_curInterpolatedPose.PoseId, m_enforcePoseSearch, numPoses);
   m_minimaJobHandle.Complete();
   ++m_searchCount;

@@ -153,4 +153,38 @@ void ZuvAnimator::SetBlendSpacePosition(float x, float y, bool instant) {
     BlendSpacePositionChanged(data->BlendSpaces[static_cast<size_t>(id)], m_curBlendSpaceChannel);
 }
 
+void ZuvAnimator::UpdateBlendSpaces() {
+  const ZuvAnimData* data = CurrentAnimData();
+  const int id = m_chosenPose.AnimId;
+  // Only a chosen blend-space pose names a blend-space record (another kind's id would index the
+  // wrong table).
+  if (!data || m_chosenPose.AnimType != EZuvAnimtype::BlendSpace || id < 0 ||
+      id >= static_cast<int>(data->BlendSpaces.size()))
+    return;
+  const BlendSpaceData& space = data->BlendSpaces[static_cast<size_t>(id)];
+  const glm::vec2 before = m_blendSpacePosition;
+  const glm::vec2 D = m_desiredBlendSpacePosition;
+  const float k = p_currentDeltaTime * m_playbackSpeed * 60.0f;
+  auto toward = [](float p, float d, float fraction) { return p + (d - p) * std::clamp(fraction, 0.0f, 1.0f); };
+  switch (m_blendSpaceSmoothing) {
+    case EBlendSpaceSmoothing::Lerp:
+      m_blendSpacePosition = before + (D - before) * std::clamp(m_blendSpaceSmoothRate.x * k, 0.0f, 1.0f);
+      break;
+    case EBlendSpaceSmoothing::Lerp2D:
+      m_blendSpacePosition = {toward(before.x, D.x, m_blendSpaceSmoothRate.x * k),
+                              toward(before.y, D.y, m_blendSpaceSmoothRate.y * k)};
+      break;
+    case EBlendSpaceSmoothing::Unique:
+      m_blendSpacePosition = before + (D - before) * std::clamp(space.Smoothing.x * k, 0.0f, 1.0f);
+      break;
+    case EBlendSpaceSmoothing::Unique2D:
+      m_blendSpacePosition = {toward(before.x, D.x, space.Smoothing.x * k), toward(before.y, D.y, space.Smoothing.y * k)};
+      break;
+    default:
+      return;
+  }
+  const glm::vec2 moved = m_blendSpacePosition - before;
+  if (glm::dot(moved, moved) >= 0.00001f) BlendSpacePositionChanged(space, m_primaryBlendChannel);
+}
+
 }  // namespace Zuv

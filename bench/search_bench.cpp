@@ -41,7 +41,8 @@ bool Smoke() {
     return v != nullptr && v[0] != '\0' && v[0] != '0';
 }
 
-int KernelPoseCount() { return Smoke() ? 256 : 50000; }
+int KernelPoseCount() { const char* v = std::getenv("TMPN"); return v ? std::atoi(v) : (Smoke() ? 256 : 50000); }
+int TmpBatch() { const char* v = std::getenv("TMPB"); return v ? std::atoi(v) : 64; }
 
 std::mt19937& Rng() {
     static std::mt19937 rng(20261230);
@@ -109,7 +110,7 @@ void PoseKernel(benchmark::State& state) {
     PoseKernelFixture<M, V> f;
     const int n = f.poses.Length();
     for (auto _ : state) {
-        engine::Jobs::RunParallelFor(f.job, n, kMinimaBatchSize);
+        engine::Jobs::RunParallelFor(f.job, n, TmpBatch());
         benchmark::DoNotOptimize(f.costs.data());
         benchmark::ClobberMemory();
     }
@@ -150,7 +151,7 @@ void TrajectoryKernel(benchmark::State& state) {
     TrajectoryKernelFixture<N> f;
     const int n = f.trajectories.Length();
     for (auto _ : state) {
-        engine::Jobs::RunParallelFor(f.job, n, kMinimaBatchSize);
+        engine::Jobs::RunParallelFor(f.job, n, TmpBatch());
         benchmark::DoNotOptimize(f.costs.data());
         benchmark::ClobberMemory();
     }
@@ -402,6 +403,7 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::getenv("TMPW")) SetWideSearchKernelsAllowed(false);
     RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

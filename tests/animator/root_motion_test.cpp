@@ -4,6 +4,7 @@
 
 #include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "tests/support/animator_character.h"
 #include "tests/support/animator_recording_root_motion.h"
@@ -60,7 +61,7 @@ TEST(AnimatorAngularWarpTest, CorrectionTableByErrorAngle) {
   EXPECT_FLOAT_EQ(c.zuv->m_angularErrorWarpRate, 0.0f);
 }
 
-// A character walking forward on the synthetic clips, one second, in each root-motion mode.
+// A character walking forward on the synthetic clips, 1.5 seconds, in each root-motion mode.
 struct ModeRun {
   glm::vec3 rootMoved{0.0f};
   glm::vec3 handlerMoved{0.0f};
@@ -68,7 +69,9 @@ struct ModeRun {
 };
 
 ModeRun Walk(EZuvRootMotion mode, bool withHandler) {
+  engine::LogCapture log;  // the applicator-mode warning is tested in the start-up suite
   ZuvTest::SyntheticClipDatabaseSpec spec;
+  spec.clipNames.clear();  // every synthetic clip
   ZuvTest::SyntheticClipDatabase db = ZuvTest::MakeSyntheticClipDatabase(spec);
   engine::World world;
   ZuvTest::AnimatorCharacterFactory factory;
@@ -78,7 +81,7 @@ ModeRun Walk(EZuvRootMotion mode, bool withHandler) {
   c.zuv->m_rootMotionMode = mode;
   world.Tick(1.0f / 60.0f);
   c.goal->SetHeadingGoal(1.2f, 0.0f);
-  for (int frame = 0; frame < 60; ++frame) world.Tick(1.0f / 60.0f);
+  for (int frame = 0; frame < 90; ++frame) world.Tick(1.0f / 60.0f);
   ModeRun run;
   run.rootMoved = c.object->GetTransform().GetPosition();
   if (handler) {
@@ -99,7 +102,7 @@ TEST(AnimatorRootMotionTest, ModesRouteTheAnimationsMotion) {
   // The handler moves the character (here: records); the animator leaves the root alone.
   const ModeRun applicator = Walk(EZuvRootMotion::RootMotionApplicator, true);
   EXPECT_FLOAT_EQ(glm::length(applicator.rootMoved), 0.0f);
-  EXPECT_EQ(applicator.rootMotionCalls, 61u);
+  EXPECT_EQ(applicator.rootMotionCalls, 91u);
   EXPECT_NEAR(applicator.handlerMoved.z, on.rootMoved.z, 0.05f);
 
   // Without a handler (none registered to add), the applicator mode moves the root like On.
@@ -108,7 +111,7 @@ TEST(AnimatorRootMotionTest, ModesRouteTheAnimationsMotion) {
 
   const ModeRun angularOnly = Walk(EZuvRootMotion::RootMotionApplicator_AngularErrorWarpingOnly, true);
   EXPECT_EQ(angularOnly.rootMotionCalls, 0u);
-  EXPECT_EQ(angularOnly.angularCalls, 61u);
+  EXPECT_EQ(angularOnly.angularCalls, 91u);
   EXPECT_FLOAT_EQ(glm::length(angularOnly.rootMoved), 0.0f);
 }
 

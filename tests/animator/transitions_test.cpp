@@ -273,6 +273,35 @@ TEST_F(AnimatorTransitionsTest, BlendSpaceAndBlendClipSlotsTimeAndWeighTheirClip
   EXPECT_NEAR(node.GetSpeed(), 0.5, 1e-6);  // the record's speed, as with several clips
 }
 
+TEST_F(AnimatorTransitionsTest, BlendSpacePositionIsSmoothedTowardItsTarget) {
+  Zuv::BlendSpaceData space;
+  space.ClipIds = {1, 3};
+  space.Positions = {glm::vec2(0.0f), glm::vec2(1.0f, 0.0f)};
+  space.Smoothing = glm::vec2(0.5f, 0.5f);
+  db.data->BlendSpaces.push_back(space);
+  const int spacePose = PoseOf(1, 4);
+  EditPose(spacePose).AnimType = EZuvAnimtype::BlendSpace;
+  EditPose(spacePose).AnimId = 0;
+  AnimatorCharacter c = Start(1.0f / 60.0f);
+  c.zuv->TransitionToPose(spacePose, 1.0f, 0.0f);
+  c.zuv->m_blendSpaceSmoothing = Zuv::EBlendSpaceSmoothing::Lerp;
+  c.zuv->SetBlendSpacePosition(2.0f, 0.0f, false);  // clamped to 1; follows over frames
+  EXPECT_FLOAT_EQ(c.zuv->DesiredBlendSpacePosition().x, 1.0f);
+  EXPECT_FLOAT_EQ(c.zuv->BlendSpacePosition().x, 0.0f);
+  // Rate 0.25 per 60 fps frame: 0.25, 0.4375, 0.578125, ...
+  const float expected[] = {0.25f, 0.4375f, 0.578125f};
+  for (float x : expected) {
+    c.zuv->UpdateBlendSpaces();
+    EXPECT_NEAR(c.zuv->BlendSpacePosition().x, x, 1e-5f);
+  }
+  engine::PlayableHandle node = c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())].TargetPlayable;
+  EXPECT_NEAR(node.GetInputWeight(1), 0.578125f, 1e-5f);
+  // The blend space's own rate.
+  c.zuv->m_blendSpaceSmoothing = Zuv::EBlendSpaceSmoothing::Unique;
+  c.zuv->UpdateBlendSpaces();
+  EXPECT_NEAR(c.zuv->BlendSpacePosition().x, 0.578125f + (1.0f - 0.578125f) * 0.5f, 1e-5f);
+}
+
 TEST_F(AnimatorTransitionsTest, BlendSpaceWeightsTable) {
   AnimatorCharacter c = Start(0.05f);
   const std::vector<glm::vec2> square = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
