@@ -8,12 +8,13 @@
 #include "database/zuv_anim_data.h"
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/playable_graph.h"
+#include "engine/math/scalar.h"
 
 namespace Zuv {
 
 namespace {
 
-constexpr float kEpsilon = std::numeric_limits<float>::denorm_min();
+using engine::math::kEpsilon;
 
 template <class T>
 const T* RecordAt(const std::vector<T>& records, int id) {

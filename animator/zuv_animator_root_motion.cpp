@@ -9,12 +9,13 @@
 #include "animator/zuv_animator.h"
 #include "engine/animation/animator.h"
 #include "engine/core/transform.h"
+#include "engine/math/scalar.h"
 
 namespace Zuv {
 
 namespace {
 
-constexpr float kEpsilon = std::numeric_limits<float>::denorm_min();
+using engine::math::kEpsilon;
 const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 
 // Yaw of a rotation in degrees, in (-180, 180]; positive turns toward +x.

@@ -16,61 +16,11 @@
 #include "database/zuv_native_anim_data.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/math/scalar.h"
 
 namespace Zuv {
 
-namespace {
-
-constexpr float kEpsilon = std::numeric_limits<float>::denorm_min();
-
-// Shortest signed difference b - a, wrapped to [-180, 180].
-float DeltaAngle(float a, float b) {
-  float d = std::fmod(b - a, 360.0f);
-  if (d > 180.0f) d -= 360.0f;
-  if (d < -180.0f) d += 360.0f;
-  return d;
-}
-
-SearchCalibration ToSearchCalibration(const CalibrationData& c) {
-  SearchCalibration s;
-  s.PoseTrajectoryRatio = c.PoseTrajectoryRatio;
-  s.PoseVelocityWeight = c.PoseVelocityWeight;
-  s.PoseAspectMultiplier = c.PoseAspectMultiplier;
-  s.PoseResultantVelocityMultiplier = c.PoseResultantVelocityMultiplier;
-  s.TrajPosMultiplier = c.TrajPosMultiplier;
-  s.TrajFAngleMultiplier = c.TrajFAngleMultiplier;
-  s.JointPositionWeights = c.JointPositionWeights;
-  s.JointVelocityWeights = c.JointVelocityWeights;
-  return s;
-}
-
-template <class T>
-std::span<const T> View(const engine::NativeArray<T>& array) {
-  return array.AsReadOnly();
-}
-
-PackedSearchArrays PackedViews(const ZuvNativeAnimData& n) {
-  PackedSearchArrays a;
-  a.PosesPacked_01 = View(n.PosesPacked_01);
-  a.PosesPacked_02 = View(n.PosesPacked_02);
-  a.PosesPacked_03 = View(n.PosesPacked_03);
-  a.PosesPacked_04 = View(n.PosesPacked_04);
-  a.PosesPacked_05 = View(n.PosesPacked_05);
-  a.PosesPacked_06 = View(n.PosesPacked_06);
-  a.PosesPacked_07 = View(n.PosesPacked_07);
-  a.PosesPacked_08 = View(n.PosesPacked_08);
-  a.TrajectoriesPacked_01 = View(n.TrajectoriesPacked_01);
-  a.TrajectoriesPacked_02 = View(n.TrajectoriesPacked_02);
-  a.TrajectoriesPacked_03 = View(n.TrajectoriesPacked_03);
-  a.TrajectoriesPacked_04 = View(n.TrajectoriesPacked_04);
-  a.TrajectoriesPacked_06 = View(n.TrajectoriesPacked_06);
-  a.TrajectoriesPacked_08 = View(n.TrajectoriesPacked_08);
-  a.TrajectoriesPacked_09 = View(n.TrajectoriesPacked_09);
-  a.TrajectoriesPacked_12 = View(n.TrajectoriesPacked_12);
-  return a;
-}
-
-}  // namespace
+using engine::math::kEpsilon;
 
 // ---- Binding ------------------------------------------------------------------------------------
 
@@ -309,7 +259,7 @@ bool ZuvAnimator::CloseEnoughTest(const PoseData& n) const {
     const glm::vec3 d = n.Trajectory[i].Position - m_desiredGoal[i].Position;
     const float limit = t * m_nextPoseToleranceDist;
     if (glm::dot(d, d) > limit * limit) return false;
-    if (std::fabs(DeltaAngle(m_desiredGoal[i].FacingAngle, n.Trajectory[i].FacingAngle)) > t * m_nextPoseToleranceAngle)
+    if (std::fabs(engine::math::DeltaAngle(m_desiredGoal[i].FacingAngle, n.Trajectory[i].FacingAngle)) > t * m_nextPoseToleranceAngle)
       return false;
   }
   return true;
@@ -339,9 +289,9 @@ void ZuvAnimator::SchedulePoseSearch() {
   SearchJobInputs inputs;
   inputs.CurrentPose = &m_curInterpolatedPose;
   inputs.DesiredGoal = m_desiredGoal;
-  inputs.Calibration = ToSearchCalibration(m_curCalibData);
+  inputs.Calibration = MakeSearchCalibration(m_curCalibData);
   inputs.PoseInterval = PoseInterval();
-  inputs.Packed = PackedViews(*native);
+  inputs.Packed = MakePackedSearchArrays(*native);
   inputs.PoseCosts = m_poseCosts.AsSpan();
   inputs.TrajCosts = m_trajCosts.AsSpan();
   const CostJobResult pose = m_poseJobDelegate(inputs, numPoses, m_poseJobHandle);
@@ -476,7 +426,7 @@ float ZuvAnimator::ComputeTrajectoryCost(const PoseData& candidate) const {
   const size_t count = std::min(cur.Trajectory.size(), candidate.Trajectory.size());
   for (size_t i = 0; i < count; ++i) {
     sum += glm::length(cur.Trajectory[i].Position - candidate.Trajectory[i].Position) * c.TrajPosMultiplier +
-           std::fabs(DeltaAngle(cur.Trajectory[i].FacingAngle, candidate.Trajectory[i].FacingAngle)) *
+           std::fabs(engine::math::DeltaAngle(cur.Trajectory[i].FacingAngle, candidate.Trajectory[i].FacingAngle)) *
                c.TrajFAngleMultiplier;
   }
   return (1.0f - c.PoseTrajectoryRatio) * sum;

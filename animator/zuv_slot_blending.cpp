@@ -6,13 +6,14 @@
 
 #include "database/zuv_anim_data.h"
 #include "engine/animation/playable_graph.h"
+#include "engine/math/scalar.h"
 
 namespace Zuv {
 
 namespace {
 
 constexpr float kHalfPi = 1.57079632679489661923f;
-constexpr float kEpsilon = std::numeric_limits<float>::denorm_min();
+using engine::math::kEpsilon;
 
 float BlendTime(float matchBlendTime) {
   return matchBlendTime > ZuvSlotBlending::k_minBlendTime ? matchBlendTime : ZuvSlotBlending::k_minBlendTime;

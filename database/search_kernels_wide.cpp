@@ -5,6 +5,7 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <utility>
 
 #include "database/packed_offsets.h"
@@ -52,9 +53,10 @@ struct Block8 {
 
 inline __m256 B(float v) { return _mm256_set1_ps(v); }
 
-ZUV_WIDE_INLINE __m256 Length(__m256 x, __m256 y, __m256 z) {
-    return _mm256_sqrt_ps(_mm256_fmadd_ps(x, x, _mm256_fmadd_ps(y, y, _mm256_mul_ps(z, z))));
+ZUV_WIDE_INLINE __m256 Squared(__m256 x, __m256 y, __m256 z) {
+    return _mm256_fmadd_ps(x, x, _mm256_fmadd_ps(y, y, _mm256_mul_ps(z, z)));
 }
+ZUV_WIDE_INLINE __m256 Length(__m256 x, __m256 y, __m256 z) { return _mm256_sqrt_ps(Squared(x, y, z)); }
 
 // The job's values broadcast once per call rather than once per eight poses.
 template <int M>
@@ -117,7 +119,7 @@ struct PoseTerms {
         const __m256 bx = _mm256_sub_ps(t[bo.x], s.desiredBody[0]);
         const __m256 by = _mm256_sub_ps(t[bo.x + bo.stride], s.desiredBody[1]);
         const __m256 bz = _mm256_sub_ps(t[bo.x + 2 * bo.stride], s.desiredBody[2]);
-        const __m256 squared = _mm256_fmadd_ps(bx, bx, _mm256_fmadd_ps(by, by, _mm256_mul_ps(bz, bz)));
+        const __m256 squared = Squared(bx, by, bz);
         if constexpr (M == 4 || M == 6 || M == 8) {
             a = _mm256_fmadd_ps(s.bodyWeight, squared, a);
         } else {

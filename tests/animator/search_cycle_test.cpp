@@ -103,7 +103,7 @@ TEST_F(AnimatorSearchTest, DisableMatchingAndDoNotSearchStopSearching) {
   }
 }
 
-// The reference: every packed pose costed from the Parts' formulas on the animator's own current
+// The reference: every packed pose costed from the written-out cost formulas on the animator's own current
 // pose and goal, the current pose's pose cost favoured, the first strict minimum kept.
 struct ReferenceWinner {
   int poseId = -1;
