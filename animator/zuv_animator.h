@@ -233,7 +233,12 @@ class ZuvAnimator : public engine::Component {
   void ClearPlayablesInSlot(int slot);
   void UpdateBlending();
   void ResetPose();
-  // Composite slots switch from clip A to clip B once A has run out (phase 2).
+  // Strips the extra layers: layer-mixer input 0 weight 1, the controller layer's weight 0, every
+  // other layer node from input 1 on disconnected and destroyed with its inputs, and the input
+  // count back to max(3, m_animControllerLayer + 1). Nothing without a layer mixer.
+  void ResetPlayableGraph();
+  // Composite slots switch from clip A to clip B once A has run out (phase 2). Without cross-fades
+  // (transition method not Blend) it also advances the used slots' playback positions.
   void UpdateComplexAnims();
 
   // ---- Blend spaces -----------------------------------------------------------------------------
@@ -260,6 +265,9 @@ class ZuvAnimator : public engine::Component {
   void UnPause();
   void TogglePause() { IsPaused() ? UnPause() : Pause(); }
   bool IsPaused() const { return m_isPaused; }
+  // Writes the flag only (no generator, mixer or slot change); the batching count follows it so
+  // that the frame's last-animator flush still sees exactly the animators that run.
+  void SetIsPaused(bool paused);
   void StopJobs();
   // Selects the calibration set by index of the current data; a negative id is refused with a
   // warning.
@@ -298,6 +306,11 @@ class ZuvAnimator : public engine::Component {
   bool DetectMovement(float minMotion) const;
   // |shortest angle from the last goal-base facing to 0| > minAngle (degrees).
   bool DetectAngularMovement(float minAngle) const;
+  // DetectMovement(minMotion), or |shortest angle between the animation root rotation's quaternion
+  // y (read as degrees) and the last goal-base facing| > minAngle.
+  bool DetectMotion(float minMotion, float minAngle) const;
+  // The current interpolated pose's LocalVelocity (m/s, character space).
+  glm::vec3 BodyVelocity() const { return m_curInterpolatedPose.LocalVelocity; }
   void SetFavourCurrentPose(bool favour, float multiplier);
   engine::AnimationClip* GetDominantClip() const;
   engine::AnimationClip* GetChosenClip() const;
@@ -369,6 +382,13 @@ class ZuvAnimator : public engine::Component {
   float MatchBlendTime() const { return m_matchBlendTime; }
   // Clamped to 0.0001 ... 5 seconds.
   void SetMatchBlendTime(float seconds);
+  // One cross-fade time serves every transition: these read and write the match blend time.
+  float BlendTime() const { return m_matchBlendTime; }
+  void SetBlendTime(float seconds) { SetMatchBlendTime(seconds); }
+  float IdleBlendTime() const { return m_matchBlendTime; }
+  void SetIdleBlendTime(float seconds) { SetMatchBlendTime(seconds); }
+  float EventBlendTime() const { return m_matchBlendTime; }
+  void SetEventBlendTime(float seconds) { SetMatchBlendTime(seconds); }
   bool HasTrajectoryJob() const { return static_cast<bool>(m_trajJobDelegate); }
   bool HasPoseJob() const { return static_cast<bool>(m_poseJobDelegate); }
   const engine::NativeArray<float>& PoseCosts() const { return m_poseCosts; }

@@ -10,6 +10,8 @@
 #include "database/zuv_native_anim_data.h"
 #include "engine/animation/animation_clip.h"
 #include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/math/scalar.h"
 
 namespace Zuv {
 
@@ -30,6 +32,11 @@ void ZuvAnimator::UnPause() {
     if (m_animationMixer.IsValid()) m_animationMixer.Play();
   }
   // Counted exactly while initialised, enabled and running, however often this is called.
+  SetCounted(RunsPhase1());
+}
+
+void ZuvAnimator::SetIsPaused(bool paused) {
+  m_isPaused = paused;
   SetCounted(RunsPhase1());
 }
 
@@ -225,6 +232,15 @@ bool ZuvAnimator::DetectAngularMovement(float minAngle) const {
   if (d > 180.0f) d -= 360.0f;
   if (d < -180.0f) d += 360.0f;
   return std::fabs(d) > minAngle;
+}
+
+bool ZuvAnimator::DetectMotion(float minMotion, float minAngle) const {
+  if (DetectMovement(minMotion)) return true;
+  const engine::Transform* root = AnimationRoot();
+  if (!root || m_desiredGoalBase.empty()) return false;
+  // The rotation quaternion's y component, read as an angle in degrees, stands for the root heading.
+  const float rootValue = root->GetRotation().y;
+  return std::fabs(engine::math::DeltaAngle(rootValue, m_desiredGoalBase.back().FacingAngle)) > minAngle;
 }
 
 void ZuvAnimator::SetFavourCurrentPose(bool favour, float multiplier) {

@@ -46,12 +46,13 @@ void ZuvAnimator::UpdateMatching_Phase1() {
     m_timeSinceMotionUpdate = 0.0f;
     ComputeCurrentPose();
     if (generator) GenerateGoalTrajectory(generator->GetCurrentGoal());
-    return;
+  } else {
+    ComputeCurrentPose();
+    if (generator) GenerateGoalTrajectory(generator->GetCurrentGoal());
+    if (m_doNotSearch) return;
+    if (m_timeSinceMotionUpdate > m_updateInterval || m_enforcePoseSearch) SchedulePoseSearch();
   }
-  ComputeCurrentPose();
-  if (generator) GenerateGoalTrajectory(generator->GetCurrentGoal());
-  if (m_doNotSearch) return;
-  if (m_timeSinceMotionUpdate > m_updateInterval || m_enforcePoseSearch) SchedulePoseSearch();
+  // Blend-space smoothing goes on while matching is disabled (only m_doNotSearch stops it).
   if (m_dominantPose.AnimType == EZuvAnimtype::BlendSpace) UpdateBlendSpaces();
 }
 
@@ -85,6 +86,12 @@ void ZuvAnimator::ComputeCurrentPose() {
   if (!data || poseCount == 0) return;
   const float P = PoseInterval() > 0.0f ? PoseInterval() : 0.1f;
   auto clampId = [poseCount](int id) { return std::clamp(id, 0, poseCount - 1); };
+  // A looping animation exactly at its end is back at its start: the wrap keeps such a time at the
+  // length, which would count one pose past the clip's last (the next clip's first pose).
+  auto wrapLoop = [](float time, float animLength) {
+    const float wrapped = ZuvUtility::WrapAnimationTime(time, animLength);
+    return wrapped >= animLength ? wrapped - animLength : wrapped;
+  };
 
   // 1 - 3. How far the chosen animation has played.
   float length = 0.0f;
@@ -94,7 +101,7 @@ void ZuvAnimator::ComputeCurrentPose() {
   int base = m_chosenPose.PoseId;
   if (m_chosenPose.Time + e >= length) {
     if (looping) {
-      e = ZuvUtility::WrapAnimationTime(m_chosenPose.Time + e, length) - m_chosenPose.Time;
+      e = wrapLoop(m_chosenPose.Time + e, length) - m_chosenPose.Time;
     } else {
       e = length - m_chosenPose.Time;
       base -= 1;
@@ -126,7 +133,7 @@ void ZuvAnimator::ComputeCurrentPose() {
   AnimationLengthOf(m_dominantPose, length2, looping2);
   if (m_dominantPose.Time + e2 >= length2) {
     if (looping2) {
-      e2 = ZuvUtility::WrapAnimationTime(m_dominantPose.Time + e2, length2) - m_dominantPose.Time;
+      e2 = wrapLoop(m_dominantPose.Time + e2, length2) - m_dominantPose.Time;
     } else {
       e2 = length2 - m_dominantPose.Time;
       base2 -= 1;

@@ -114,6 +114,13 @@ void ZuvAnimator::UpdateBlending() {
 }
 
 void ZuvAnimator::UpdateComplexAnims() {
+  if (m_transitionMethod != ETransitionMethod::Blend) {
+    // Without the weight advance nothing else moves the slots' playback positions, which curves
+    // and pausing read.
+    const float d = p_currentDeltaTime * m_playbackSpeed;
+    for (ZuvPlayableState& slot : m_animationStates)
+      if (slot.BlendStatus != EBlendStatus::None) slot.ElapsedTime += d * slot.PlaybackRate;
+  }
   // Each slot is updated with the data it was set up from.
   m_slotData.clear();
   for (const engine::AssetRef<ZuvAnimData>& entry : m_animData) m_slotData.push_back(entry.Get());
@@ -124,10 +131,28 @@ void ZuvAnimator::ResetPose() {
   const ZuvAnimData* data = CurrentAnimData();
   const PoseData* start = data ? PoseAt(data->StartPoseId) : nullptr;
   if (!start) return;
+  // As with a manual transition, the cut's pose becomes the chosen pose with fresh timers, so the
+  // chosen-pose walk and the next search start from it.
   m_chosenPose = *start;
   m_timeSinceMotionChosen = 0.0f;
   m_timeSinceMotionUpdate = 0.0f;
   JumpToPose(*start, 1.0f, 0.0f);
+}
+
+void ZuvAnimator::ResetPlayableGraph() {
+  engine::PlayableHandle layers = m_animationLayerMixer;
+  if (!layers.IsValid()) return;
+  layers.SetInputWeight(0, 1.0f);
+  const int count = layers.GetInputCount();
+  if (m_animControllerLayer >= 0 && m_animControllerLayer < count) layers.SetInputWeight(m_animControllerLayer, 0.0f);
+  for (int i = 1; i < count; ++i) {
+    if (i == m_animControllerLayer) continue;
+    engine::PlayableHandle node = layers.GetInput(i);
+    if (!node.IsValid()) continue;
+    layers.DisconnectInput(i);
+    node.DestroyRecursive();
+  }
+  layers.SetInputCount(std::max(3, m_animControllerLayer + 1));
 }
 
 // ---- Blend spaces -------------------------------------------------------------------------------

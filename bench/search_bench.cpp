@@ -1,7 +1,8 @@
 // Pose-search benchmarks:
 //  - Kernel/Pose<M>/<family> and Kernel/Trajectory<N>: ns per pose of each cost kernel on the
-//    calling thread over a 50k-pose copy, next to Reference/... (the plain scalar formula), with the
-//    bytes each kernel reads per pose as bytes_per_second;
+//    calling thread over a 50k-pose copy, in the batches a search schedules (kCostJobBatchSize),
+//    next to Reference/... (the plain scalar formula), with the bytes each kernel reads per pose as
+//    bytes_per_second;
 //  - Bandwidth/...: the single-thread read bandwidth of this machine (a vectorised streaming sum over
 //    a buffer far larger than the last-level cache, and over one that fits in it);
 //  - Minima/...: each minima variant over 50k poses;
@@ -41,8 +42,7 @@ bool Smoke() {
     return v != nullptr && v[0] != '\0' && v[0] != '0';
 }
 
-int KernelPoseCount() { const char* v = std::getenv("TMPN"); return v ? std::atoi(v) : (Smoke() ? 256 : 50000); }
-int TmpBatch() { const char* v = std::getenv("TMPB"); return v ? std::atoi(v) : 64; }
+int KernelPoseCount() { return Smoke() ? 256 : 50000; }
 
 std::mt19937& Rng() {
     static std::mt19937 rng(20261230);
@@ -110,7 +110,7 @@ void PoseKernel(benchmark::State& state) {
     PoseKernelFixture<M, V> f;
     const int n = f.poses.Length();
     for (auto _ : state) {
-        engine::Jobs::RunParallelFor(f.job, n, TmpBatch());
+        engine::Jobs::RunParallelFor(f.job, n, kCostJobBatchSize);
         benchmark::DoNotOptimize(f.costs.data());
         benchmark::ClobberMemory();
     }
@@ -151,7 +151,7 @@ void TrajectoryKernel(benchmark::State& state) {
     TrajectoryKernelFixture<N> f;
     const int n = f.trajectories.Length();
     for (auto _ : state) {
-        engine::Jobs::RunParallelFor(f.job, n, TmpBatch());
+        engine::Jobs::RunParallelFor(f.job, n, kCostJobBatchSize);
         benchmark::DoNotOptimize(f.costs.data());
         benchmark::ClobberMemory();
     }
@@ -403,7 +403,6 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("TMPW")) SetWideSearchKernelsAllowed(false);
     RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

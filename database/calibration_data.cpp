@@ -1,6 +1,7 @@
 #include "database/calibration_data.h"
 
 #include <cmath>
+#include <utility>
 
 #include <glm/geometric.hpp>
 
@@ -11,8 +12,6 @@ namespace Zuv {
 
 namespace {
 constexpr const char* kNullAnimDataError = "Error: Trying to construct calibration data with null ZuvAnimData";
-
-void ResizeKeeping(std::vector<float>& weights, size_t count, float pad) { weights.resize(count, pad); }
 }  // namespace
 
 void CalibrationData::Initialize(const std::string& a_name, const ZuvAnimData* a_animData) {
@@ -35,8 +34,17 @@ void CalibrationData::Validate(const ZuvAnimData* a_parentAnimData) {
     // otherwise survive and be read past by the weight set-up.
     const size_t m = a_parentAnimData->MatchBones.size();
     if (JointPositionWeights.size() == m && JointVelocityWeights.size() == m) return;
-    ResizeKeeping(JointPositionWeights, m, kDefaultJointPositionWeight);
-    ResizeKeeping(JointVelocityWeights, m, kDefaultJointVelocityWeight);
+    // Entry i keeps both old weights when i is below the old position-weight count and is 3 / 1
+    // otherwise; a velocity array shorter than the position array reads as 1 past its end.
+    const size_t kept = JointPositionWeights.size();
+    std::vector<float> positions(m, kDefaultJointPositionWeight);
+    std::vector<float> velocities(m, kDefaultJointVelocityWeight);
+    for (size_t i = 0; i < m && i < kept; ++i) {
+        positions[i] = JointPositionWeights[i];
+        if (i < JointVelocityWeights.size()) velocities[i] = JointVelocityWeights[i];
+    }
+    JointPositionWeights = std::move(positions);
+    JointVelocityWeights = std::move(velocities);
 }
 
 bool CalibrationData::IsValid(const ZuvAnimData* a_parentAnimData) const {

@@ -34,8 +34,9 @@ public:
     // Names the set and gives it M weights of 3 and 1. A null asset logs an error and keeps the arrays.
     void Initialize(const std::string& a_name, const ZuvAnimData* a_animData);
 
-    // Resizes both arrays to M, keeping existing entries of each and padding with 3 / 1. Does nothing
-    // when both already have M entries; a null asset logs an error.
+    // Resizes both arrays to M: entry i keeps its old position and velocity weights when i is below
+    // the old position-weight count, and is 3 / 1 otherwise. Does nothing when both already have M
+    // entries; a null asset logs an error.
     void Validate(const ZuvAnimData* a_parentAnimData);
 
     // Both arrays have exactly M entries.
@@ -47,8 +48,8 @@ public:
 
     // Sets PoseVelocityWeight and the per-joint weights to 1 / sigma over the poses whose Tags equal
     // a_tagSet (sums divided by max(count, 1)). A deviation of 0 (or a non-finite one) would give an
-    // infinite weight: that weight is left unchanged and a warning names it. Arrays shorter than M are
-    // validated first.
+    // infinite weight: that weight is left unchanged and a warning names it. Arrays without M entries are
+    // validated (resized to M) first.
     void GenerateStandardStandardDeviationWeights(const ZuvAnimData* a_animData, ETags a_tagSet);
 
     template <class V>

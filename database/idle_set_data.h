@@ -1,6 +1,6 @@
 #pragma once
 // An idle set: the primary, transition and secondary idle clips of one required-tag set.
-// Value record; its curve data (a reference type) is shared between copies, arrays are copied.
+// Value record (arrays are copied); unlike the other kinds it carries no curve data.
 
 #include <memory>
 #include <utility>

@@ -20,6 +20,10 @@
 #include <span>
 #include <type_traits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "database/search_enums.h"
 #include "database/tags.h"
 
@@ -102,6 +106,79 @@ inline float FavourTagFactor(ETags poseTags, ETags favourTags, float multiplier)
     }
 }
 
+namespace detail {
+
+#if defined(__SSE2__) || defined(_M_X64)
+// Four poses per step for the variants whose rule is a plain lane test (all but Stacking), in runs
+// of up to 64 poses: the first pass forms the costs and their lane-wise minimum (min keeps the
+// running value when the cost is NaN, and a skipped pose costs the start value, which never wins);
+// the second finds the first pose of the run with exactly that cost. That is the first strict
+// minimum of the run, and runs are merged in order by strict less-than. Two short passes, because
+// a running index select per step would make every step wait for the previous compare. Returns the
+// first index not scanned.
+template <EMinimaFavour Favour, bool EnforceClipChange, class Job>
+inline std::size_t FindMinimaLanes(const Job& job, std::size_t begin, std::size_t end, float& best, int& bestIndex) {
+    constexpr std::size_t kRun = 64;
+    const std::size_t stop = begin + (end - begin) / 4 * 4;
+    const float* pose = job.PoseCosts.data();
+    const float* traj = job.TrajCosts.data();
+    const float* favour = job.PoseFavour.data();
+    [[maybe_unused]] __m128i favourTags{}, clip{};
+    [[maybe_unused]] __m128 multiplier{};
+    if constexpr (Favour != EMinimaFavour::Plain) {
+        favourTags = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(job.FavourTags)));
+        multiplier = _mm_set1_ps(job.FavourMultiplier);
+    }
+    if constexpr (EnforceClipChange) clip = _mm_set1_epi32(job.CurrentClipId);
+    const __m128 none = _mm_set1_ps(kNoCandidateCost);
+    alignas(16) float costs[kRun];
+    for (std::size_t first = begin; first < stop; first += kRun) {
+        const std::size_t n = std::min(kRun, stop - first);
+        __m128 lowest = none;
+        for (std::size_t k = 0; k < n; k += 4) {
+            const std::size_t i = first + k;
+            __m128 cost = _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(pose + i), _mm_loadu_ps(traj + i)), _mm_loadu_ps(favour + i));
+            if constexpr (Favour != EMinimaFavour::Plain) {
+                static_assert(sizeof(ETags) == sizeof(std::int32_t));
+                const __m128i tags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(job.PoseFavourTags.data() + i));
+                const __m128i shared = _mm_and_si128(tags, favourTags);
+                __m128i applies;
+                if constexpr (Favour == EMinimaFavour::Exclusive) {
+                    applies = _mm_cmpeq_epi32(shared, favourTags);
+                } else {
+                    applies = _mm_xor_si128(_mm_cmpeq_epi32(shared, _mm_setzero_si128()), _mm_set1_epi32(-1));
+                }
+                const __m128 m = _mm_castsi128_ps(applies);
+                cost = _mm_or_ps(_mm_and_ps(m, _mm_mul_ps(cost, multiplier)), _mm_andnot_ps(m, cost));
+            }
+            if constexpr (EnforceClipChange) {
+                const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(job.PoseClipIds.data() + i));
+                const __m128 skip = _mm_castsi128_ps(_mm_cmpeq_epi32(ids, clip));
+                cost = _mm_or_ps(_mm_and_ps(skip, none), _mm_andnot_ps(skip, cost));
+            }
+            _mm_store_ps(costs + k, cost);
+            lowest = _mm_min_ps(cost, lowest);
+        }
+        lowest = _mm_min_ps(lowest, _mm_shuffle_ps(lowest, lowest, _MM_SHUFFLE(1, 0, 3, 2)));
+        lowest = _mm_min_ps(lowest, _mm_shuffle_ps(lowest, lowest, _MM_SHUFFLE(2, 3, 0, 1)));
+        const float runBest = _mm_cvtss_f32(lowest);
+        if (!(runBest < best)) continue;
+        for (std::size_t k = 0; k < n; k += 4) {
+            const int hits = _mm_movemask_ps(_mm_cmpeq_ps(_mm_load_ps(costs + k), lowest));
+            if (hits != 0) {
+                const std::size_t at = k + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+                best = costs[at];
+                bestIndex = static_cast<int>(first + at);
+                break;
+            }
+        }
+    }
+    return stop;
+}
+#endif
+
+}  // namespace detail
+
 template <EMinimaFavour Favour, bool EnforceClipChange>
 void FindMinimaJob<Favour, EnforceClipChange>::Execute(int startIndex, int count) const {
     if (count <= 0 || startIndex < 0 || BatchSize <= 0) return;
@@ -119,7 +196,13 @@ void FindMinimaJob<Favour, EnforceClipChange>::Execute(int startIndex, int count
 
     float best = kNoCandidateCost;
     int bestIndex = 0;
-    for (std::size_t i = static_cast<std::size_t>(startIndex); i < end; ++i) {
+    std::size_t i = static_cast<std::size_t>(startIndex);
+#if defined(__SSE2__) || defined(_M_X64)
+    if constexpr (Favour != EMinimaFavour::Stacking) {
+        if (i < end) i = detail::FindMinimaLanes<Favour, EnforceClipChange>(*this, i, end, best, bestIndex);
+    }
+#endif
+    for (; i < end; ++i) {
         if constexpr (EnforceClipChange) {
             if (this->PoseClipIds[i] == this->CurrentClipId) continue;
         }

@@ -60,7 +60,7 @@ CostJobResult GeneratePoseCostJobImpl(const SearchJobInputs& inputs, int numPose
     job.InputPoses = poses;
     job.DesiredPose = PackDesiredPose<M>(*inputs.CurrentPose);
     job.GoalCosts = inputs.PoseCosts;
-    return {engine::Jobs::ScheduleParallelFor(job, numPoses, kMinimaBatchSize, dependsOn), true};
+    return {engine::Jobs::ScheduleParallelFor(job, numPoses, kCostJobBatchSize, dependsOn), true};
 }
 
 template <int N>
@@ -76,7 +76,7 @@ CostJobResult GenerateTrajectoryCostJobImpl(const SearchJobInputs& inputs, int n
     job.TrajPosMultiplier = multipliers.Position;
     job.TrajFAngleMultiplier = multipliers.Facing;
     job.GoalCosts = inputs.TrajCosts;
-    return {engine::Jobs::ScheduleParallelFor(job, numPoses, kMinimaBatchSize, dependsOn), true};
+    return {engine::Jobs::ScheduleParallelFor(job, numPoses, kCostJobBatchSize, dependsOn), true};
 }
 
 template <EMinimaFavour F, bool E>

@@ -30,12 +30,15 @@ class AnimationStream {
   void SetVelocity(const glm::vec3& velocity);
   glm::vec3 GetAngularVelocity() const;
   void SetAngularVelocity(const glm::vec3& angularVelocity);
-  // The same root motion as the delta of this evaluation (exact, also when dt is 0).
-  glm::vec3 GetRootDeltaPosition() const { return *m_rootPosition; }
-  glm::quat GetRootDeltaRotation() const { return *m_rootRotation; }
+  // The same root motion as the delta of this evaluation (exact, also when dt is 0). An invalid
+  // stream (an empty input port) reads no motion and ignores writes.
+  glm::vec3 GetRootDeltaPosition() const { return m_rootPosition ? *m_rootPosition : glm::vec3(0.0f); }
+  glm::quat GetRootDeltaRotation() const {
+    return m_rootRotation ? *m_rootRotation : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  }
   void SetRootDelta(const glm::vec3& position, const glm::quat& rotation) {
-    *m_rootPosition = position;
-    *m_rootRotation = rotation;
+    if (m_rootPosition) *m_rootPosition = position;
+    if (m_rootRotation) *m_rootRotation = rotation;
   }
 
   int GetInputStreamCount() const { return m_inputCount; }

@@ -60,7 +60,7 @@ void RunStage(World* world, bool fixedStep, float deltaTime) {
     if (!fixedStep && (mode == EGraphUpdateMode::UnscaledGameTime ||
                        animator->GetUpdateMode() == EAnimatorUpdateMode::UnscaledTime))
       dt = unscaled;
-    graph.Evaluate(dt * animator->GetSpeed());
+    animator->Evaluate(dt);
   }
   stage.running = false;
   CompactStage(world);
@@ -221,7 +221,12 @@ PlayableGraph Animator::GetPlayableGraph() const {
 
 void Animator::Evaluate(float deltaTime) {
   PlayableGraph graph = GetPlayableGraph();
-  if (graph.IsValid()) graph.Evaluate(deltaTime * m_speed);
+  if (!graph.IsValid()) return;
+  // The graph advances by deltaTime * speed; velocities and the IK pass's frame time use deltaTime.
+  const float previous = m_frameDeltaTime;
+  m_frameDeltaTime = std::isfinite(deltaTime) ? deltaTime : 0.0f;
+  graph.Evaluate(deltaTime * m_speed);
+  m_frameDeltaTime = previous;
 }
 
 // ---- controller ---------------------------------------------------------------------------------
@@ -308,6 +313,19 @@ Transform* Animator::GetBoneTransformByIndex(int skeletonBone) const {
   return m_bones[static_cast<size_t>(skeletonBone)].Get();
 }
 
+TransformStreamHandle Animator::BindStreamTransform(const Transform& transform) const {
+  const_cast<Animator*>(this)->EnsureBones();
+  for (size_t i = 0; i < m_bones.size(); ++i)
+    if (m_bones[i].Get() == &transform) return TransformStreamHandle{static_cast<int>(i)};
+  return {};
+}
+
+TransformSceneHandle Animator::BindSceneTransform(Transform& transform) const {
+  TransformSceneHandle handle;
+  handle.transform.Reset(&transform);
+  return handle;
+}
+
 Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
   if (!m_avatar) return nullptr;
   return GetBoneTransformByIndex(m_avatar->GetBoneIndex(bone));
@@ -329,12 +347,19 @@ void Animator::WriteBones() {
 
 void Animator::ApplyOutput(const Pose& pose, const RootMotionDelta& root, float deltaTime) {
   if (!m_avatar || !GetGameObject()) return;
-  m_lastDeltaTime = deltaTime;
+  // A graph evaluated directly (not through Evaluate) advanced by the frame time itself.
+  const float frameDelta = m_frameDeltaTime >= 0.0f ? m_frameDeltaTime : deltaTime;
+  m_lastDeltaTime = frameDelta;
   m_pose.local.resize(pose.local.size());
   std::copy(pose.local.begin(), pose.local.end(), m_pose.local.begin());
-  RootMotionPass(root, deltaTime);
-  IKPass();
+  RootMotionPass(root, frameDelta);
+  // OnAnimatorMove may have destroyed this animator (or its object) at once; the world keeps the
+  // memory until the handlers have returned.
+  if (!IsAlive() || IsBeingDestroyed() || !GetGameObject()) return;
+  // The bones show this frame's animated pose before the IK pass: handlers read bone transforms
+  // there (e.g. "offset x current local rotation"), and last frame's IK result would accumulate.
   WriteBones();
+  if (IKPass()) WriteBones();
 }
 
 void Animator::RootMotionPass(const RootMotionDelta& root, float deltaTime) {
@@ -400,22 +425,29 @@ void Animator::ResetIKToAnimatedPose() {
   m_boneRotationOverrides.clear();
 }
 
-void Animator::IKPass() {
-  if (!IsHuman()) return;
+bool Animator::IKPass() {
+  if (!IsHuman()) return false;
+  // The layers are those of the controller the played graph's controller node runs.
   const AnimatorController* controller = nullptr;
-  const PlayableHandle controllerNode = FindControllerNode();
-  if (controllerNode.IsValid()) controller = m_controller.Get();
+  int layers = 0;
+  if (const detail::Node* node = detail::ResolveNode(FindControllerNode()); node && node->controller) {
+    controller = node->controller->controller.Get();
+    if (controller)
+      layers = std::min(controller->GetLayerCount(), static_cast<int>(node->controller->layers.size()));
+  }
   m_inIKPass = true;
   ResetIKToAnimatedPose();
   bool handled = false;
-  if (controller && controllerNode.GetLayerCount() > 0) {
-    for (int layer = 0; layer < controller->GetLayerCount(); ++layer)
+  if (controller && layers > 0) {
+    for (int layer = 0; layer < layers && IsAlive() && !IsBeingDestroyed(); ++layer)
       if (controller->GetLayer(layer)->ikPass) handled = GetGameObject()->SendAnimatorIK(layer) || handled;
   } else if (m_ikPassWithoutController) {
     handled = GetGameObject()->SendAnimatorIK(0);
   }
   m_inIKPass = false;
+  if (!IsAlive() || IsBeingDestroyed()) return false;
   if (handled) SolveIK();
+  return handled;
 }
 
 void Animator::SolveIK() {

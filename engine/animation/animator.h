@@ -75,6 +75,7 @@ class Animator : public Component {
   // The graph this animator plays: the latest graph with an output bound to it, else its own.
   PlayableGraph GetPlayableGraph() const;
   // Evaluates the played graph now by deltaTime * speed (as the world stage does each frame).
+  // deltaTime stays the frame time of the evaluation (velocity, GetDeltaTime).
   void Evaluate(float deltaTime);
 
   // --- controller (the first animator-controller node of the played graph) ----------------------
@@ -95,9 +96,10 @@ class Animator : public Component {
   glm::quat GetDeltaRotation() const { return m_deltaRotation; }  // local turn of this evaluation
   glm::quat GetRootRotation() const { return m_rootRotation; }    // world, after this root motion
   glm::vec3 GetRootPosition() const { return m_rootPosition; }    // world, after this root motion
-  glm::vec3 GetVelocity() const { return m_velocity; }            // world, m/s (0 when dt is 0)
+  glm::vec3 GetVelocity() const { return m_velocity; }            // world, m/s of frame time (0 when dt is 0)
   glm::vec3 GetAngularVelocity() const { return m_angularVelocity; }  // world, rad/s
-  // Seconds the last evaluation advanced (also inside OnAnimatorMove / OnAnimatorIK).
+  // Frame seconds of the last evaluation (also inside OnAnimatorMove / OnAnimatorIK): the step the
+  // animator was evaluated with, before its speed scaled the graph's step.
   float GetDeltaTime() const { return m_lastDeltaTime; }
   const Pose& GetPose() const { return m_pose; }
 
@@ -107,6 +109,11 @@ class Animator : public Component {
   Transform* GetBoneTransformByIndex(int skeletonBone) const;
   // Finds the bone objects again (by "/"-path below this object, else by name depth-first).
   void RebindBones();
+  // Handles for animation jobs. A stream handle addresses the skeleton bone whose game object is
+  // `transform` (unbound, bone -1, when it is none of this animator's bones); a scene handle reads
+  // any transform during evaluation. Both work in this animator's character space.
+  TransformStreamHandle BindStreamTransform(const Transform& transform) const;
+  TransformSceneHandle BindSceneTransform(Transform& transform) const;
 
   // --- IK pass (meaningful inside OnAnimatorIK; world space) -------------------------------------
   glm::vec3 GetIKPosition(AvatarIKGoal goal) const;
@@ -154,7 +161,7 @@ class Animator : public Component {
   PlayableHandle FindControllerNode() const;
   void ApplyOutput(const Pose& pose, const RootMotionDelta& root, float deltaTime);
   void RootMotionPass(const RootMotionDelta& root, float deltaTime);
-  void IKPass();
+  bool IKPass();  // true when a handler ran (and the solve changed the pose)
   void ResetIKToAnimatedPose();
   void SolveIK();
   void SolveLimb(int goalIndex, HumanBodyBones upper, HumanBodyBones lower, HumanBodyBones end, int hintIndex,
@@ -181,6 +188,7 @@ class Animator : public Component {
   glm::vec3 m_velocity{0.0f};
   glm::vec3 m_angularVelocity{0.0f};
   float m_lastDeltaTime = 0.0f;
+  float m_frameDeltaTime = -1.0f;  // during Evaluate(): its deltaTime; -1 otherwise
 
   Pose m_pose;
   std::vector<BoneTransform> m_model;  // scratch: model space of m_pose

@@ -122,10 +122,12 @@ RigidTransform Inverse(const RigidTransform& a) {
 
 RigidTransform FromSample(const RootSample& s) { return {s.position, s.rotation}; }
 
+constexpr double kMaxSweptLoops = 1.0e6;
+
 // Root motion swept from t0 to t1 (node times, unbounded) in the root frame at t0.
 RootMotionDelta SweepRootMotion(const AnimationClip& clip, double t0, double t1) {
   RootMotionDelta out;
-  if (!clip.HasRootMotion() || t0 == t1) return out;
+  if (!clip.HasRootMotion() || t0 == t1 || !std::isfinite(t0) || !std::isfinite(t1)) return out;
   const double length = clip.GetLength();
   if (length <= 0.0) return out;
   RigidTransform delta;
@@ -137,11 +139,15 @@ RootMotionDelta SweepRootMotion(const AnimationClip& clip, double t0, double t1)
     const RigidTransform start = FromSample(clip.GetRootMotion(r0));
     const RigidTransform end = FromSample(clip.GetRootMotion(r1));
     // Whole loops between the two cycles: End^k, continuing each loop from where the last one ended.
-    double loops = n1 - n0;
+    // k by repeated squaring, and capped: a hostile speed or step must not stall the evaluation.
+    const double loops = n1 - n0;
     const RigidTransform cycle = FromSample(clip.GetRootAtEnd());
-    const RigidTransform step = loops >= 0 ? cycle : Inverse(cycle);
+    RigidTransform step = loops >= 0 ? cycle : Inverse(cycle);
     RigidTransform acc;
-    for (double k = std::abs(loops); k > 0.5; k -= 1.0) acc = Compose(acc, step);
+    for (auto k = static_cast<long long>(std::min(std::abs(loops), kMaxSweptLoops)); k > 0; k >>= 1) {
+      if (k & 1) acc = Compose(acc, step);
+      step = Compose(step, step);
+    }
     delta = Compose(Compose(Inverse(start), acc), end);
   } else {
     const float c0 = static_cast<float>(std::clamp(t0, 0.0, length));
@@ -281,7 +287,9 @@ void PrepareNode(EvalContext& ctx, uint32_t index, float parentDelta) {
   Node* node = NodeAt(*ctx.graph, index);
   if (!node || node->preparedFrame == ctx.graph->frameId) return;
   node->preparedFrame = ctx.graph->frameId;
-  const float localDelta = node->paused ? 0.0f : static_cast<float>(parentDelta * node->speed);
+  float localDelta = node->paused ? 0.0f : static_cast<float>(parentDelta * node->speed);
+  // A step too large for a float (huge speeds down the tree) would make times infinite.
+  if (!std::isfinite(localDelta)) localDelta = 0.0f;
   node->localDelta = localDelta;
   if (node->kind == EPlayableKind::Script && node->behaviour) {
     FrameData info;
@@ -296,7 +304,7 @@ void PrepareNode(EvalContext& ctx, uint32_t index, float parentDelta) {
     if (!node) return;
   }
   node->sweepFrom = node->everEvaluated ? node->sweepStart : node->time;
-  node->time += localDelta;
+  if (std::isfinite(node->time + localDelta)) node->time += localDelta;
   node->sweepStart = node->time;
   node->everEvaluated = true;
   node->seek = false;

@@ -115,6 +115,11 @@ TEST_F(AnimatorBatchingTest, PauseAndEnableKeepTheCountTruthful) {
     a->SetEnabled(true);
     EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), running);
   }
+  // Disabling silences the chain at the script node's input; enabling restores it.
+  a->SetEnabled(false);
+  EXPECT_FLOAT_EQ(a->MotionMatchPlayable().GetInputWeight(0), 0.0f);
+  a->SetEnabled(true);
+  EXPECT_FLOAT_EQ(a->MotionMatchPlayable().GetInputWeight(0), 1.0f);
   // Pausing a disabled animator changes nothing; un-pausing it does not count it while disabled.
   a->SetEnabled(false);
   a->UnPause();
@@ -163,6 +168,61 @@ TEST_F(AnimatorBatchingTest, ExtensionsRunInTheirPhasesInOrder) {
   ext->enabled = false;
   world.Tick(0.016f);
   EXPECT_EQ(journal.size(), 4u);
+}
+
+TEST_F(AnimatorBatchingTest, StateEntriesAndExitsSetTheirTimers) {
+  std::vector<AnimatorCharacter> one = BuildMany(1);
+  world.Tick(0.016f);
+  ZuvAnimator* a = one[0].zuv;
+  Zuv::FSM& fsm = a->StateMachine();
+  const float interval = a->m_updateInterval;
+  auto dirty = [a] {
+    a->LatErrorWarpAngle = 5.0f;
+    a->LongErrorWarpScale = 3.0f;
+  };
+  dirty();
+  fsm.GoToState(Zuv::EZuvStates::Event, true);
+  EXPECT_EQ(a->CurrentStateId(), 2u);
+  EXPECT_FLOAT_EQ(a->LatErrorWarpAngle, 0.0f);
+  EXPECT_FLOAT_EQ(a->LongErrorWarpScale, 1.0f);
+  EXPECT_FLOAT_EQ(a->TimeSinceMotionUpdate(), interval);
+  dirty();
+  fsm.GoToState(Zuv::EZuvStates::LoopBlend, true);
+  EXPECT_FLOAT_EQ(a->LatErrorWarpAngle, 0.0f);
+  EXPECT_FLOAT_EQ(a->LongErrorWarpScale, 3.0f);  // a loop blend keeps the longitudinal scale
+  EXPECT_FLOAT_EQ(a->TimeSinceMotionUpdate(), interval);
+  dirty();
+  fsm.GoToState(Zuv::EZuvStates::Idle, true);
+  EXPECT_FLOAT_EQ(a->LatErrorWarpAngle, 0.0f);
+  EXPECT_FLOAT_EQ(a->LongErrorWarpScale, 1.0f);
+  EXPECT_FLOAT_EQ(a->TimeSinceMotionUpdate(), interval);
+  fsm.GoToState(Zuv::EZuvStates::Matching, true);  // leaving Idle sets the chosen timer
+  EXPECT_FLOAT_EQ(a->TimeSinceMotionChosen(), interval + 0.00001f);
+  EXPECT_FLOAT_EQ(a->TimeSinceMotionUpdate(), interval + 0.0001f);
+}
+
+TEST_F(AnimatorBatchingTest, PlaybackSpeedMovesTowardItsTargetTwiceAFrameInAnEvent) {
+  std::vector<AnimatorCharacter> one = BuildMany(1);
+  ZuvAnimator* a = one[0].zuv;
+  a->m_doNotSearch = true;
+  world.Tick(0.1f);
+  // Rate 1 per second, 0.1 s frames: 0.1 a frame while matching, 0.2 in an event (its own phase 2
+  // moves it too).
+  a->DesiredPlaybackSpeed = 2.0f;
+  world.Tick(0.1f);
+  EXPECT_NEAR(a->PlaybackSpeed(), 1.1f, 1e-6f);
+  a->StateMachine().GoToState(Zuv::EZuvStates::Event, true);
+  world.Tick(0.1f);
+  EXPECT_NEAR(a->PlaybackSpeed(), 1.3f, 1e-6f);
+  // The user multiplier scales the target; within 0.001 of it nothing moves.
+  a->StateMachine().GoToState(Zuv::EZuvStates::Matching, true);
+  a->DesiredPlaybackSpeed = 1.3f;
+  a->UserPlaybackSpeedMultiplier = 1.0005f;
+  world.Tick(0.1f);
+  EXPECT_NEAR(a->PlaybackSpeed(), 1.3f, 1e-6f);
+  a->UserPlaybackSpeedMultiplier = 0.5f;
+  world.Tick(0.1f);
+  EXPECT_NEAR(a->PlaybackSpeed(), 1.2f, 1e-6f);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,57 @@ TEST_F(AnimatorControlsTest, PlaybackSpeedSearchRateAndBlendTime) {
   EXPECT_FLOAT_EQ(c.zuv->MatchBlendTime(), 5.0f);
   c.zuv->SetMatchBlendTime(0.0f);
   EXPECT_FLOAT_EQ(c.zuv->MatchBlendTime(), 0.0001f);
+  // The other blend times are the same setting, clamped alike.
+  c.zuv->SetIdleBlendTime(10.0f);
+  EXPECT_FLOAT_EQ(c.zuv->MatchBlendTime(), 5.0f);
+  c.zuv->SetEventBlendTime(-1.0f);
+  EXPECT_FLOAT_EQ(c.zuv->MatchBlendTime(), 0.0001f);
+  c.zuv->SetBlendTime(0.25f);
+  EXPECT_FLOAT_EQ(c.zuv->MatchBlendTime(), 0.25f);
+  EXPECT_FLOAT_EQ(c.zuv->BlendTime(), 0.25f);
+  EXPECT_FLOAT_EQ(c.zuv->IdleBlendTime(), 0.25f);
+  EXPECT_FLOAT_EQ(c.zuv->EventBlendTime(), 0.25f);
+}
+
+TEST_F(AnimatorControlsTest, PauseFreezesTheSlotsAndTheFlagSetterWritesOnlyTheFlag) {
+  AnimatorCharacter c = Start();
+  c.zuv->m_doNotSearch = true;
+  c.zuv->TransitionToPose(d0.firstPose[1] + 4, 1.0f, 0.0f);
+  for (int i = 0; i < 3; ++i) world.Tick(0.016f);
+  const std::vector<Zuv::ZuvPlayableState>& slots = c.zuv->AnimationState();
+  // Nodes that drifted from their slot's playback position are put back on it by the pause.
+  for (const Zuv::ZuvPlayableState& slot : slots)
+    if (slot.BlendStatus != Zuv::EBlendStatus::None) slot.TargetPlayable.SetTime(7.0);
+  const int running = ZuvAnimator::ZuvAnimatorCount();
+
+  c.zuv->Pause();
+  c.zuv->Pause();
+  EXPECT_TRUE(c.zuv->IsPaused());
+  EXPECT_EQ(c.goal->pauses, 1);
+  EXPECT_TRUE(c.zuv->MixerPlayable().IsPaused());
+  EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), running - 1);
+  int used = 0;
+  for (const Zuv::ZuvPlayableState& slot : slots) {
+    if (slot.BlendStatus == Zuv::EBlendStatus::None) continue;
+    ++used;
+    EXPECT_NEAR(slot.TargetPlayable.GetTime(), slot.Time(), 1e-6);
+  }
+  EXPECT_EQ(used, 2);
+  c.zuv->TogglePause();
+  EXPECT_FALSE(c.zuv->IsPaused());
+  EXPECT_EQ(c.goal->unpauses, 1);
+  EXPECT_FALSE(c.zuv->MixerPlayable().IsPaused());
+  EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), running);
+
+  // The flag alone: no generator or mixer change; the count still follows what runs.
+  c.zuv->SetIsPaused(true);
+  EXPECT_TRUE(c.zuv->IsPaused());
+  EXPECT_EQ(c.goal->pauses, 1);
+  EXPECT_FALSE(c.zuv->MixerPlayable().IsPaused());
+  EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), running - 1);
+  c.zuv->SetIsPaused(false);
+  EXPECT_EQ(c.goal->unpauses, 1);
+  EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), running);
 }
 
 TEST_F(AnimatorControlsTest, GeneratorSelectionAndMotionQueries) {
@@ -167,10 +219,18 @@ TEST_F(AnimatorControlsTest, GeneratorSelectionAndMotionQueries) {
   world.Tick(0.016f);
   EXPECT_TRUE(c.zuv->DetectMovement(0.5f));
   EXPECT_FALSE(c.zuv->DetectAngularMovement(10.0f));
+  EXPECT_TRUE(c.zuv->DetectMotion(0.5f, 10.0f));
+  EXPECT_FALSE(c.zuv->DetectMotion(100.0f, 10.0f));
   c.goal->SetTurningGoal(0.0f, 90.0f);
   world.Tick(0.016f);
   EXPECT_FALSE(c.zuv->DetectMovement(0.01f));
   EXPECT_TRUE(c.zuv->DetectAngularMovement(10.0f));
+  const float facing = c.zuv->DesiredGoalBase().back().FacingAngle;
+  ASSERT_GT(std::fabs(facing), 10.0f);
+  // The root is unturned (rotation y 0): the angular part compares 0 with the goal's facing.
+  EXPECT_TRUE(c.zuv->DetectMotion(0.01f, 10.0f));
+  EXPECT_FALSE(c.zuv->DetectMotion(0.01f, std::fabs(facing) + 1.0f));
+  EXPECT_EQ(c.zuv->BodyVelocity(), c.zuv->CurrentInterpolatedPose().LocalVelocity);
 
   c.zuv->SetFavourCurrentPose(true, 0.5f);
   EXPECT_TRUE(c.zuv->m_favourCurrentPose);

@@ -16,7 +16,8 @@ using Zuv::ECurveBlendType;
 using ZuvTest::AnimatorCharacter;
 
 // Curve "lean" (handle 0): on the walk clip (looping, 1 s) it is the clip time (0 -> 1), on the
-// vault clip (non-looping, 1 s) a constant 5.
+// vault clip (non-looping, 1 s) the time as well, keyed on to 4 s so that a read past the clip's end
+// shows whether the time was wrapped.
 class AnimatorCurvesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -25,7 +26,7 @@ class AnimatorCurvesTest : public ::testing::Test {
     db.data->ClipsData[1].CurveData->SetCurves(std::vector<engine::AnimationCurve>{engine::AnimationCurve::Linear(0, 0, 1, 1)},
                                                std::vector<int>{0});
     db.data->ClipsData[2].CurveData->SetCurves(
-        std::vector<engine::AnimationCurve>{engine::AnimationCurve::Constant(0, 1, 5.0f)}, std::vector<int>{0});
+        std::vector<engine::AnimationCurve>{engine::AnimationCurve::Linear(0, 0, 4, 4)}, std::vector<int>{0});
     c = factory.Build(world, db.data.get());
     c.zuv->m_doNotSearch = true;
     world.Tick(0.05f);
@@ -60,8 +61,10 @@ TEST_F(AnimatorCurvesTest, ValuesFollowTheSlotsPlaybackPosition) {
   EXPECT_NEAR(c.zuv->GetCurveValue(0, ECurveBlendType::Dominant), 0.2f, 1e-4f);
   c.zuv->TransitionToPose(PoseOf(2, 18), 1.0f, 0.0f);  // vault at 0.9 s
   for (int i = 0; i < 12; ++i) world.Tick(0.1f);       // 2.1 s, past the 1 s clip
-  EXPECT_FLOAT_EQ(c.zuv->GetCurveValue(0, ECurveBlendType::Dominant), 5.0f);
-  EXPECT_GT(slots[static_cast<size_t>(c.zuv->DominantBlendChannel())].Time(), 1.5f);
+  const float vaultTime = slots[static_cast<size_t>(c.zuv->DominantBlendChannel())].Time();
+  EXPECT_GT(vaultTime, 1.5f);
+  // Read at the unwrapped time (a wrapped read would give about 0.1).
+  EXPECT_NEAR(c.zuv->GetCurveValue(0, ECurveBlendType::Dominant), vaultTime, 1e-4f);
 }
 
 TEST_F(AnimatorCurvesTest, RegisteredHandlesAnswerFromTheStoredTable) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animator/zuv_animator.h"
+#include "database/trajectory_point.h"
 #include "database/zuv_anim_data.h"
 #include "database/zuv_native_anim_data.h"
 #include "engine/core/log.h"
@@ -316,6 +317,253 @@ TEST_F(AnimatorSearchTest, RequiredTagsWithoutSearchDataParkTheAnimatorInIdle) {
   EXPECT_EQ(c.zuv->CurrentStateId(), 1u);
   Frames(2, 0.016f);
   EXPECT_GT(c.zuv->SearchCount(), searches);
+}
+
+TEST_F(AnimatorSearchTest, ALoopExactlyAtItsEndCountsFromItsFirstPose) {
+  // Walk (clip 1, looping, 1 s, poses every 0.05 s) from its first pose, in exact quarter seconds.
+  db.data->StartPoseId = PoseOf(1, 0);
+  AnimatorCharacter c = Build();
+  c.zuv->m_doNotSearch = true;
+  Frames(4, 0.25f);  // the chosen animation has played exactly 1 s
+  EXPECT_EQ(c.zuv->ChosenPoseId(), PoseOf(1, 0));
+  Frames(1, 0.25f);  // the dominant slot has played exactly 1 s (its age is read before it advances)
+  EXPECT_EQ(c.zuv->CurrentInterpolatedPose().PoseId, PoseOf(1, 0));
+  EXPECT_EQ(c.zuv->CurrentInterpolatedPose().PrimaryClipId, 1);
+  EXPECT_EQ(c.zuv->ChosenPoseId(), PoseOf(1, 5));
+}
+
+TEST_F(AnimatorSearchTest, ANonLoopingChosenClipPastItsEndStaysOnItsLastPoseButOne) {
+  ZuvTest::AnimatorTestDatabaseSpec spec;
+  spec.poseInterval = 0.125f;
+  ZuvTest::AnimatorTestDatabase exact = ZuvTest::MakeAnimatorTestDatabase(spec);
+  const int vault = exact.firstPose[2];  // 1 s, not looping: poses at 0, 0.125, ... 1.0
+  exact.data->StartPoseId = vault;
+  AnimatorCharacter c = factory.Build(world, exact.data.get());
+  c.zuv->m_doNotSearch = true;
+  Frames(2, 0.25f);
+  EXPECT_EQ(c.zuv->ChosenPoseId(), vault + 4);
+  for (int i = 0; i < 3; ++i) {
+    Frames(4, 0.25f);  // 1.5 s, 2.5 s, 3.5 s: over, however long
+    EXPECT_EQ(c.zuv->ChosenPoseId(), vault + 7) << i;
+  }
+}
+
+TEST_F(AnimatorSearchTest, BlendSpaceSmoothingGoesOnWhileMatchingIsDisabled) {
+  Zuv::BlendSpaceData space;
+  space.ClipIds = {0, 1};
+  space.Positions = {glm::vec2(0.0f), glm::vec2(1.0f, 0.0f)};
+  db.data->BlendSpaces.push_back(space);
+  const int start = PoseOf(1, 4);
+  db.data->Poses[static_cast<size_t>(start)].AnimType = Zuv::EZuvAnimtype::BlendSpace;
+  db.data->Poses[static_cast<size_t>(start)].AnimId = 0;
+  db.data->StartPoseId = start;
+  struct Case {
+    bool disableMatching, doNotSearch;
+    float expectedX;
+  };
+  // Lerp at the default rate 0.25 per 60 fps frame. m_doNotSearch stops the smoothing with the
+  // search, but only where it is read: a pose that disables matching never gets that far.
+  for (const Case& k : {Case{true, false, 0.25f}, Case{true, true, 0.25f}, Case{false, true, 0.0f}}) {
+    for (Zuv::PoseData& pose : db.data->Poses)
+      pose.GenericTags = k.disableMatching ? Zuv::EGenericTags::DisableMatching : Zuv::EGenericTags::None;
+    engine::World w;
+    AnimatorCharacter c = factory.Build(w, db.data.get());
+    c.zuv->m_doNotSearch = k.doNotSearch;
+    c.zuv->m_blendSpaceSmoothing = Zuv::EBlendSpaceSmoothing::Lerp;
+    w.Tick(1.0f / 60.0f);
+    c.zuv->SetBlendSpacePosition(1.0f, 0.0f, false);
+    ASSERT_FLOAT_EQ(c.zuv->DesiredBlendSpacePosition().x, 1.0f);
+    w.Tick(1.0f / 60.0f);
+    EXPECT_NEAR(c.zuv->BlendSpacePosition().x, k.expectedX, 1e-5f) << k.disableMatching << k.doNotSearch;
+    EXPECT_EQ(c.zuv->SearchCount(), 0);
+  }
+}
+
+TEST_F(AnimatorSearchTest, MainThreadCostsFollowTheCalibration) {
+  Zuv::CalibrationData& cal = *db.data->CalibrationSets[0];
+  cal.PoseVelocityWeight = 2.0f;
+  cal.PoseAspectMultiplier = 0.5f;
+  cal.JointPositionWeights = {3.0f, 5.0f, 7.0f};
+  cal.JointVelocityWeights = {1.0f, 11.0f, 13.0f};
+  cal.PoseTrajectoryRatio = 0.25f;
+  cal.TrajPosMultiplier = 2.0f;
+  cal.TrajFAngleMultiplier = 0.1f;
+  AnimatorCharacter c = Build();
+  c.zuv->m_doNotSearch = true;
+  Frames(1, 0.016f);
+  const Zuv::PoseData& cur = c.zuv->CurrentInterpolatedPose();
+  EXPECT_FLOAT_EQ(c.zuv->ComputePoseCost(cur), 0.0f);
+  EXPECT_FLOAT_EQ(c.zuv->ComputeTrajectoryCost(cur), 0.0f);
+
+  Zuv::PoseData candidate = cur;
+  candidate.LocalVelocity += glm::vec3(0.0f, 0.0f, 3.0f);
+  candidate.JointsData[0].Position += glm::vec3(0.4f, 0.0f, 0.0f);
+  candidate.JointsData[1].Velocity += glm::vec3(0.0f, -2.0f, 0.0f);
+  // |dv| x 2 + 0.5 x (0.4 x 3 + 2 x 11)
+  EXPECT_NEAR(c.zuv->ComputePoseCost(candidate), 6.0f + 0.5f * (1.2f + 22.0f), 1e-4f);
+
+  candidate = cur;
+  candidate.Trajectory[1].Position += glm::vec3(0.0f, 0.0f, 0.5f);
+  candidate.Trajectory[3].FacingAngle += 330.0f;  // the shortest way: 30 degrees
+  // (1 - 0.25) x (0.5 x 2 + 30 x 0.1); measured against the current pose's own trajectory, not the goal.
+  c.goal->SetTurningGoal(3.0f, 120.0f);
+  EXPECT_NEAR(c.zuv->ComputeTrajectoryCost(candidate), 0.75f * (1.0f + 3.0f), 1e-4f);
+}
+
+TEST_F(AnimatorSearchTest, CloseEnoughTestToleratesDistanceAndAnglePerSecondOfPrediction) {
+  AnimatorCharacter c = Build();
+  c.zuv->m_doNotSearch = true;
+  Frames(1, 0.016f);
+  const auto goal = c.zuv->DesiredGoal();
+  ASSERT_EQ(goal.size(), 5u);  // prediction times -0.5, -0.2, 0.2, 0.5, 1.0
+  Zuv::PoseData base = Pose(PoseOf(1, 3));
+  base.Trajectory.assign(goal.begin(), goal.end());
+  base.Tags = Zuv::ETags::None;
+  struct Case {
+    const char* name;
+    int point;
+    glm::vec3 offset;
+    float turn;
+    Zuv::ETags tags;
+    bool expected;
+  };
+  // Defaults: 0.2 m and 2 degrees per second of prediction time.
+  const Case cases[] = {
+      {"on the goal", 0, glm::vec3(0.0f), 0.0f, Zuv::ETags::None, true},
+      {"past points are not compared", 0, glm::vec3(5.0f), 90.0f, Zuv::ETags::None, true},
+      {"0.039 m at 0.2 s", 2, glm::vec3(0.039f, 0.0f, 0.0f), 0.0f, Zuv::ETags::None, true},
+      {"0.041 m at 0.2 s", 2, glm::vec3(0.0f, 0.0f, 0.041f), 0.0f, Zuv::ETags::None, false},
+      {"0.19 m at 1 s", 4, glm::vec3(0.0f, 0.19f, 0.0f), 0.0f, Zuv::ETags::None, true},
+      {"1.9 degrees at 1 s", 4, glm::vec3(0.0f), 1.9f, Zuv::ETags::None, true},
+      {"2.1 degrees at 1 s", 4, glm::vec3(0.0f), -2.1f, Zuv::ETags::None, false},
+      {"0.9 degrees at 0.5 s", 3, glm::vec3(0.0f), 0.9f, Zuv::ETags::None, true},
+      {"1.1 degrees at 0.5 s", 3, glm::vec3(0.0f), 1.1f, Zuv::ETags::None, false},
+      {"other required tags", 0, glm::vec3(0.0f), 0.0f, Zuv::ETags::Tag2, false},
+  };
+  for (const Case& k : cases) {
+    Zuv::PoseData n = base;
+    n.Trajectory[static_cast<size_t>(k.point)].Position += k.offset;
+    n.Trajectory[static_cast<size_t>(k.point)].FacingAngle += k.turn;
+    n.Tags = k.tags;
+    EXPECT_EQ(c.zuv->CloseEnoughTest(n), k.expected) << k.name;
+  }
+}
+
+TEST_F(AnimatorSearchTest, NextPoseToleranceSkipsTheSearchWhileTheAnimationFitsTheGoal) {
+  db.data->StartPoseId = PoseOf(1, 0);  // walk at 0 s; its successor is the walk at 0.05 s
+  for (bool tolerance : {false, true}) {
+    engine::World w;
+    AnimatorCharacter c = factory.Build(w, db.data.get());
+    c.zuv->m_nextPoseToleranceTest = tolerance;
+    c.goal->goal = Pose(PoseOf(1, 1)).Trajectory;
+    for (int frame = 0; frame < 3; ++frame) {
+      w.Tick(0.016f);
+      if (tolerance) EXPECT_FLOAT_EQ(c.zuv->TimeSinceMotionUpdate(), 0.0f) << frame;
+    }
+    EXPECT_EQ(c.zuv->SearchCount(), tolerance ? 0 : 1) << tolerance;
+  }
+  // A successor that may not be used never passes.
+  db.data->Poses[static_cast<size_t>(PoseOf(1, 1))].Tags = Zuv::ETags::DoNotUse;
+  engine::World w;
+  AnimatorCharacter c = factory.Build(w, db.data.get());
+  c.zuv->m_nextPoseToleranceTest = true;
+  c.goal->goal = Pose(PoseOf(1, 1)).Trajectory;
+  w.Tick(0.016f);
+  EXPECT_EQ(c.zuv->SearchCount(), 1);
+}
+
+class AnimatorGoalTest : public AnimatorSearchTest {
+ protected:
+  void SetUp() override {
+    ZuvTest::AnimatorTestDatabaseSpec spec;
+    spec.predictionTimes = {-0.5f, 0.0f, 0.5f, 1.0f};
+    db = ZuvTest::MakeAnimatorTestDatabase(spec);
+  }
+  AnimatorCharacter Still() {
+    AnimatorCharacter c = Build();
+    c.zuv->m_doNotSearch = true;
+    c.goal->goal.assign(4, Zuv::TrajectoryPoint(glm::vec3(0.0f), 0.0f));
+    return c;
+  }
+};
+
+TEST_F(AnimatorGoalTest, TrajectoryBlendingLeansOnTheCurrentPosesTrajectory) {
+  AnimatorCharacter c = Still();
+  c.zuv->m_applyTrajectoryBlending = true;
+  c.zuv->m_trajectoryBlendingWeight = 0.5f;
+  Frames(1, 0.016f);
+  const Zuv::PoseData& reference = Pose(c.zuv->CurrentInterpolatedPose().PoseId);
+  const float factors[] = {0.5f, 1.0f, 0.25f, 0.0f};
+  const auto goal = c.zuv->DesiredGoal();
+  const auto base = c.zuv->DesiredGoalBase();
+  ASSERT_EQ(goal.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(base[i].Position, glm::vec3(0.0f)) << i;
+    const glm::vec3 expected = reference.Trajectory[i].Position * factors[i];
+    EXPECT_NEAR(glm::length(goal[i].Position - expected), 0.0f, 1e-5f) << i;
+    EXPECT_NEAR(goal[i].FacingAngle, Zuv::LerpAngleShortest(0.0f, reference.Trajectory[i].FacingAngle, factors[i]),
+                1e-4f)
+        << i;
+  }
+}
+
+TEST_F(AnimatorGoalTest, CopyFromCurrentPoseTakesThePastFromThePose) {
+  AnimatorCharacter c = Still();
+  c.zuv->m_pastTrajectoryMode = Zuv::EPastTrajectoryMode::CopyFromCurrentPose;
+  c.goal->goal[0].Position = glm::vec3(9.0f);
+  c.goal->goal[3].Position = glm::vec3(0.0f, 0.0f, 1.5f);
+  Frames(1, 0.016f);
+  EXPECT_EQ(c.zuv->StartFutureTrajIndex(), 2);  // the point at 0 s counts as past
+  const Zuv::PoseData& cur = c.zuv->CurrentInterpolatedPose();
+  const auto goal = c.zuv->DesiredGoal();
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(goal[i].Position, cur.Trajectory[i].Position) << i;
+    EXPECT_FLOAT_EQ(goal[i].FacingAngle, cur.Trajectory[i].FacingAngle) << i;
+  }
+  EXPECT_EQ(goal[2].Position, glm::vec3(0.0f));
+  EXPECT_EQ(goal[3].Position, glm::vec3(0.0f, 0.0f, 1.5f));
+}
+
+TEST_F(AnimatorGoalTest, TheGoalIsMadeRelativeToTheAnimationRoot) {
+  for (bool transform : {true, false}) {
+    engine::World w;
+    AnimatorCharacter c = factory.Build(w, db.data.get());
+    c.zuv->m_doNotSearch = true;
+    c.zuv->m_angularWarpType = Zuv::EAngularErrorWarp::Off;
+    c.zuv->m_transformGoal = transform;
+    c.object->GetTransform().SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
+    c.goal->goal.assign(4, Zuv::TrajectoryPoint(glm::vec3(1.0f, 0.0f, 0.0f), 100.0f));
+    w.Tick(0.016f);
+    const Zuv::TrajectoryPoint& p = c.zuv->DesiredGoal()[3];
+    if (transform) {
+      // World +x is the character's forward once it faces yaw 90.
+      EXPECT_NEAR(glm::length(p.Position - glm::vec3(0.0f, 0.0f, 1.0f)), 0.0f, 1e-5f);
+      EXPECT_NEAR(p.FacingAngle, 10.0f, 1e-3f);
+    } else {
+      EXPECT_EQ(p.Position, glm::vec3(1.0f, 0.0f, 0.0f));
+      EXPECT_FLOAT_EQ(p.FacingAngle, 100.0f);
+    }
+  }
+}
+
+TEST_F(AnimatorSearchTest, SpeedWarpClampsTheDesiredPlaybackSpeed) {
+  struct Case {
+    float scale;
+    bool disabledOnPose;
+    float expected;
+  };
+  for (const Case& k : {Case{2.0f, false, 1.5f}, Case{0.2f, false, 0.5f}, Case{1.2f, false, 1.2f}, Case{2.0f, true, 1.0f}}) {
+    for (Zuv::PoseData& pose : db.data->Poses)
+      pose.GenericTags = k.disabledOnPose ? Zuv::EGenericTags::DisableWarp_TrajLong : Zuv::EGenericTags::None;
+    engine::World w;
+    AnimatorCharacter c = factory.Build(w, db.data.get());
+    c.zuv->m_doNotSearch = true;
+    c.zuv->m_longErrorWarpType = Zuv::ELongitudinalErrorWarp::Speed;
+    c.zuv->m_speedWarpLimits = glm::vec2(0.5f, 1.5f);
+    c.zuv->LongErrorWarpScale = k.scale;
+    w.Tick(0.016f);
+    EXPECT_FLOAT_EQ(c.zuv->DesiredPlaybackSpeed, k.expected) << k.scale << k.disabledOnPose;
+  }
 }
 
 }  // namespace

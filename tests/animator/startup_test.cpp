@@ -6,6 +6,7 @@
 #include "animator/motion_matching_playable.h"
 #include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"
+#include "engine/animation/animator_controller.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "tests/support/animator_character.h"
@@ -228,6 +229,48 @@ TEST_F(AnimatorStartupTest, UnsupportedPointCountBindsNoTrajectoryJobAndNeverSea
   EXPECT_EQ(log.Count(engine::LogLevel::Error), errorsAtStart);  // reported once, not per search
 }
 
+TEST_F(AnimatorStartupTest, UnsupportedJointCountBindsNoPoseJob) {
+  ZuvTest::AnimatorTestDatabaseSpec spec;
+  spec.jointCount = 9;
+  ZuvTest::AnimatorTestDatabase wide = ZuvTest::MakeAnimatorTestDatabase(spec);
+  engine::LogCapture log;
+  AnimatorCharacter c = factory.Build(world, wide.data.get());
+  c.zuv->Initialize();
+  EXPECT_FALSE(c.zuv->HasPoseJob());
+  EXPECT_TRUE(c.zuv->HasTrajectoryJob());
+  for (int frame = 0; frame < 4; ++frame) world.Tick(0.016f);
+  EXPECT_EQ(c.zuv->SearchCount(), 0);
+}
+
+TEST_F(AnimatorStartupTest, CostBuffersAreSizedForTheLargestDataSet) {
+  // A second, larger data set later in the list (and a null entry): the buffers are sized once, for
+  // the most poses any of them searches, and each asset counts this animator once.
+  ZuvTest::AnimatorTestDatabaseSpec spec;
+  spec.clips.push_back({"jog", 2.5f, true});
+  spec.clips.push_back({"run", 1.4f, true});
+  ZuvTest::AnimatorTestDatabase big = ZuvTest::MakeAnimatorTestDatabase(spec);
+  AnimatorCharacter c = Build();
+  c.zuv->m_animData.emplace_back(nullptr);
+  c.zuv->m_animData.emplace_back(big.data.get());
+  c.zuv->Initialize();
+  ASSERT_TRUE(c.zuv->IsInitialized());
+  const int n = big.data->MaxPoseUseCount();
+  ASSERT_GT(n, static_cast<int>(db.data->Poses.size()));
+  ASSERT_GT(n, 130);  // more than two minima batches
+  EXPECT_EQ(c.zuv->PoseCosts().Length(), n);
+  EXPECT_EQ(c.zuv->TrajCosts().Length(), n);
+  EXPECT_EQ(c.zuv->ChosenPoseIds().Length(), (n + 63) / 64);
+  EXPECT_EQ(c.zuv->ChosenPoseCosts().Length(), (n + 63) / 64);
+  for (float cost : c.zuv->ChosenPoseCosts()) EXPECT_EQ(cost, 3.4028235e38f);
+  EXPECT_EQ(c.zuv->CurrentAnimData(), db.data.get());  // entry 0 is played
+  EXPECT_EQ(db.data->RefCount(), 1);
+  EXPECT_EQ(big.data->RefCount(), 1);
+  world.DestroyImmediate(c.object);
+  EXPECT_EQ(db.data->RefCount(), 0);
+  EXPECT_EQ(big.data->RefCount(), 0);
+  EXPECT_FALSE(big.data->IsInitialized());
+}
+
 TEST_F(AnimatorStartupTest, MissingEngineAnimatorOrDataDisablesTheComponent) {
   {
     engine::LogCapture log;
@@ -323,6 +366,41 @@ TEST_F(AnimatorStartupTest, DiyGraphWithManualInitializeCountsOnce) {
   world.DestroyImmediate(c.object);
   EXPECT_EQ(db.data->RefCount(), 0);
   graph.Destroy();
+}
+
+TEST_F(AnimatorStartupTest, TheEngineControllerGetsItsOwnLayerInput) {
+  engine::AnimatorController controller("Controller");
+  struct Case {
+    bool diy, autoCreate;
+    bool expectNode;
+  };
+  // The own graph always takes the controller; a caller's graph only with m_autoCreateAnimatorController.
+  for (const Case& k : {Case{false, false, true}, Case{true, false, false}, Case{true, true, true}}) {
+    engine::World w;
+    AnimatorCharacter c = factory.Build(w, db.data.get());
+    c.engineAnimator->SetController(&controller);
+    c.zuv->m_animControllerLayer = 4;
+    c.zuv->p_DIYPlayableGraph = k.diy;
+    c.zuv->m_autoCreateAnimatorController = k.autoCreate;
+    engine::PlayableGraph caller;
+    if (k.diy) {
+      caller = engine::PlayableGraph::Create("Caller");
+      ASSERT_TRUE(c.zuv->CreateMotionMatchingPlayable(caller).IsValid());
+    } else {
+      c.zuv->Initialize();
+    }
+    engine::PlayableHandle layers = c.zuv->LayerMixerPlayable();
+    ASSERT_EQ(layers.GetInputCount(), 5) << k.diy << k.autoCreate;  // max(3, layer + 1)
+    EXPECT_EQ(c.zuv->AnimControllerPlayable().IsValid(), k.expectNode) << k.diy << k.autoCreate;
+    if (k.expectNode) {
+      EXPECT_EQ(c.zuv->AnimControllerPlayable().GetKind(), engine::EPlayableKind::AnimatorController);
+      EXPECT_EQ(layers.GetInput(4), c.zuv->AnimControllerPlayable());
+    }
+    EXPECT_FLOAT_EQ(layers.GetInputWeight(0), 1.0f);
+    for (int i = 1; i < 5; ++i) EXPECT_FLOAT_EQ(layers.GetInputWeight(i), 0.0f) << i;
+    w.DestroyImmediate(c.object);
+    if (caller.IsValid()) caller.Destroy();
+  }
 }
 
 TEST_F(AnimatorStartupTest, DestroyReleasesTheDataOnce) {

@@ -122,6 +122,44 @@ TEST_F(AnimatorTransitionsTest, MethodNoneCutsToSlotZero) {
   EXPECT_NEAR(slots[0].TargetPlayable.GetSpeed(), 2.0, 1e-6);
   EXPECT_FLOAT_EQ(slots[0].Time(), Pose(target).Time);
   for (size_t i = 1; i < slots.size(); ++i) EXPECT_EQ(slots[i].BlendStatus, EBlendStatus::None);
+  // Without cross-fades the slot's playback position still follows its node (curves and pausing
+  // read it).
+  for (int frame = 0; frame < 4; ++frame) world.Tick(0.05f);
+  EXPECT_NEAR(slots[0].Time(), Pose(target).Time + 4 * 0.05f * 2.0f, 1e-5f);
+  EXPECT_NEAR(slots[0].Time(), slots[0].TargetPlayable.GetTime(), 1e-5);
+  EXPECT_FLOAT_EQ(slots[0].Weight, 1.0f);
+}
+
+TEST_F(AnimatorTransitionsTest, ResetPlayableGraphStripsTheExtraLayers) {
+  AnimatorCharacter c = Start(0.05f);
+  engine::PlayableGraph graph = c.zuv->ZuvPlayableGraph();
+  engine::PlayableHandle layers = c.zuv->LayerMixerPlayable();
+  ASSERT_TRUE(layers.IsValid());
+  const engine::PlayableHandle base = layers.GetInput(0);
+  ASSERT_TRUE(base.IsValid());
+  layers.SetInputCount(5);
+  engine::PlayableHandle extraMixer = graph.CreateMixer(1, true);
+  engine::PlayableHandle extraClip = graph.CreateClip(db.clips[1].get());
+  graph.Connect(extraClip, 0, extraMixer, 0);
+  graph.Connect(extraMixer, 0, layers, 2);
+  engine::PlayableHandle farLayer = graph.CreateClip(db.clips[2].get());
+  graph.Connect(farLayer, 0, layers, 4);
+  layers.SetInputWeight(0, 0.2f);
+  layers.SetInputWeight(1, 0.7f);
+  layers.SetInputWeight(2, 0.5f);
+
+  c.zuv->ResetPlayableGraph();
+  EXPECT_FLOAT_EQ(layers.GetInputWeight(0), 1.0f);
+  EXPECT_FLOAT_EQ(layers.GetInputWeight(1), 0.0f);  // the controller layer
+  EXPECT_EQ(layers.GetInputCount(), 3);
+  EXPECT_EQ(layers.GetInput(0), base);
+  EXPECT_FALSE(layers.GetInput(2).IsValid());
+  EXPECT_FALSE(extraMixer.IsValid());
+  EXPECT_FALSE(extraClip.IsValid());
+  EXPECT_FALSE(farLayer.IsValid());
+  // The motion-matching chain still plays.
+  world.Tick(0.05f);
+  EXPECT_TRUE(c.zuv->MixerPlayable().IsValid());
 }
 
 TEST_F(AnimatorTransitionsTest, ManualTransitionMessagesAndSuccessorWalk) {

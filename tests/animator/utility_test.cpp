@@ -1,4 +1,5 @@
 #include "animator/zuv_utility.h"
+#include "animator/zuv_debug_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,23 @@ TEST(ZuvUtilityTest, RotateVectorQuarterTurnAboutUp) {
   EXPECT_NEAR(got.x, expected.x, 1e-5f);
   EXPECT_NEAR(got.y, expected.y, 1e-5f);
   EXPECT_NEAR(got.z, expected.z, 1e-5f);
+}
+
+TEST(ZuvDebugFrameTest, SizingGivesFreshArrays) {
+  ZuvDebugFrame frame;
+  frame.SetChannelCount(8);
+  ASSERT_EQ(frame.playableStates.size(), 8u);
+  frame.playableStates[3].Weight = 0.5f;
+  frame.SetChannelCount(4);
+  ASSERT_EQ(frame.playableStates.size(), 4u);
+  for (const ZuvDebugFrame::PlayableStateDebugData& state : frame.playableStates) EXPECT_FLOAT_EQ(state.Weight, 0.0f);
+  frame.SetTrajectoryCount(5);
+  EXPECT_EQ(frame.DesiredGoal.size(), 5u);
+  EXPECT_EQ(frame.DesiredGoalBase.size(), 5u);
+  frame.SetTrajectoryCount(-1);
+  EXPECT_TRUE(frame.DesiredGoal.empty());
+  EXPECT_TRUE(frame.DesiredGoalBase.empty());
+  EXPECT_FALSE(frame.Used);
 }
 
 }  // namespace

@@ -73,6 +73,9 @@ TEST(CalibrationData, ValidateResizesKeepingWeights) {
         {{2, 5}, {7}, 2, {2, 5}, {7, 1}},
         {{2, 5}, {}, 2, {2, 5}, {1, 1}},
         {{}, {}, 3, {3, 3, 3}, {1, 1, 1}},
+        // Only entries below the old position-weight count keep their weights, velocities included.
+        {{2}, {7, 8}, 2, {2, 3}, {7, 1}},
+        {{}, {7, 8}, 2, {3, 3}, {1, 1}},
     };
     for (const Case& c : cases) {
         auto data = DataWithJoints(c.joints);

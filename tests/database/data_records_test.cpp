@@ -109,6 +109,14 @@ TEST(DataRecords, GoalSetRelativeToUndoesRotationFromStartIndex) {
     EXPECT_NEAR(goal[2].Position.x, -2, 1e-5);
     EXPECT_NEAR(goal[2].Position.z, 0, 1e-5);
     EXPECT_NEAR(goal[2].FacingAngle, -60, 1e-4);  // not wrapped
+
+    // Scale is undone along with the rotation.
+    transform.SetLocalScale({2, 2, 2});
+    std::vector<TrajectoryPoint> scaled = {{{4, 0, 0}, 0}};
+    Goal::SetRelativeTo(scaled, transform, 0);
+    EXPECT_NEAR(scaled[0].Position.x, 0, 1e-5);
+    EXPECT_NEAR(scaled[0].Position.z, 2, 1e-5);
+    EXPECT_NEAR(scaled[0].FacingAngle, -90, 1e-4);
 }
 
 TEST(DataRecords, EventDerivedValues) {

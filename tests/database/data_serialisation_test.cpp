@@ -25,6 +25,10 @@ std::unique_ptr<ZuvAnimData> MakeRichDatabase() {
     auto data = ZuvTest::MakeSyntheticDatabase(spec);
     data->StartPoseId = 3;
     data->GetBonesByName = true;
+    data->PoseInterval = 0.05f;
+    data->PoseUtilisationLevel = 2;
+    data->Poses[4].Favour = 0.75f;
+    data->Poses[4].TracksId = 9;
     data->Poses[5].GenericTags = EGenericTags::DisableMatching | EGenericTags::PoseFavour;
     data->Poses[5].UserTags = EUserTags(0x80000001u);
     data->Poses[5].FavourTags = ETags::Tag32;
@@ -57,6 +61,8 @@ void ExpectSameDatabase(const ZuvAnimData& a, ZuvAnimData& b) {
     EXPECT_EQ(b.GetName(), a.GetName());
     EXPECT_EQ(b.GetAssetId(), a.GetAssetId());
     EXPECT_EQ(b.StartPoseId, a.StartPoseId);
+    EXPECT_EQ(b.PoseInterval, 0.05f);
+    EXPECT_EQ(b.PoseUtilisationLevel, 2);
     EXPECT_EQ(b.PosePredictionTimes, a.PosePredictionTimes);
     EXPECT_EQ(b.MatchBones, a.MatchBones);
     EXPECT_EQ(b.MatchBonesGeneric, a.MatchBonesGeneric);
@@ -67,6 +73,8 @@ void ExpectSameDatabase(const ZuvAnimData& a, ZuvAnimData& b) {
         const PoseData& y = b.Poses[p];
         EXPECT_EQ(y.PoseId, x.PoseId);
         EXPECT_EQ(y.AnimId, x.AnimId);
+        EXPECT_EQ(y.TracksId, x.TracksId);
+        EXPECT_EQ(y.Favour, x.Favour);
         EXPECT_EQ(y.PrimaryClipId, x.PrimaryClipId);
         EXPECT_EQ(y.NextPoseId, x.NextPoseId);
         EXPECT_EQ(y.LastPoseId, x.LastPoseId);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "database/minima_jobs.h"
@@ -246,6 +248,82 @@ TEST(MinimaSearch, ScheduledOnWorkersMatchesTheCallingThread) {
     EXPECT_EQ(parallel.chosenCosts, serial.chosenCosts);
     EXPECT_EQ(ReduceMinima(parallel.chosenIds, parallel.chosenCosts, static_cast<int>(parallel.BatchCount())).PackedIndex,
               expected.PackedIndex);
+}
+
+// The first strict minimum of [start, end) by the rule in its plainest form, one pose at a time.
+template <EMinimaFavour Favour, bool Enforce>
+std::pair<int, float> FirstStrictMinimum(const Buffers& b, int start, int end, ETags favourTags, float multiplier,
+                                         int currentClip) {
+    float best = kNoCandidateCost;
+    int index = 0;
+    for (int i = start; i < end; ++i) {
+        if (Enforce && b.clips[i] == currentClip) continue;
+        const float cost = (b.pose[i] + b.traj[i]) * b.favour[i] * FavourTagFactor<Favour>(b.favourTags[i], favourTags, multiplier);
+        if (cost < best) {
+            best = cost;
+            index = i;
+        }
+    }
+    return {index, best};
+}
+
+// Costs drawn from a few values (many ties, +0 and -0, NaN, infinity, the start cost itself), random
+// tags and clips, lengths that end anywhere in a four-pose step, and one record whose batch spans
+// several 64-pose runs: every variant's per-batch winner equals the one-pose-at-a-time rule, bit for
+// bit.
+TEST(MinimaSearch, FourPoseStepsMatchTheOnePoseRule) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {2.0f, 1.0f, 1.0f, 0.5f, 0.0f, -0.0f, nan, inf, kNoCandidateCost, 3.0f};
+    std::uint32_t state = 12345u;
+    auto next = [&] { return state = state * 1664525u + 1013904223u, state >> 8; };
+    auto check = [&](auto tag, int length, int batch) {
+        using Job = decltype(tag);
+        std::vector<float> costs(static_cast<std::size_t>(length));
+        for (float& c : costs) c = values[next() % 10];
+        Buffers b(costs);
+        for (int i = 0; i < length; ++i) {
+            b.traj[i] = (next() % 4 == 0) ? 0.25f : 0.0f;
+            b.favour[i] = (next() % 5 == 0) ? 0.5f : 1.0f;
+            b.favourTags[i] = Bits(next() % 8);
+            b.clips[i] = static_cast<int>(next() % 3);
+        }
+        const std::size_t batches = (static_cast<std::size_t>(length) + batch - 1) / batch;
+        b.chosenIds.assign(batches, -7);
+        b.chosenCosts.assign(batches, -7.0f);
+        Job job = b.Make<Job>();
+        job.BatchSize = batch;
+        if constexpr (Job::kFavour != EMinimaFavour::Plain) {
+            job.FavourTags = Bits(0b0110);
+            job.FavourMultiplier = 0.5f;
+        }
+        if constexpr (Job::kEnforceClipChange) job.CurrentClipId = 1;
+        engine::Jobs::RunParallelFor(job, length, batch);
+        for (std::size_t k = 0; k < batches; ++k) {
+            const int start = static_cast<int>(k) * batch;
+            const auto [id, cost] = FirstStrictMinimum<Job::kFavour, Job::kEnforceClipChange>(
+                b, start, std::min(length, start + batch), Bits(0b0110), 0.5f, 1);
+            EXPECT_EQ(b.chosenIds[k], id) << "variant " << static_cast<int>(Job::kFavour) << " enforce "
+                                          << Job::kEnforceClipChange << " length " << length << " batch " << k;
+            EXPECT_EQ(std::signbit(b.chosenCosts[k]), std::signbit(cost));
+            EXPECT_TRUE(b.chosenCosts[k] == cost) << b.chosenCosts[k] << " vs " << cost;
+        }
+    };
+    for (int round = 0; round < 20; ++round) {
+        for (const int length : {4, 7, 61, 64, 67, 130}) {
+            check(FindMinima{}, length, kMinimaBatchSize);
+            check(FindMinima_EnforceClipChange{}, length, kMinimaBatchSize);
+            check(FindMinima_FavourExclusive{}, length, kMinimaBatchSize);
+            check(FindMinima_FavourExclusive_EnforceClipChange{}, length, kMinimaBatchSize);
+            check(FindMinima_FavourInclusive{}, length, kMinimaBatchSize);
+            check(FindMinima_FavourInclusive_EnforceClipChange{}, length, kMinimaBatchSize);
+            check(FindMinima_FavourStacking{}, length, kMinimaBatchSize);
+            check(FindMinima_FavourStacking_EnforceClipChange{}, length, kMinimaBatchSize);
+        }
+        // One record over 203 poses: four runs of up to 64 merged in order.
+        check(FindMinima{}, 203, 203);
+        check(FindMinima_FavourInclusive_EnforceClipChange{}, 203, 203);
+    }
 }
 
 TEST(MinimaSearch, ShortInputsAreNotReadPast) {

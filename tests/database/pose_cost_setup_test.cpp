@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -308,6 +309,66 @@ TEST(PoseCostSetup, ConsecutiveSearchesDoNotInterleave) {
     for (int i = 0; i < 200; ++i) {
         EXPECT_NEAR(s.poseCosts[i], 2.4f * std::fabs(0.01f * i - 1.0f), 1e-4f) << i;
     }
+}
+
+// The search's own configuration (three joints with velocity costing, four trajectory points) over a
+// copy of several cost batches whose end is not a multiple of eight, scheduled on the workers with
+// either kernel width: every pose, in whichever batch and group it falls, costs what the pose-by-pose
+// formula says.
+TEST(PoseCostSetup, LargeCopyCostsEveryPoseLikeThePoseByPoseFormula) {
+    const int n = 2 * kCostJobBatchSize + 13;
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> d(-2.0f, 2.0f), facing(0.0f, 360.0f);
+    auto vec = [&] { return glm::vec3(d(rng), d(rng), d(rng)); };
+    std::vector<Pose3> poses(static_cast<std::size_t>(n));
+    std::vector<Trajectory4> trajectories(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < 3; ++j) SetJoint<3>(poses[i], j, vec(), vec());
+        SetBodyVelocity<3>(poses[i], vec());
+        for (int k = 0; k < 4; ++k) SetTrajectoryPoint<4>(trajectories[i], k, vec(), facing(rng));
+    }
+    PoseData current = MakePose(3, 4);
+    for (auto& joint : current.JointsData) joint = JointData(vec(), vec());
+    current.LocalVelocity = vec();
+    std::vector<TrajectoryPoint> goal;
+    for (int k = 0; k < 4; ++k) goal.emplace_back(vec(), facing(rng));
+
+    SearchJobInputs in;
+    in.CurrentPose = &current;
+    in.DesiredGoal = goal;
+    in.PoseInterval = 0.1f;
+    in.Packed.PosesPacked_03 = poses;
+    in.Packed.TrajectoriesPacked_04 = trajectories;
+
+    ComputePoseCosts<3, true> poseReference{};
+    static_cast<PoseLaneWeights<3>&>(poseReference) = MakePoseLaneWeights<3>(in.Calibration);
+    poseReference.ResultantVelocityWeight = in.Calibration.PoseResultantVelocityMultiplier;
+    poseReference.PoseInterval = in.PoseInterval;
+    poseReference.DesiredPose = PackDesiredPose<3>(current);
+    TrajectoryCostJob<4> trajReference{};
+    trajReference.DesiredTrajectory = PackDesiredTrajectory<4>(goal);
+    trajReference.TrajPosMultiplier = MakeTrajectoryMultipliers(in.Calibration).Position;
+    trajReference.TrajFAngleMultiplier = MakeTrajectoryMultipliers(in.Calibration).Facing;
+    auto near = [](float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max({1.0f, std::fabs(a), std::fabs(b)}); };
+
+    for (const bool wide : {false, true}) {
+        if (SetWideSearchKernelsAllowed(wide) != wide) continue;
+        SCOPED_TRACE(wide ? "eight-pose kernels" : "four-lane kernels");
+        std::vector<float> poseCosts(static_cast<std::size_t>(n), -1.0f), trajCosts(static_cast<std::size_t>(n), -1.0f);
+        in.PoseCosts = poseCosts;
+        in.TrajCosts = trajCosts;
+        const CostJobResult pose = BindPoseJob(3, EPoseMatchMethod::VelocityCosting)(in, n, {});
+        const CostJobResult traj = BindTrajectoryJob(4)(in, n, {});
+        ASSERT_TRUE(pose.Scheduled && traj.Scheduled);
+        engine::Jobs::ScheduleBatchedJobs();
+        pose.Handle.Complete();
+        traj.Handle.Complete();
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(near(poseCosts[i], PoseCostReference<3, true>(poseReference, poses[i]))) << "pose " << i;
+            ASSERT_TRUE(near(trajCosts[i], TrajectoryCostReference(trajReference, trajectories[i]))) << "trajectory " << i;
+        }
+    }
+    SetWideSearchKernelsAllowed(true);
 }
 
 TEST(PoseCostSetup, MinimaSchedulingPicksTheVariant) {

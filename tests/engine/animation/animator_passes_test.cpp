@@ -87,6 +87,11 @@ TEST_F(AnimatorTest, WorldStageEvaluatesPlayedGameTimeGraphs) {
   animator->SetSpeed(2.0f);
   world.Tick(0.1f);
   EXPECT_NEAR(clip.GetTime(), 0.4, 1e-6);
+  // The character covers 0.2 m of the 1 m/s walk in this 0.1 s frame: 2 m/s in world time, and the
+  // frame time (not the graph's step) is what the passes see.
+  EXPECT_VEC3_NEAR(animator->GetDeltaPosition(), glm::vec3(0.0f, 0.0f, 0.2f), 1e-5f);
+  EXPECT_VEC3_NEAR(animator->GetVelocity(), glm::vec3(0.0f, 0.0f, 2.0f), 1e-4f);
+  EXPECT_NEAR(animator->GetDeltaTime(), 0.1f, 1e-6f);
   animator->SetEnabled(false);
   world.Tick(0.1f);
   EXPECT_NEAR(clip.GetTime(), 0.4, 1e-6);
@@ -193,7 +198,11 @@ TEST_F(AnimatorTest, StreamAndSceneHandlesShareCharacterSpace) {
   character->GetTransform().SetPositionAndRotation({2.0f, 0.0f, 3.0f}, Yaw(45.0f));
   graph = engine::PlayableGraph::Create("job");
   SceneProbeJob job;
-  job.scene.transform.Reset(&bones[2]->GetTransform());
+  job.scene = animator->BindSceneTransform(bones[2]->GetTransform());
+  job.stream = animator->BindStreamTransform(bones[2]->GetTransform());
+  EXPECT_EQ(job.stream.bone, 2);
+  // Only the animator's own bones bind as stream handles.
+  EXPECT_EQ(animator->BindStreamTransform(character->GetTransform()).bone, -1);
   PlayableHandle node = graph.CreateAnimationJob(job, 0);
   graph.CreateAnimationOutput("Animation", animator).SetSourcePlayable(node);
   graph.SetTimeUpdateMode(engine::EGraphUpdateMode::Manual);
@@ -283,10 +292,14 @@ class IKProbe : public engine::Component {
   glm::vec3 readBody{0.0f};
   glm::vec3 goal{0.0f};
   bool spineOverride = false;
+  bool spineOffset = false;  // "offset x current local rotation", read from the bone transform
+  glm::vec3 readFootBone{0.0f};
   int calls = 0;
+  static inline int s_allCalls = 0;  // outlives probes destroyed with their character
   int lastLayer = -1;
   void OnAnimatorIK(int layer) override {
     ++calls;
+    ++s_allCalls;
     lastLayer = layer;
     Animator* a = GetComponent<Animator>();
     readKnee = a->GetIKHintPosition(engine::AvatarIKHint::LeftKnee);
@@ -299,6 +312,11 @@ class IKProbe : public engine::Component {
     a->SetIKPosition(engine::AvatarIKGoal::LeftFoot, goal);
     a->SetIKPositionWeight(engine::AvatarIKGoal::LeftFoot, footWeight);
     if (spineOverride) a->SetBoneLocalRotation(engine::HumanBodyBones::Spine, Yaw(30.0f));
+    readFootBone = a->GetBoneTransform(engine::HumanBodyBones::LeftFoot)->GetPosition();
+    if (spineOffset) {
+      const engine::Transform* spine = a->GetBoneTransform(engine::HumanBodyBones::Spine);
+      a->SetBoneLocalRotation(engine::HumanBodyBones::Spine, Yaw(30.0f) * spine->GetLocalRotation());
+    }
   }
 };
 
@@ -374,6 +392,38 @@ TEST_F(HumanoidIKTest, UnreachableGoalStretchesTheLegTowardIt) {
   EXPECT_NEAR(glm::length(foot - hip), d.upperLeg + d.lowerLeg, 1e-4f);
   EXPECT_NEAR(foot.x, hip.x, 1e-4f);
   EXPECT_NEAR(foot.z, hip.z, 1e-4f);
+}
+
+TEST_F(HumanoidIKTest, BoneTransformsShowTheAnimatedPoseDuringThePass) {
+  // Each pass lowers the body and turns the spine from what the bones show: with last frame's
+  // result still on the bones, both would pile up frame after frame.
+  probe->spineOffset = true;
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    world.Tick(0.02f);
+    EXPECT_VEC3_NEAR(probe->readFootBone, probe->readFoot, 1e-5f);
+    EXPECT_NEAR(YawOf(animator->GetBoneTransform(engine::HumanBodyBones::Spine)->GetLocalRotation()), 30.0f, 1e-3f);
+    // After the pass the bones carry its result.
+    EXPECT_NEAR(BoneWorld(engine::HumanBodyBones::Hips).y, probe->readBody.y - 0.05f, 1e-5f);
+  }
+}
+
+// Destroys the character from inside the root-motion pass.
+class DestroyingMoveHandler : public engine::Component {
+ public:
+  void OnAnimatorMove() override { GetWorld()->DestroyImmediate(GetGameObject()); }
+};
+
+TEST_F(HumanoidIKTest, CharacterDestroyedInOnAnimatorMoveEndsThePassSafely) {
+  character->AddComponent<DestroyingMoveHandler>();
+  engine::Handle<Animator> handle(animator);
+  const int ikCallsBefore = IKProbe::s_allCalls;
+  world.Tick(0.02f);
+  EXPECT_TRUE(handle.IsNull());
+  EXPECT_EQ(IKProbe::s_allCalls, ikCallsBefore);  // no IK pass on a destroyed character
+  world.Tick(0.02f);
+  EXPECT_TRUE(graph.IsValid());
+  EXPECT_EQ(graph.GetOutput(0).GetTarget(), nullptr);
 }
 
 TEST_F(HumanoidIKTest, BoneLocalRotationOverridesApplyAfterTheSolve) {

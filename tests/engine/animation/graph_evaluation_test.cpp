@@ -452,6 +452,37 @@ TEST_F(GraphTest, AnimationJobProcessesTheStream) {
   EXPECT_EQ(job.GetJobData<int>(), nullptr);  // wrong type reads null
 }
 
+TEST_F(GraphTest, HostileSpeedsAndStepsStayFiniteAndReturn) {
+  // A looping walk: huge speeds or steps sweep (capped) whole loops; they must neither stall the
+  // evaluation nor leave non-finite times, poses or root motion.
+  ClipSpec spec;
+  spec.loop = true;
+  spec.rootTo = {0.0f, 0.0f, 1.0f};
+  spec.rootYawTo = 10.0f;
+  spec.hipsTo = {0.0f, 1.0f, 2.0f};
+  PlayableHandle clip = graph.CreateClip(AddClip(spec));
+  output.SetSourcePlayable(clip);
+  struct Case {
+    double speed;
+    float step;
+  } cases[] = {{1e30, 0.1f}, {-1e30, 0.1f}, {1e300, 0.1f}, {1.0, 3.0e38f}, {1e20, 1.0e10f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "speed " << c.speed << " step " << c.step);
+    clip.SetSpeed(c.speed);
+    graph.Evaluate(c.step);
+    EXPECT_TRUE(std::isfinite(clip.GetTime()));
+    const engine::RootMotionDelta d = output.GetRootMotion();
+    EXPECT_TRUE(std::isfinite(d.position.x) && std::isfinite(d.position.y) && std::isfinite(d.position.z));
+    EXPECT_NEAR(glm::length(d.rotation), 1.0f, 1e-4f);
+    EXPECT_TRUE(std::isfinite(Bone(0).position.z));
+  }
+  // An invalid stream (an empty job input) reads no motion and ignores writes.
+  engine::AnimationStream empty;
+  empty.SetRootDelta(glm::vec3(1.0f), Yaw(10.0f));
+  EXPECT_EQ(empty.GetRootDeltaPosition(), glm::vec3(0.0f));
+  EXPECT_EQ(empty.GetRootDeltaRotation(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
 TEST_F(GraphTest, OutputWeightBlendsOverBindPose) {
   ClipSpec spec;
   spec.hipsFrom = spec.hipsTo = {0.0f, 1.0f, 2.0f};

@@ -116,6 +116,38 @@ TEST(SyntheticClips, RootMovesAtTheStatedSpeedAndTurnsTheStatedAngle) {
     EXPECT_GT(glm::dot(f, glm::vec3(std::sin(turn), 0.0f, std::cos(turn))), std::cos(glm::radians(0.5f))) << info.name;
   }
   EXPECT_EQ(cycles, 9);  // idle and eight walk/run cycles
+
+  // The stated speeds, directions and turns themselves (the checks above only compare the clips
+  // with what the generator says about them).
+  const glm::vec3 forward(0, 0, 1), right(1, 0, 0);
+  struct Stated {
+    const char* name;
+    float speed;
+    glm::vec3 direction;
+    float turn;
+  } stated[] = {
+      {"idle", 0.0f, glm::vec3(0.0f), 0.0f},        {"walk_forward", 1.2f, forward, 0.0f},
+      {"run_forward", 3.0f, forward, 0.0f},         {"walk_backward", 1.0f, -forward, 0.0f},
+      {"run_backward", 2.2f, -forward, 0.0f},       {"walk_left", 0.9f, -right, 0.0f},
+      {"walk_right", 0.9f, right, 0.0f},            {"run_left", 2.0f, -right, 0.0f},
+      {"run_right", 2.0f, right, 0.0f},             {"turn_left_90", 0.0f, glm::vec3(0.0f), -90.0f},
+      {"turn_right_90", 0.0f, glm::vec3(0.0f), 90.0f}, {"turn_180", 0.0f, glm::vec3(0.0f), 180.0f},
+      {"walk_start", 1.2f, forward, 0.0f},          {"walk_stop", 1.2f, forward, 0.0f},
+  };
+  for (const Stated& s : stated) {
+    const SyntheticClipInfo* info = set.FindInfo(s.name);
+    ASSERT_NE(info, nullptr) << s.name;
+    EXPECT_FLOAT_EQ(info->speed, s.speed) << s.name;
+    EXPECT_NEAR(glm::length(info->direction - s.direction), 0.0f, 1e-5f) << s.name;
+    EXPECT_FLOAT_EQ(info->turnDegrees, s.turn) << s.name;
+    // Each foot is planted for a real part of the clip (a run's stance is the shortest, about 40%).
+    const float length = set.Find(s.name)->GetLength();
+    for (const auto* stances : {&info->leftStance, &info->rightStance}) {
+      float planted = 0.0f;
+      for (const auto& [from, to] : *stances) planted += to - from;
+      EXPECT_GT(planted / length, 0.35f) << s.name;
+    }
+  }
   // Turns stay on the spot; starts and stops end at rest or in full stride.
   EXPECT_LT(glm::length(set.Find("turn_180")->GetRootDisplacement()), 1e-4f);
   const AnimationClip* stop = set.Find("walk_stop");
