@@ -146,9 +146,17 @@ void ZuvAnimator::AddBasicRootMotionApplicator() {
     engine::Component* added = object->AddComponentByName("ZuvRootMotionApplicator");
     m_rootMotion.Reset(dynamic_cast<IZuvRootMotion*>(added));
   }
+  if (m_rootMotion) {
+    engine::Log::Warning(
+        "ZuvAnimator: Initialize - Root Motion is set to use a root motion applicator but a root motion "
+        "applicator cannot be found. A basic root motion applicator has been added at runtime.");
+    return;
+  }
+  // Saying an applicator was added when none could be would hide why the character moves by itself.
   engine::Log::Warning(
       "ZuvAnimator: Initialize - Root Motion is set to use a root motion applicator but a root motion "
-      "applicator cannot be found. A basic root motion applicator has been added at runtime.");
+      "applicator cannot be found, and none could be added. Root motion is applied to the animation root "
+      "directly.");
 }
 
 void ZuvAnimator::Initialize() {

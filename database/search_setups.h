@@ -103,7 +103,7 @@ struct CostJobResult {
 
 // Poses per batch of the pose-cost and trajectory-cost jobs. Costs are independent per pose, so the
 // batch only sets the scheduling grain: at 64 the per-batch set-up (weights and desired values
-// broadcast for the eight-pose kernels) took about a sixth of a 50k-pose search. 1024 keeps that
+// broadcast for the eight-pose kernels) took about a sixth of the cost jobs' time. 1024 keeps that
 // below 2% and still gives a 50k-pose copy about 50 batches to share among the workers. A multiple of
 // 8, so that only a copy's last batch leaves a partial group of eight poses. (The minima job keeps its
 // batches of kMinimaBatchSize: its outputs are one slot per batch.)

@@ -405,7 +405,8 @@ void Animator::ResetIKToAnimatedPose() {
       q = rotation;
       return;
     }
-    p = position + rotation * m_model[static_cast<size_t>(bone)].position;
+    // Through the transform (scale included), so that goals match the bones' world positions.
+    p = self.TransformPoint(m_model[static_cast<size_t>(bone)].position);
     q = SafeNormalize(rotation * m_model[static_cast<size_t>(bone)].rotation);
   };
   for (int i = 0; i < 4; ++i) {
@@ -453,14 +454,13 @@ bool Animator::IKPass() {
 void Animator::SolveIK() {
   const Skeleton& skeleton = m_avatar->GetSkeleton();
   const Transform& self = *GetTransform();
-  const glm::vec3 position = self.GetPosition();
   const glm::quat rotation = self.GetRotation();
   const glm::quat invRotation = glm::conjugate(rotation);
 
   // Body: the hips take the body's world pose.
   const int hips = m_avatar->GetBoneIndex(HumanBodyBones::Hips);
   if (hips >= 0 && (m_bodyPosition != m_animatedBodyPosition || m_bodyRotation != m_animatedBodyRotation)) {
-    const glm::vec3 modelPos = invRotation * (m_bodyPosition - position);
+    const glm::vec3 modelPos = self.InverseTransformPoint(m_bodyPosition);
     const glm::quat modelRot = SafeNormalize(invRotation * m_bodyRotation);
     const int parent = skeleton.GetBone(hips).parent;
     BoneTransform& local = m_pose.local[static_cast<size_t>(hips)];
@@ -499,7 +499,6 @@ void Animator::SolveLimb(int goalIndex, HumanBodyBones upperBone, HumanBodyBones
   if (a < 0 || b < 0 || c < 0) return;
   const Skeleton& skeleton = m_avatar->GetSkeleton();
   const Transform& self = *GetTransform();
-  const glm::vec3 position = self.GetPosition();
   const glm::quat rotation = self.GetRotation();
   const glm::quat invRotation = glm::conjugate(rotation);
   auto model = [&](int i) -> BoneTransform& { return m_model[static_cast<size_t>(i)]; };
@@ -511,10 +510,10 @@ void Animator::SolveLimb(int goalIndex, HumanBodyBones upperBone, HumanBodyBones
   const glm::quat endGlobal = model(c).rotation;
 
   if (posW > 0.0f) {
-    const glm::vec3 goalModel = invRotation * (goal.position - position);
+    const glm::vec3 goalModel = self.InverseTransformPoint(goal.position);
     const glm::vec3 target = glm::mix(model(c).position, goalModel, posW);
     const Hint& hint = m_hints[static_cast<size_t>(hintIndex)];
-    const glm::vec3 hintModel = invRotation * (hint.position - position);
+    const glm::vec3 hintModel = self.InverseTransformPoint(hint.position);
     const TwoBoneIKResult ik = SolveTwoBoneIK(model(a).position, model(b).position, model(c).position, target,
                                               hintModel, hint.weight, fallbackBendModel);
     if (ik.solved) {

@@ -225,4 +225,20 @@ TEST_F(AnimatorBatchingTest, PlaybackSpeedMovesTowardItsTargetTwiceAFrameInAnEve
   EXPECT_NEAR(a->PlaybackSpeed(), 1.2f, 1e-6f);
 }
 
+TEST_F(AnimatorBatchingTest, AnEngineAnimatorOnThePhysicsStepRunsPhaseOneThere) {
+  world.SetFixedDeltaTime(0.02f);
+  std::vector<AnimatorCharacter> one = BuildMany(1);
+  one[0].engineAnimator->SetUpdateMode(engine::EAnimatorUpdateMode::AnimatePhysics);
+  world.Tick(0.05f);
+  phase1Runs = 0;
+  world.Tick(0.04f);  // two physics steps, one frame
+  EXPECT_EQ(phase1Runs, 2);
+  EXPECT_FLOAT_EQ(one[0].zuv->CurrentDeltaTime(), 0.02f);
+  one[0].engineAnimator->SetUpdateMode(engine::EAnimatorUpdateMode::Normal);
+  phase1Runs = 0;
+  world.Tick(0.04f);  // the frame update only
+  EXPECT_EQ(phase1Runs, 1);
+  EXPECT_FLOAT_EQ(one[0].zuv->CurrentDeltaTime(), 0.04f);
+}
+
 }  // namespace

@@ -458,9 +458,11 @@ TEST_F(AnimatorSearchTest, NextPoseToleranceSkipsTheSearchWhileTheAnimationFitsT
     c.goal->goal = Pose(PoseOf(1, 1)).Trajectory;
     for (int frame = 0; frame < 3; ++frame) {
       w.Tick(0.016f);
-      if (tolerance) EXPECT_FLOAT_EQ(c.zuv->TimeSinceMotionUpdate(), 0.0f) << frame;
+      if (tolerance) {
+        EXPECT_FLOAT_EQ(c.zuv->TimeSinceMotionUpdate(), 0.0f) << frame;
+      }
     }
-    EXPECT_EQ(c.zuv->SearchCount(), tolerance ? 0 : 1) << tolerance;
+    EXPECT_EQ(c.zuv->SearchCount(), tolerance ? 0 : 2) << tolerance;  // frames 1 and 3 otherwise
   }
   // A successor that may not be used never passes.
   db.data->Poses[static_cast<size_t>(PoseOf(1, 1))].Tags = Zuv::ETags::DoNotUse;
@@ -563,6 +565,61 @@ TEST_F(AnimatorSearchTest, SpeedWarpClampsTheDesiredPlaybackSpeed) {
     c.zuv->LongErrorWarpScale = k.scale;
     w.Tick(0.016f);
     EXPECT_FLOAT_EQ(c.zuv->DesiredPlaybackSpeed, k.expected) << k.scale << k.disabledOnPose;
+  }
+}
+
+TEST_F(AnimatorSearchTest, TheCurrentPoseInterpolatesAlongTheDominantSlot) {
+  // The walk from 0 s (poses every 0.05 s) in 1/16 s frames: phase 1 of frame k sees the start slot
+  // (k - 1) / 16 s along.
+  db.data->StartPoseId = PoseOf(1, 0);
+  db.data->Poses[static_cast<size_t>(PoseOf(1, 3))].Tags = Zuv::ETags::Tag1;
+  db.data->Poses[static_cast<size_t>(PoseOf(1, 4))].Tags = Zuv::ETags::Tag2;
+  db.data->Poses[static_cast<size_t>(PoseOf(1, 3))].GenericTags = Zuv::EGenericTags::LeftFootstep;
+  db.data->Poses[static_cast<size_t>(PoseOf(1, 4))].GenericTags = Zuv::EGenericTags::RightFootstep;
+  struct Case {
+    Zuv::ETagBlendMethod method;
+    Zuv::ETags tags;
+  };
+  const Case cases[] = {{Zuv::ETagBlendMethod::HighestWeight, Zuv::ETags::Tag2},
+                        {Zuv::ETagBlendMethod::AlwaysLater, Zuv::ETags::Tag2},
+                        {Zuv::ETagBlendMethod::AlwaysFormer, Zuv::ETags::Tag1},
+                        {Zuv::ETagBlendMethod::Combine, Zuv::ETags::Tag1 | Zuv::ETags::Tag2}};
+  const float dt = 1.0f / 16.0f;
+  for (const Case& k : cases) {
+    engine::World w;
+    AnimatorCharacter c = factory.Build(w, db.data.get());
+    c.zuv->m_doNotSearch = true;
+    c.zuv->m_tagBlendMethod = k.method;
+    const Zuv::PoseData& cur = c.zuv->CurrentInterpolatedPose();
+    w.Tick(dt);  // 0 s: exactly on the first pose
+    EXPECT_EQ(cur.PoseId, PoseOf(1, 0));
+    EXPECT_FLOAT_EQ(c.zuv->PoseInterpolationValue(), 1.0f);
+    w.Tick(dt);  // 0.0625 s: a quarter of the way from pose 1 to pose 2, ids from the nearer (pose 1)
+    EXPECT_NEAR(c.zuv->PoseInterpolationValue(), 0.25f, 1e-5f);
+    EXPECT_EQ(cur.PoseId, PoseOf(1, 1));
+    EXPECT_EQ(cur.LastPoseId, PoseOf(1, 1));
+    EXPECT_EQ(cur.NextPoseId, PoseOf(1, 2));
+    const Zuv::PoseData& a = Pose(PoseOf(1, 1));
+    const Zuv::PoseData& b = Pose(PoseOf(1, 2));
+    const glm::vec3 expectedVelocity = a.LocalVelocity + (b.LocalVelocity - a.LocalVelocity) * 0.25f;
+    EXPECT_NEAR(glm::length(cur.LocalVelocity - expectedVelocity), 0.0f, 1e-5f);
+    for (size_t j = 0; j < cur.JointsData.size(); ++j) {
+      const glm::vec3 p = a.JointsData[j].Position + (b.JointsData[j].Position - a.JointsData[j].Position) * 0.25f;
+      const glm::vec3 v = a.JointsData[j].Velocity + (b.JointsData[j].Velocity - a.JointsData[j].Velocity) * 0.25f;
+      EXPECT_NEAR(glm::length(cur.JointsData[j].Position - p), 0.0f, 1e-5f) << j;
+      EXPECT_NEAR(glm::length(cur.JointsData[j].Velocity - v), 0.0f, 1e-5f) << j;
+    }
+    Zuv::TrajectoryPoint point;
+    Zuv::TrajectoryPoint::Lerp(a.Trajectory[2], b.Trajectory[2], 0.25f, point);
+    EXPECT_NEAR(glm::length(cur.Trajectory[2].Position - point.Position), 0.0f, 1e-5f);
+    EXPECT_NEAR(cur.Trajectory[2].FacingAngle, point.FacingAngle, 1e-4f);
+    w.Tick(dt);
+    w.Tick(dt);  // 0.1875 s: three quarters from pose 3 (Tag1) to pose 4 (Tag2): ids from pose 4
+    EXPECT_NEAR(c.zuv->PoseInterpolationValue(), 0.75f, 1e-5f);
+    EXPECT_EQ(cur.PoseId, PoseOf(1, 4));
+    EXPECT_EQ(cur.LastPoseId, PoseOf(1, 3));
+    EXPECT_EQ(cur.Tags, k.tags) << static_cast<int>(k.method);
+    EXPECT_EQ(cur.GenericTags, Zuv::EGenericTags::RightFootstep);  // always the later pose's
   }
 }
 

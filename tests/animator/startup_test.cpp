@@ -7,6 +7,7 @@
 #include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"
 #include "engine/animation/animator_controller.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "tests/support/animator_character.h"
@@ -24,6 +25,9 @@ using ZuvTest::FixedGoalSource;
 const char* kApplicatorWarning =
     "ZuvAnimator: Initialize - Root Motion is set to use a root motion applicator but a root motion applicator "
     "cannot be found. A basic root motion applicator has been added at runtime.";
+const char* kNoApplicatorWarning =
+    "ZuvAnimator: Initialize - Root Motion is set to use a root motion applicator but a root motion applicator "
+    "cannot be found, and none could be added. Root motion is applied to the animation root directly.";
 
 class AnimatorStartupTest : public ::testing::Test {
  protected:
@@ -166,9 +170,24 @@ TEST_F(AnimatorStartupTest, ApplicatorModeWithoutHandlerWarnsAndCarriesOn) {
   AnimatorCharacter c = Build();
   c.zuv->m_rootMotionMode = Zuv::EZuvRootMotion::RootMotionApplicator;
   c.zuv->Initialize();
-  EXPECT_EQ(log.Texts(engine::LogLevel::Warning), std::vector<std::string>{kApplicatorWarning});
+  // No applicator type is registered in this program: the warning says so instead of claiming one.
+  EXPECT_EQ(log.Texts(engine::LogLevel::Warning), std::vector<std::string>{kNoApplicatorWarning});
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
   EXPECT_TRUE(c.zuv->IsInitialized());
+  EXPECT_EQ(c.zuv->RootMotionHandler(), nullptr);
+}
+
+TEST_F(AnimatorStartupTest, ApplicatorModeAddsTheRegisteredApplicatorByTypeName) {
+  ASSERT_TRUE(engine::ComponentRegistry::Register<ZuvTest::RecordingRootMotion>("ZuvRootMotionApplicator"));
+  engine::LogCapture log;
+  AnimatorCharacter c = Build();
+  c.zuv->m_rootMotionMode = Zuv::EZuvRootMotion::RootMotionApplicator;
+  c.zuv->Initialize();
+  engine::ComponentRegistry::Unregister("ZuvRootMotionApplicator");
+  EXPECT_EQ(log.Texts(engine::LogLevel::Warning), std::vector<std::string>{kApplicatorWarning});
+  auto* added = c.object->GetComponent<ZuvTest::RecordingRootMotion>();
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(c.zuv->RootMotionHandler(), added);
 }
 
 TEST_F(AnimatorStartupTest, ApplicatorModeFindsAHandlerBelowTheRoot) {
@@ -343,6 +362,7 @@ TEST_F(AnimatorStartupTest, DiyGraphBuildsInTheCallersGraphOnce) {
   EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), count + 1);
   EXPECT_EQ(db.data->RefCount(), 1);
   world.DestroyImmediate(c.object);
+  EXPECT_TRUE(graph.IsValid());  // the caller's graph is the caller's to destroy
   graph.Destroy();
 }
 
@@ -410,7 +430,10 @@ TEST_F(AnimatorStartupTest, DestroyReleasesTheDataOnce) {
   b.zuv->Initialize();
   EXPECT_EQ(db.data->RefCount(), 2);
   const int count = ZuvAnimator::ZuvAnimatorCount();
+  const engine::PlayableGraph ownGraph = a.zuv->ZuvPlayableGraph();
+  ASSERT_TRUE(ownGraph.IsValid());
   world.DestroyImmediate(a.object);
+  EXPECT_FALSE(ownGraph.IsValid());
   EXPECT_EQ(db.data->RefCount(), 1);
   EXPECT_TRUE(db.data->IsInitialized());
   EXPECT_EQ(ZuvAnimator::ZuvAnimatorCount(), count - 1);

@@ -382,6 +382,16 @@ TEST_F(HumanoidIKTest, FootReachesItsGoalByWeight) {
   EXPECT_NEAR(BoneWorld(engine::HumanBodyBones::RightFoot).y, probe->readFoot.y - 0.05f, 1e-4f);
 }
 
+TEST_F(HumanoidIKTest, ScaledCharacterGoalsAreTheBonesWorldPositions) {
+  character->GetTransform().SetLocalScale(glm::vec3(2.0f));
+  probe->footOffset = {0.1f, 0.4f, 0.3f};  // the reachable step above, at twice the size
+  probe->footWeight = 1.0f;
+  world.Tick(0.02f);
+  world.Tick(0.02f);
+  EXPECT_VEC3_NEAR(probe->readFoot, probe->readFootBone, 1e-5f);
+  EXPECT_VEC3_NEAR(BoneWorld(engine::HumanBodyBones::LeftFoot), probe->goal, 1e-4f);
+}
+
 TEST_F(HumanoidIKTest, UnreachableGoalStretchesTheLegTowardIt) {
   probe->footOffset = {0.0f, -1.0f, 0.0f};
   probe->footWeight = 1.0f;
@@ -424,6 +434,26 @@ TEST_F(HumanoidIKTest, CharacterDestroyedInOnAnimatorMoveEndsThePassSafely) {
   world.Tick(0.02f);
   EXPECT_TRUE(graph.IsValid());
   EXPECT_EQ(graph.GetOutput(0).GetTarget(), nullptr);
+}
+
+TEST_F(HumanoidIKTest, IKLayersAreThoseOfThePlayedControllerNode) {
+  // The animator has no controller of its own; the graph it plays runs one whose second layer has
+  // the IK pass on: OnAnimatorIK(1) once per pass, and no call for layer 0.
+  engine::AnimatorController controller("Controller");
+  controller.AddLayer(engine::AnimatorControllerLayer{});
+  engine::AnimatorControllerLayer upper;
+  upper.name = "Upper";
+  upper.ikPass = true;
+  controller.AddLayer(upper);
+  graph.Destroy();
+  graph = engine::PlayableGraph::Create("controller");
+  graph.CreateAnimationOutput("Animation", animator).SetSourcePlayable(graph.CreateAnimatorController(&controller));
+  graph.Play();
+  world.Tick(0.02f);
+  world.Tick(0.02f);
+  EXPECT_EQ(probe->calls, 2);
+  EXPECT_EQ(probe->lastLayer, 1);
+  graph.Destroy();
 }
 
 TEST_F(HumanoidIKTest, BoneLocalRotationOverridesApplyAfterTheSolve) {
