@@ -12,30 +12,14 @@
 
 #include "database/pose_cost_jobs.h"
 #include "engine/jobs/jobs.h"
+#include "tests/database/kernel_test_helpers.h"
 
 namespace Zuv {
 namespace {
 
-template <class F, int... Ms>
-void ForEachJointCount(F&& f, std::integer_sequence<int, Ms...>) {
-    (f(std::integral_constant<int, Ms + 1>{}), ...);
-}
-template <class F>
-void ForEachJointCount(F&& f) {
-    ForEachJointCount(f, std::make_integer_sequence<int, 8>{});
-}
+using namespace KernelTest;
 
-// Runs `f` with the four-lane kernels and, where the CPU has them, with the eight-pose kernels.
-template <class F>
-void ForEachKernelWidth(F&& f) {
-    for (const bool wide : {false, true}) {
-        const bool active = SetWideSearchKernelsAllowed(wide);
-        if (wide && !active) continue;
-        SCOPED_TRACE(wide ? "eight-pose kernels" : "four-lane kernels");
-        f();
-    }
-    SetWideSearchKernelsAllowed(true);
-}
+
 
 glm::vec3 RandomVec(std::mt19937& rng, float range) {
     std::uniform_real_distribution<float> d(-range, range);
@@ -68,10 +52,6 @@ ComputePoseCosts<M, V> MakeJob(std::span<const PackedPose<M>> in, std::span<floa
     return job;
 }
 
-bool NearlyEqual(float a, float b) {
-    const float scale = std::max({1.0f, std::fabs(a), std::fabs(b)});
-    return std::fabs(a - b) <= 1e-5f * scale;
-}
 
 TEST(KernelPoseCost, EveryJointCountAndFamilyEqualsTheScalarReference) {
     ForEachKernelWidth([&] {

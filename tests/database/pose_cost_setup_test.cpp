@@ -12,18 +12,13 @@
 
 #include "database/search_setups.h"
 #include "engine/core/log.h"
+#include "tests/database/kernel_test_helpers.h"
 
 namespace Zuv {
 namespace {
 
-template <class F, int... Ms>
-void ForEachJointCount(F&& f, std::integer_sequence<int, Ms...>) {
-    (f(std::integral_constant<int, Ms + 1>{}), ...);
-}
-template <class F>
-void ForEachJointCount(F&& f) {
-    ForEachJointCount(f, std::make_integer_sequence<int, 8>{});
-}
+using namespace KernelTest;
+
 
 PoseData MakePose(int joints, int points) {
     PoseData p(0, 0, 0, 0.0f, {}, joints, points, 1.0f, ETags::None, ETags::None, EGenericTags::None,

@@ -12,30 +12,14 @@
 #include "database/pose_cost_jobs.h"
 #include "database/trajectory_cost_jobs.h"
 #include "engine/jobs/jobs.h"
+#include "tests/database/kernel_test_helpers.h"
 
 namespace Zuv {
 namespace {
 
-template <class F, int... Ns>
-void ForEachPointCount(F&& f, std::integer_sequence<int, Ns...>) {
-    (f(std::integral_constant<int, Ns + 1>{}), ...);
-}
-template <class F>
-void ForEachPointCount(F&& f) {
-    ForEachPointCount(f, std::make_integer_sequence<int, 12>{});
-}
+using namespace KernelTest;
 
-// Runs `f` with the four-lane kernels and, where the CPU has them, with the eight-pose kernels.
-template <class F>
-void ForEachKernelWidth(F&& f) {
-    for (const bool wide : {false, true}) {
-        const bool active = SetWideSearchKernelsAllowed(wide);
-        if (wide && !active) continue;
-        SCOPED_TRACE(wide ? "eight-pose kernels" : "four-lane kernels");
-        f();
-    }
-    SetWideSearchKernelsAllowed(true);
-}
+
 
 template <int N>
 PackedTrajectory<N> RandomTrajectory(std::mt19937& rng) {
@@ -58,10 +42,6 @@ TrajectoryCostJob<N> MakeJob(std::span<const PackedTrajectory<N>> in, std::span<
     return job;
 }
 
-bool NearlyEqual(float a, float b) {
-    const float scale = std::max({1.0f, std::fabs(a), std::fabs(b)});
-    return std::fabs(a - b) <= 1e-5f * scale;
-}
 
 TEST(TrajectoryCost, EveryPointCountEqualsTheScalarReference) {
     ForEachKernelWidth([&] {
