@@ -339,45 +339,43 @@ void ZuvAnimator::FetchNativeAnimData() {
   BeginIdle();
 }
 
+// The chain below the output, in m_graph: the motion-matching script node, the layer mixer under it
+// (layer 0 on, the others off), the motion-matching mixer on layer 0, the engine animator's
+// controller on its layer when asked for and present, and the slots.
+void ZuvAnimator::BuildMotionMatchingChain(bool withController) {
+  auto behaviour = std::make_unique<MotionMatchingPlayable>();
+  behaviour->SetZuvAnimator(this);
+  m_motionMatchPlayable = m_graph.CreateScript(std::move(behaviour), 1);
+  const int layerCount = std::max(3, m_animControllerLayer + 1);
+  m_animationLayerMixer = m_graph.CreateLayerMixer(layerCount);
+  m_graph.Connect(m_animationLayerMixer, 0, m_motionMatchPlayable, 0);
+  m_motionMatchPlayable.SetInputWeight(0, 1.0f);
+  m_animationMixer = m_graph.CreateMixer(std::max(m_maxMixCount, 1), true);
+  m_graph.Connect(m_animationMixer, 0, m_animationLayerMixer, 0);
+  for (int i = 0; i < layerCount; ++i) m_animationLayerMixer.SetInputWeight(i, i == 0 ? 1.0f : 0.0f);
+  if (withController && EngineAnimatorHasController() && m_animControllerLayer >= 1) {
+    m_animControllerPlayable = m_graph.CreateAnimatorController(p_animator->GetController());
+    m_graph.Connect(m_animControllerPlayable, 0, m_animationLayerMixer, m_animControllerLayer);
+    if (engine::AvatarMask* mask = m_animatorControllerMask.Get())
+      m_animationLayerMixer.SetLayerMaskFromAvatarMask(m_animControllerLayer, mask);
+  }
+  BuildSlots();
+  m_animMixerConnected = true;
+}
+
 void ZuvAnimator::SetupAnimator() {
   engine::GameObject* object = GetGameObject();
   ZuvAnimData* data = CurrentAnimData();
   engine::Animator* animator = p_animator.Get();
   if (!object || !data || !animator) return;
 
-  // 1, 2. Graph and script node.
+  // 1. The graph, named after the character.
   m_graph = engine::PlayableGraph::Create(object->GetName() + "_MotionMatching");
   m_ownsGraph = true;
   m_graph.SetTimeUpdateMode(engine::EGraphUpdateMode::GameTime);
-  auto behaviour = std::make_unique<MotionMatchingPlayable>();
-  behaviour->SetZuvAnimator(this);
-  m_motionMatchPlayable = m_graph.CreateScript(std::move(behaviour), 1);
+  // 2 to 8. Script node, layer mixer, motion-matching mixer, controller layer, slots.
+  BuildMotionMatchingChain(true);
   m_motionMatchPlayable.SetTraversalMode(engine::EPlayableTraversalMode::Passthrough);
-
-  // 3, 4. Layer mixer under the script node.
-  const int layerCount = std::max(3, m_animControllerLayer + 1);
-  m_animationLayerMixer = m_graph.CreateLayerMixer(layerCount);
-  m_graph.Connect(m_animationLayerMixer, 0, m_motionMatchPlayable, 0);
-  m_motionMatchPlayable.SetInputWeight(0, 1.0f);
-
-  // 5. Motion-matching mixer on layer 0.
-  m_animationMixer = m_graph.CreateMixer(std::max(m_maxMixCount, 1), true);
-  m_graph.Connect(m_animationMixer, 0, m_animationLayerMixer, 0);
-  m_animationLayerMixer.SetInputWeight(0, 1.0f);
-  m_animationLayerMixer.SetInputWeight(1, 0.0f);
-  m_animationLayerMixer.SetInputWeight(2, 0.0f);
-
-  // 6. Engine animator controller.
-  if (EngineAnimatorHasController() && m_animControllerLayer >= 1) {
-    m_animControllerPlayable = m_graph.CreateAnimatorController(animator->GetController());
-    m_graph.Connect(m_animControllerPlayable, 0, m_animationLayerMixer, m_animControllerLayer);
-    if (engine::AvatarMask* mask = m_animatorControllerMask.Get())
-      m_animationLayerMixer.SetLayerMaskFromAvatarMask(m_animControllerLayer, mask);
-  }
-
-  // 7, 8. Slots.
-  BuildSlots();
-  m_animMixerConnected = true;
 
   // 9, 10. Play on the engine animator.
   engine::PlayableOutput output = m_graph.CreateAnimationOutput("Animation", animator);
@@ -438,24 +436,7 @@ engine::PlayableHandle ZuvAnimator::CreateMotionMatchingPlayable(engine::Playabl
   m_graph = graph;
   m_ownsGraph = false;
 
-  auto behaviour = std::make_unique<MotionMatchingPlayable>();
-  behaviour->SetZuvAnimator(this);
-  m_motionMatchPlayable = m_graph.CreateScript(std::move(behaviour), 1);
-  const int layerCount = std::max(3, m_animControllerLayer + 1);
-  m_animationLayerMixer = m_graph.CreateLayerMixer(layerCount);
-  m_graph.Connect(m_animationLayerMixer, 0, m_motionMatchPlayable, 0);
-  m_motionMatchPlayable.SetInputWeight(0, 1.0f);
-  m_animationMixer = m_graph.CreateMixer(std::max(m_maxMixCount, 1), true);
-  m_graph.Connect(m_animationMixer, 0, m_animationLayerMixer, 0);
-  for (int i = 0; i < layerCount; ++i) m_animationLayerMixer.SetInputWeight(i, i == 0 ? 1.0f : 0.0f);
-  if (m_autoCreateAnimatorController && EngineAnimatorHasController() && m_animControllerLayer >= 1) {
-    m_animControllerPlayable = m_graph.CreateAnimatorController(p_animator->GetController());
-    m_graph.Connect(m_animControllerPlayable, 0, m_animationLayerMixer, m_animControllerLayer);
-    if (engine::AvatarMask* mask = m_animatorControllerMask.Get())
-      m_animationLayerMixer.SetLayerMaskFromAvatarMask(m_animControllerLayer, mask);
-  }
-  BuildSlots();
-  m_animMixerConnected = true;
+  BuildMotionMatchingChain(m_autoCreateAnimatorController);
   SetCounted(RunsPhase1());
   return m_motionMatchPlayable;
 }

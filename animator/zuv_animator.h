@@ -423,6 +423,7 @@ class ZuvAnimator : public engine::Component {
 
   // Start-up steps.
   void SetupAnimator();
+  void BuildMotionMatchingChain(bool withController);
   void BuildSlots();
   void SetupJobDelegates();
   void SetupExtensions();

@@ -198,32 +198,6 @@ void TrajectoryCosts(const float* records, int count, const TrajectoryScalars& s
 
 #undef ZUV_WIDE_INLINE
 
-#define ZUV_WIDE_POSE(M)                                                                \
-    template void PoseCosts<M, false>(const float*, int, const PoseScalars&, float*); \
-    template void PoseCosts<M, true>(const float*, int, const PoseScalars&, float*);
-ZUV_WIDE_POSE(1)
-ZUV_WIDE_POSE(2)
-ZUV_WIDE_POSE(3)
-ZUV_WIDE_POSE(4)
-ZUV_WIDE_POSE(5)
-ZUV_WIDE_POSE(6)
-ZUV_WIDE_POSE(7)
-ZUV_WIDE_POSE(8)
-#undef ZUV_WIDE_POSE
-#define ZUV_WIDE_TRAJECTORY(N) template void TrajectoryCosts<N>(const float*, int, const TrajectoryScalars&, float*);
-ZUV_WIDE_TRAJECTORY(1)
-ZUV_WIDE_TRAJECTORY(2)
-ZUV_WIDE_TRAJECTORY(3)
-ZUV_WIDE_TRAJECTORY(4)
-ZUV_WIDE_TRAJECTORY(5)
-ZUV_WIDE_TRAJECTORY(6)
-ZUV_WIDE_TRAJECTORY(7)
-ZUV_WIDE_TRAJECTORY(8)
-ZUV_WIDE_TRAJECTORY(9)
-ZUV_WIDE_TRAJECTORY(10)
-ZUV_WIDE_TRAJECTORY(11)
-ZUV_WIDE_TRAJECTORY(12)
-#undef ZUV_WIDE_TRAJECTORY
 
 }  // namespace Zuv::wide
 
@@ -236,6 +210,12 @@ template <int M, bool V>
 void PoseCosts(const float*, int, const PoseScalars&, float*) {}
 template <int N>
 void TrajectoryCosts(const float*, int, const TrajectoryScalars&, float*) {}
+}  // namespace Zuv::wide
+
+#endif
+
+// Every count the set-ups bind, in either build.
+namespace Zuv::wide {
 #define ZUV_WIDE_POSE(M)                                                                \
     template void PoseCosts<M, false>(const float*, int, const PoseScalars&, float*); \
     template void PoseCosts<M, true>(const float*, int, const PoseScalars&, float*);
@@ -264,4 +244,3 @@ ZUV_WIDE_TRAJECTORY(12)
 #undef ZUV_WIDE_TRAJECTORY
 }  // namespace Zuv::wide
 
-#endif
