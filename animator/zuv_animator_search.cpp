@@ -93,20 +93,27 @@ void ZuvAnimator::ComputeCurrentPose() {
     return wrapped >= animLength ? wrapped - animLength : wrapped;
   };
 
-  // 1 - 3. How far the chosen animation has played.
-  float length = 0.0f;
-  bool looping = false;
-  AnimationLengthOf(m_chosenPose, length, looping);
-  float e = m_timeSinceMotionChosen;
-  int base = m_chosenPose.PoseId;
-  if (m_chosenPose.Time + e >= length) {
-    if (looping) {
-      e = wrapLoop(m_chosenPose.Time + e, length) - m_chosenPose.Time;
-    } else {
-      e = length - m_chosenPose.Time;
-      base -= 1;
+  // Time played since `pose`, kept inside its animation: a looping one wraps, another stops at its
+  // end, counted from the pose before (the last pose stands one interval before the end).
+  auto playedWithin = [&](const PoseData& pose, float elapsed, int& base) {
+    float length = 0.0f;
+    bool looping = false;
+    AnimationLengthOf(pose, length, looping);
+    base = pose.PoseId;
+    if (pose.Time + elapsed >= length) {
+      if (looping) {
+        elapsed = wrapLoop(pose.Time + elapsed, length) - pose.Time;
+      } else {
+        elapsed = length - pose.Time;
+        base -= 1;
+      }
     }
-  }
+    return elapsed;
+  };
+
+  // 1 - 3. How far the chosen animation has played.
+  int base = 0;
+  const float e = playedWithin(m_chosenPose, m_timeSinceMotionChosen, base);
   const float k = e / P;
   m_curChosenPoseId = clampId(base + static_cast<int>(e < kEpsilon ? std::ceil(k) : std::floor(k)));
 
@@ -124,21 +131,11 @@ void ZuvAnimator::ComputeCurrentPose() {
   }
 
   // 5, 6. Where the dominant slot is now, in poses of its animation.
-  float e2 = m_timeSinceMotionChosen;
+  float dominantElapsed = m_timeSinceMotionChosen;
   if (m_transitionMethod == ETransitionMethod::Blend && dominant >= 0)
-    e2 = m_animationStates[static_cast<size_t>(dominant)].ElapsedTime;
-  int base2 = m_dominantPose.PoseId;
-  float length2 = 0.0f;
-  bool looping2 = false;
-  AnimationLengthOf(m_dominantPose, length2, looping2);
-  if (m_dominantPose.Time + e2 >= length2) {
-    if (looping2) {
-      e2 = wrapLoop(m_dominantPose.Time + e2, length2) - m_dominantPose.Time;
-    } else {
-      e2 = length2 - m_dominantPose.Time;
-      base2 -= 1;
-    }
-  }
+    dominantElapsed = m_animationStates[static_cast<size_t>(dominant)].ElapsedTime;
+  int base2 = 0;
+  const float e2 = playedWithin(m_dominantPose, dominantElapsed, base2);
   const float r2 = e2 / P;
   const float k2 = e2 < -kEpsilon ? std::ceil(r2) : std::floor(r2);
   const int idx = clampId(base2 + static_cast<int>(k2));

@@ -143,6 +143,8 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
                parent->GetGameObject().GetName() + "': the objects belong to different worlds");
     return false;
   }
+  GameObject& object = GetGameObject();
+  const bool wasActive = object.ActiveInHierarchy();
   if (worldPositionStays) {
     const glm::vec3 position = GetPosition();
     const glm::quat rotation = GetRotation();
@@ -154,6 +156,13 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
                              lossy.z * SafeInverse(parentScale.z));
   } else {
     AttachTo(parent);
+  }
+  // OnEnable / OnDisable of the moved subtree run only now, so that they see the final pose.
+  object.RefreshActiveInHierarchy(parent ? parent->GetGameObject().ActiveInHierarchy() : true);
+  if (object.ActiveInHierarchy() != wasActive) {
+    World& world = object.GetWorld();
+    if (wasActive) world.Deactivate(object);
+    else world.Activate(object);
   }
   return true;
 }
@@ -168,12 +177,6 @@ void Transform::AttachTo(Transform* parent) {
   m_parent = parent;
   if (parent) parent->m_children.push_back(this);
   world.UpdateRoot(object, parent == nullptr);
-  const bool wasActive = object.ActiveInHierarchy();
-  object.RefreshActiveInHierarchy(parent ? parent->GetGameObject().ActiveInHierarchy() : true);
-  if (object.ActiveInHierarchy() != wasActive) {
-    if (wasActive) world.Deactivate(object);
-    else world.Activate(object);
-  }
 }
 
 Transform& Transform::GetRoot() {
