@@ -504,7 +504,16 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
   ObjectRemap remap;
   std::vector<GameObject*> copies;
   GameObject& root = CloneHierarchy(original, nullptr, remap, copies);
-  if (parent) root.GetTransform().SetParent(parent, false);
+  if (parent) {
+    root.GetTransform().SetParent(parent, false);
+  } else {
+    // Without a parent the copy appears where the original is, also when the original is nested.
+    const Transform& from = original.GetTransform();
+    Transform& to = root.GetTransform();
+    to.m_localPosition = from.GetPosition();
+    to.m_localRotation = from.GetRotation();
+    to.m_localScale = from.GetLossyScale();
+  }
   for (GameObject* copy : copies)
     for (size_t i = 0; i < copy->m_components.size(); ++i)
       Dispatch(*copy->m_components[i], "RemapReferences",

@@ -64,7 +64,8 @@ class World {
   // Deep copy of a hierarchy (names, tags, layers, active flags, local transforms, children,
   // components through Clone; components that cannot clone are skipped with a warning line). Handles
   // between copied objects are re-pointed through Component::RemapReferences. The copy's root keeps
-  // the template root's local pose under parent; Awake/OnEnable run for the copies that are active in
+  // the template root's local pose under parent, or takes its world pose (position, rotation, lossy
+  // scale) when parent is null; Awake/OnEnable run for the copies that are active in
   // the hierarchy, after the whole copy is built. The template may belong to another world.
   GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
   // Same, with the copy's root placed at a world position and rotation.

@@ -4,5 +4,6 @@
 
 #include "engine/math/matrix.h"
 #include "engine/math/quaternion.h"
+#include "engine/math/random.h"
 #include "engine/math/scalar.h"
 #include "engine/math/vector.h"

@@ -1,5 +1,6 @@
 #include "engine/math/quaternion.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/mat3x3.hpp>
@@ -25,21 +26,27 @@ Quaternion Euler(float x, float y, float z) {
 
 Vector3 EulerAngles(const Quaternion& q) {
   // For M = Ry * Rx * Rz: M12 = -sin x, (M10, M11) = cos x * (sin z, cos z),
-  // (M02, M22) = cos x * (sin y, cos y). GLM matrices are indexed [column][row].
-  const glm::mat3 m = glm::mat3_cast(Normalize(q));
-  const float sinX = Clamp(-m[2][1], -1.0f, 1.0f);
-  float x = std::asin(sinX);
-  float y = 0.0f;
-  float z = 0.0f;
-  if (std::fabs(sinX) < 0.99999f) {
+  // (M02, M22) = cos x * (sin y, cos y). GLM matrices are indexed [column][row]. Worked in double
+  // from a quaternion re-normalised in double, with x from both its sine and cosine: in float the
+  // rounding of q makes the matrix slightly non-orthogonal, which swamps the tiny (M02, M22) near
+  // x = +-90 (the round trip there was off by a quarter of a degree).
+  const Quaternion unit = Normalize(q);
+  const glm::dmat3 m = glm::mat3_cast(glm::normalize(glm::dquat(unit.w, unit.x, unit.y, unit.z)));
+  const double sinX = std::clamp(-m[2][1], -1.0, 1.0);
+  const double cosX = std::sqrt(m[2][0] * m[2][0] + m[2][2] * m[2][2]);
+  const double x = std::atan2(sinX, cosX);
+  double y = 0.0;
+  double z = 0.0;
+  if (cosX > 1e-9) {
     y = std::atan2(m[2][0], m[2][2]);
     z = std::atan2(m[0][1], m[1][1]);
   } else {
-    // Gimbal lock: only y + z (or y - z) is defined; keep z = 0.
-    x = sinX > 0.0f ? kPi * 0.5f : -kPi * 0.5f;
+    // Gimbal lock: only y - z (or y + z at -90) is defined; keep z = 0.
     y = std::atan2(-m[0][2], m[0][0]);
   }
-  return {WrapDegrees(x * kRad2Deg), WrapDegrees(y * kRad2Deg), WrapDegrees(z * kRad2Deg)};
+  constexpr double kToDegrees = 180.0 / 3.14159265358979323846;
+  return {WrapDegrees(static_cast<float>(x * kToDegrees)), WrapDegrees(static_cast<float>(y * kToDegrees)),
+          WrapDegrees(static_cast<float>(z * kToDegrees))};
 }
 
 Quaternion FromToRotation(const Vector3& from, const Vector3& to) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -131,6 +133,31 @@ TEST(Instantiate, CopiesHierarchyValuesAndGivesNewIds) {
   // The template is untouched.
   EXPECT_EQ(t.root.GetTransform().ChildCount(), 3);
   EXPECT_EQ(t.root.GetTransform().GetPosition(), glm::vec3(0, 0, 0));
+}
+
+TEST(Instantiate, NestedTemplateWithoutParentAppearsAtItsWorldPose) {
+  Tree t;
+  const glm::quat yaw90 = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+  t.root.GetTransform().SetPositionAndRotation({10, 0, 0}, yaw90);
+  t.root.GetTransform().SetLocalScale({2, 2, 2});
+  t.a.GetTransform().SetLocalPosition({0, 0, 1});  // world (12, 0, 0): forward is +x
+
+  GameObject& copy = t.world.Instantiate(t.a);
+  EXPECT_EQ(copy.GetTransform().GetParent(), nullptr);
+  const glm::vec3 position = copy.GetTransform().GetPosition();
+  EXPECT_NEAR(position.x, 12.0f, 1e-4f);
+  EXPECT_NEAR(position.y, 0.0f, 1e-4f);
+  EXPECT_NEAR(position.z, 0.0f, 1e-4f);
+  EXPECT_NEAR(std::abs(glm::dot(copy.GetTransform().GetRotation(), yaw90)), 1.0f, 1e-5f);
+  EXPECT_EQ(copy.GetTransform().GetLocalScale(), glm::vec3(2, 2, 2));
+  // Children keep their local values.
+  ASSERT_EQ(copy.GetTransform().ChildCount(), 1);
+  EXPECT_EQ(copy.GetTransform().GetChild(0)->GetLocalPosition(),
+            t.x.GetTransform().GetLocalPosition());
+
+  // Under a parent the local pose is kept instead.
+  GameObject& under = t.world.Instantiate(t.a, &t.c.GetTransform());
+  EXPECT_EQ(under.GetTransform().GetLocalPosition(), glm::vec3(0, 0, 1));
 }
 
 TEST(Instantiate, RemapsHandlesInsideTheCopyBeforeAwake) {

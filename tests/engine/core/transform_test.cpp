@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -97,6 +98,36 @@ TEST(Transform, ReparentKeepsWorldPoseUnlessAsked) {
   ASSERT_TRUE(go.GetTransform().SetParent(nullptr, false));
   ExpectVec(go.GetTransform().GetPosition(), local);
   EXPECT_EQ(world.Roots().size(), 2u);
+}
+
+// Records the world pose it sees in OnEnable / OnDisable.
+struct PoseWatcher : engine::Component {
+  std::vector<glm::vec3> seen;
+  void OnEnable() override { seen.push_back(GetTransform()->GetPosition()); }
+  void OnDisable() override { seen.push_back(GetTransform()->GetPosition()); }
+};
+
+TEST(Transform, ReparentRunsEnableAndDisableWithTheWorldPoseAlreadyKept) {
+  World world;
+  GameObject& off = world.CreateGameObject("off");
+  GameObject& on = world.CreateGameObject("on");
+  off.SetActive(false);
+  off.GetTransform().SetPosition({100, 0, 0});
+  on.GetTransform().SetPosition({-50, 0, 0});
+  GameObject& go = world.CreateGameObject("go");
+  go.GetTransform().SetPosition({1, 2, 3});
+  ASSERT_TRUE(go.GetTransform().SetParent(&off.GetTransform()));
+  auto* watcher = go.AddComponent<PoseWatcher>();
+  ASSERT_TRUE(watcher->seen.empty());
+
+  // Becomes active: OnEnable already sees the kept world pose, not the old local offset.
+  ASSERT_TRUE(go.GetTransform().SetParent(&on.GetTransform()));
+  ASSERT_EQ(watcher->seen.size(), 1u);
+  ExpectVec(watcher->seen[0], {1, 2, 3});
+  // Becomes inactive: OnDisable too.
+  ASSERT_TRUE(go.GetTransform().SetParent(&off.GetTransform()));
+  ASSERT_EQ(watcher->seen.size(), 2u);
+  ExpectVec(watcher->seen[1], {1, 2, 3});
 }
 
 TEST(Transform, ReparentIntoOwnSubtreeIsRefused) {

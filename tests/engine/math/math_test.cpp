@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string>
 
@@ -97,6 +98,24 @@ TEST(MathEuler, EulerAnglesRoundTripIntoZeroTo360) {
   // Gimbal lock: x = +-90 keeps z at 0 and puts the turn in y.
   ExpectNear(EulerAngles(Euler(90, 30, 0)), {90, 30, 0}, kDegreeTolerance);
   ExpectNear(EulerAngles(Euler(-90, 30, 0)), {270, 30, 0}, kDegreeTolerance);
+}
+
+TEST(MathEuler, RoundTripStaysExactNearStraightUpAndDown) {
+  // Pitches within a degree of +-90, where the yaw and roll are ill-conditioned individually but
+  // the rotation they give back must still be the original one.
+  const float pitches[] = {89.0f, 89.75f, 89.99f, 90.0f, 90.002f, 90.25f, -89.8f, -90.0f, -90.05f};
+  const Vector3 yawRolls[] = {{30, 0, 0}, {200, 0, 20}, {0, 0, 45}, {120, 0, 300}};
+  for (float pitch : pitches) {
+    for (const Vector3& yr : yawRolls) {
+      const Quaternion q = Euler(pitch, yr.x, yr.z);
+      const Quaternion back = Euler(EulerAngles(q));
+      SCOPED_TRACE("pitch " + std::to_string(pitch) + " yaw " + std::to_string(yr.x) + " roll " +
+                   std::to_string(yr.z));
+      // 1e-4 of a unit axis is about 0.006 degrees.
+      for (const Vector3& axis : {kForward, kUp, kRight})
+        EXPECT_LT(Magnitude(q * axis - back * axis), 1e-4f);
+    }
+  }
 }
 
 TEST(MathEuler, YawIsEulerYInZeroTo360) {
