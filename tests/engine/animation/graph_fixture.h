@@ -12,6 +12,7 @@
 #include "engine/animation/humanoid.h"
 #include "engine/animation/playable_graph.h"
 #include "engine/animation/pose.h"
+#include "tests/support/glm_expect.h"
 
 namespace graph_test {
 
@@ -67,15 +68,6 @@ inline float YawOf(const glm::quat& q) {
   const glm::vec3 f = q * glm::vec3(0, 0, 1);
   return glm::degrees(std::atan2(f.x, f.z));
 }
-
-#define EXPECT_VEC3_NEAR(a, b, eps)   \
-  do {                                \
-    const glm::vec3 va_ = (a);        \
-    const glm::vec3 vb_ = (b);        \
-    EXPECT_NEAR(va_.x, vb_.x, eps);   \
-    EXPECT_NEAR(va_.y, vb_.y, eps);   \
-    EXPECT_NEAR(va_.z, vb_.z, eps);   \
-  } while (0)
 
 // A graph with one output on the avatar, destroyed with the fixture.
 class GraphTest : public ::testing::Test {

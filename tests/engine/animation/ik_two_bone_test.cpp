@@ -3,17 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/two_bone_ik.h"
+#include "tests/support/glm_expect.h"
 
 namespace {
-
-#define EXPECT_VEC3_NEAR(a, b, eps)   \
-  do {                                \
-    const glm::vec3 va_ = (a);        \
-    const glm::vec3 vb_ = (b);        \
-    EXPECT_NEAR(va_.x, vb_.x, eps);   \
-    EXPECT_NEAR(va_.y, vb_.y, eps);   \
-    EXPECT_NEAR(va_.z, vb_.z, eps);   \
-  } while (0)
 
 // A leg: hip at the origin, knee 0.4 below, ankle 0.8 below (straight).
 const glm::vec3 kRoot(0.0f);
