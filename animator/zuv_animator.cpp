@@ -5,11 +5,11 @@
 #include <limits>
 #include <string>
 
-#include "animator/motion_matching_playable.h"
-#include "animator/zuv_animator_states.h"
+#include "animator/playback/motion_matching_playable.h"
+#include "animator/states/zuv_animator_states.h"
 #include "database/calibration_module.h"
 #include "database/zuv_anim_data.h"
-#include "database/zuv_native_anim_data.h"
+#include "database/native/zuv_native_anim_data.h"
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/avatar_mask.h"

@@ -7,7 +7,7 @@
 #include "animator/zuv_animator.h"
 #include "database/calibration_module.h"
 #include "database/zuv_anim_data.h"
-#include "database/zuv_native_anim_data.h"
+#include "database/native/zuv_native_anim_data.h"
 #include "engine/animation/animation_clip.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"

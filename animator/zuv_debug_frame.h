@@ -9,13 +9,13 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "animator/zuv_animator_enums.h"
-#include "database/anim_types.h"
-#include "database/event_contact.h"
-#include "database/event_data.h"
-#include "database/idle_set_data.h"
-#include "database/pose_data.h"
-#include "database/tags.h"
-#include "database/trajectory_point.h"
+#include "database/records/anim_types.h"
+#include "database/records/event_contact.h"
+#include "database/records/event_data.h"
+#include "database/records/idle_set_data.h"
+#include "database/records/pose_data.h"
+#include "database/records/tags.h"
+#include "database/records/trajectory_point.h"
 
 namespace engine {
 class AnimationClip;

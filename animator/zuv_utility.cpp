@@ -1,6 +1,6 @@
 #include "animator/zuv_utility.h"
 
-#include "database/pose_data.h"
+#include "database/records/pose_data.h"
 
 #include <algorithm>
 #include <bit>

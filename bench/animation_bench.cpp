@@ -13,8 +13,8 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/playable_graph.h"
 #include "engine/animation/skeleton_hierarchy.h"
-#include "engine/animation/synthetic_clips.h"
-#include "engine/animation/synthetic_humanoid.h"
+#include "samples/synthetic/synthetic_clips.h"
+#include "samples/synthetic/synthetic_humanoid.h"
 #include "engine/core/world.h"
 
 // The counting operator new below pairs malloc with free on purpose.

@@ -8,21 +8,21 @@
 
 #include "database/zuv_anim_data.h"
 #include "engine/assets/asset_file.h"
-#include "tests/support/synthetic_database.h"
+#include "samples/demo/synthetic_database.h"
 
 namespace {
 
 bool Smoke() { return std::getenv("ZUV_BENCH_SMOKE") != nullptr; }
 
 std::unique_ptr<Zuv::ZuvAnimData> MakeDatabase(int poses) {
-    ZuvTest::SyntheticDatabaseSpec spec;
+    ZuvSamples::SyntheticDatabaseSpec spec;
     spec.poseCount = Smoke() ? std::min(poses, 1000) : poses;
     spec.jointCount = 8;
     spec.pointCount = 12;
     spec.clipCount = 100;
     spec.tagCycle = {Zuv::ETags::None, Zuv::ETags::Tag1, Zuv::ETags::Tag2};
     spec.doNotUseEvery = 50;
-    return ZuvTest::MakeSyntheticDatabase(spec);
+    return ZuvSamples::MakeSyntheticDatabase(spec);
 }
 
 // First use builds one copy per tag set (three here); release disposes them.

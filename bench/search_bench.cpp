@@ -21,11 +21,11 @@
 #include <utility>
 #include <vector>
 
-#include "database/minima_jobs.h"
-#include "database/packed_types.h"
-#include "database/pose_cost_jobs.h"
-#include "database/search_setups.h"
-#include "database/trajectory_cost_jobs.h"
+#include "database/search/minima_jobs.h"
+#include "database/native/packed_types.h"
+#include "database/search/pose_cost_jobs.h"
+#include "database/search/search_setups.h"
+#include "database/search/trajectory_cost_jobs.h"
 #include "engine/jobs/jobs.h"
 #include "engine/jobs/native_array.h"
 

@@ -1,5 +1,6 @@
 # Shared target helpers. Every source folder is one target; its sources are the .cpp files found in
-# that folder (not below it), so adding a file needs no edit here.
+# that folder and in the subfolders it names (SUBDIRS: the layers of a larger target), so adding a
+# file needs no edit here.
 
 set(ZUV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wconversion-null
     -Wno-unused-parameter -Wno-missing-field-initializers)
@@ -12,13 +13,27 @@ if(ZUV_SANITIZE)
   add_link_options(-fsanitize=${ZUV_SANITIZE})
 endif()
 
-# zuv_library(<name> [DEPS <targets>...])
-# Builds every .cpp in the current folder into <name>; the include root is the repository root, so
-# headers are included as "engine/core/world.h".
+# zuv_sources(<out-var> <folder-relative subdirs>...)
+# The .cpp and .h files of the current folder and of the named subfolders.
+function(zuv_sources out_sources out_headers)
+  set(sources)
+  set(headers)
+  foreach(dir . ${ARGN})
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    file(GLOB dir_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+    list(APPEND sources ${dir_sources})
+    list(APPEND headers ${dir_headers})
+  endforeach()
+  set(${out_sources} ${sources} PARENT_SCOPE)
+  set(${out_headers} ${headers} PARENT_SCOPE)
+endfunction()
+
+# zuv_library(<name> [SUBDIRS <subfolders>...] [DEPS <targets>...])
+# Builds every .cpp in the current folder and its named subfolders into <name>; the include root is
+# the repository root, so headers are included as "engine/core/world.h".
 function(zuv_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS" ${ARGN})
+  zuv_sources(sources headers ${ARG_SUBDIRS})
   if(sources)
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -37,12 +52,12 @@ function(zuv_library name)
   endif()
 endfunction()
 
-# zuv_test_suite(<name> [DEPS <targets>...])
-# One GoogleTest executable from every .cpp in the current folder; each test case becomes a ctest
-# entry labelled <name>.
+# zuv_test_suite(<name> [SUBDIRS <subfolders>...] [DEPS <targets>...])
+# One GoogleTest executable from every .cpp in the current folder and its named subfolders; each test
+# case becomes a ctest entry labelled <name>.
 function(zuv_test_suite name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS" ${ARGN})
+  zuv_sources(sources headers ${ARG_SUBDIRS})
   if(NOT sources)
     return()
   endif()

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "database/calibration_data.h"
+#include "database/records/calibration_data.h"
 #include "engine/assets/asset_ref.h"
 #include "engine/assets/fields.h"
 

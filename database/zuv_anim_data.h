@@ -19,13 +19,13 @@
 #include <utility>
 #include <vector>
 
-#include "database/calibration_data.h"
-#include "database/complex_anim_records.h"
-#include "database/event_data.h"
-#include "database/footstep_tag_track_data.h"
-#include "database/pose_data.h"
-#include "database/tags.h"
-#include "database/zuv_native_anim_data.h"
+#include "database/records/calibration_data.h"
+#include "database/records/complex_anim_records.h"
+#include "database/records/event_data.h"
+#include "database/records/footstep_tag_track_data.h"
+#include "database/records/pose_data.h"
+#include "database/records/tags.h"
+#include "database/native/zuv_native_anim_data.h"
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/humanoid.h"
 #include "engine/assets/asset_ref.h"

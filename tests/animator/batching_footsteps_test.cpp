@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "animator/zuv_animator.h"
-#include "database/footstep_tag_track_data.h"
+#include "database/records/footstep_tag_track_data.h"
 #include "database/zuv_anim_data.h"
 #include "engine/core/world.h"
-#include "tests/support/animator_character.h"
+#include "samples/demo/animator_character.h"
 #include "tests/support/animator_test_database.h"
 
 namespace {
 
 using Zuv::FootStepData;
-using ZuvTest::AnimatorCharacter;
+using ZuvSamples::AnimatorCharacter;
 
 class AnimatorFootstepTest : public ::testing::Test {
  protected:
@@ -53,7 +53,7 @@ class AnimatorFootstepTest : public ::testing::Test {
 
   ZuvTest::AnimatorTestDatabase db;
   engine::World world;
-  ZuvTest::AnimatorCharacterFactory factory;
+  ZuvSamples::AnimatorCharacterFactory factory;
   int frame = 0;
   std::vector<int> leftFrames, rightFrames;
   std::vector<FootStepData> leftSteps;

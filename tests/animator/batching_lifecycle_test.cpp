@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "animator/i_zuv_extension.h"
+#include "animator/interfaces/i_zuv_extension.h"
 #include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"
 #include "engine/core/world.h"
-#include "tests/support/animator_character.h"
+#include "samples/demo/animator_character.h"
 #include "tests/support/animator_test_database.h"
 
 namespace {
 
 using Zuv::ZuvAnimator;
-using ZuvTest::AnimatorCharacter;
+using ZuvSamples::AnimatorCharacter;
 
 // Counts the phase-1 runs of every animator it sits on (a phase-1 extension runs first in phase 1).
 class PhaseCounter : public engine::Component, public Zuv::IZuvExtension {
@@ -67,7 +67,7 @@ class AnimatorBatchingTest : public ::testing::Test {
 
   ZuvTest::AnimatorTestDatabase db;
   engine::World world;
-  ZuvTest::AnimatorCharacterFactory factory;
+  ZuvSamples::AnimatorCharacterFactory factory;
   int phase1Runs = 0;
   std::vector<int> flushedAfter;
 };

@@ -6,12 +6,12 @@
 #include "database/zuv_anim_data.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "tests/support/animator_character.h"
-#include "tests/support/synthetic_clip_database.h"
+#include "samples/demo/animator_character.h"
+#include "samples/demo/synthetic_clip_database.h"
 
 namespace {
 
-using ZuvTest::AnimatorCharacter;
+using ZuvSamples::AnimatorCharacter;
 
 std::string DominantClipName(const Zuv::ZuvAnimator& animator) {
   const engine::AnimationClip* clip = animator.GetDominantClip();
@@ -20,13 +20,13 @@ std::string DominantClipName(const Zuv::ZuvAnimator& animator) {
 
 // The synthetic locomotion clips sampled into a database, played by a character in the frame loop.
 TEST(AnimatorClipDatabaseTest, WalksForwardUnderAForwardGoalAndSettlesWhenItStops) {
-  ZuvTest::SyntheticClipDatabaseSpec spec;
+  ZuvSamples::SyntheticClipDatabaseSpec spec;
   spec.clipNames.clear();  // every synthetic clip
-  ZuvTest::SyntheticClipDatabase db = ZuvTest::MakeSyntheticClipDatabase(spec);
+  ZuvSamples::SyntheticClipDatabase db = ZuvSamples::MakeSyntheticClipDatabase(spec);
   ASSERT_GT(db.data->Poses.size(), 100u);
   engine::LogCapture log;
   engine::World world;
-  ZuvTest::AnimatorCharacterFactory factory;
+  ZuvSamples::AnimatorCharacterFactory factory;
   AnimatorCharacter c = factory.Build(world, db.data.get());
   c.engineAnimator->SetApplyRootMotion(true);
   int transitions = 0;

@@ -9,13 +9,13 @@
 #include "database/zuv_anim_data.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "tests/support/animator_character.h"
+#include "samples/demo/animator_character.h"
 #include "tests/support/animator_test_database.h"
 
 namespace {
 
 using Zuv::ZuvAnimator;
-using ZuvTest::AnimatorCharacter;
+using ZuvSamples::AnimatorCharacter;
 
 class AnimatorControlsTest : public ::testing::Test {
  protected:
@@ -44,7 +44,7 @@ class AnimatorControlsTest : public ::testing::Test {
 
   ZuvTest::AnimatorTestDatabase d0, d1;
   engine::World world;
-  ZuvTest::AnimatorCharacterFactory factory;
+  ZuvSamples::AnimatorCharacterFactory factory;
 };
 
 TEST_F(AnimatorControlsTest, SwapAnimDataNowAndBadIds) {
@@ -206,7 +206,7 @@ TEST_F(AnimatorControlsTest, PauseFreezesTheSlotsAndTheFlagSetterWritesOnlyTheFl
 
 TEST_F(AnimatorControlsTest, GeneratorSelectionAndMotionQueries) {
   AnimatorCharacter c = Start();
-  auto* other = c.object->AddComponent<ZuvTest::FixedGoalSource>();
+  auto* other = c.object->AddComponent<ZuvSamples::FixedGoalSource>();
   c.zuv->SetCurrentTrajectoryGenerator(other);
   EXPECT_EQ(c.zuv->TrajectoryGenerator(), other);
   EXPECT_EQ(other->predictionTimes, d0.data->PosePredictionTimes);  // told the counts first

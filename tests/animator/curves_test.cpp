@@ -7,13 +7,13 @@
 #include "database/zuv_anim_data.h"
 #include "engine/animation/animation_curve.h"
 #include "engine/core/world.h"
-#include "tests/support/animator_character.h"
+#include "samples/demo/animator_character.h"
 #include "tests/support/animator_test_database.h"
 
 namespace {
 
 using Zuv::ECurveBlendType;
-using ZuvTest::AnimatorCharacter;
+using ZuvSamples::AnimatorCharacter;
 
 // Curve "lean" (handle 0): on the walk clip (looping, 1 s) it is the clip time (0 -> 1), on the
 // vault clip (non-looping, 1 s) the time as well, keyed on to 4 s so that a read past the clip's end
@@ -35,7 +35,7 @@ class AnimatorCurvesTest : public ::testing::Test {
 
   ZuvTest::AnimatorTestDatabase db;
   engine::World world;
-  ZuvTest::AnimatorCharacterFactory factory;
+  ZuvSamples::AnimatorCharacterFactory factory;
   AnimatorCharacter c;
 };
 

@@ -1,4 +1,4 @@
-#include "animator/fsm.h"
+#include "animator/states/fsm.h"
 
 #include <gtest/gtest.h>
 

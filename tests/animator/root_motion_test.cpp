@@ -6,15 +6,15 @@
 #include "database/zuv_anim_data.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "tests/support/animator_character.h"
+#include "samples/demo/animator_character.h"
 #include "tests/support/animator_recording_root_motion.h"
 #include "tests/support/animator_test_database.h"
-#include "tests/support/synthetic_clip_database.h"
+#include "samples/demo/synthetic_clip_database.h"
 
 namespace {
 
 using Zuv::EZuvRootMotion;
-using ZuvTest::AnimatorCharacter;
+using ZuvSamples::AnimatorCharacter;
 
 float YawOf(const glm::quat& q) {
   const glm::vec3 f = q * glm::vec3(0, 0, 1);
@@ -24,7 +24,7 @@ float YawOf(const glm::quat& q) {
 TEST(AnimatorAngularWarpTest, CorrectionTableByErrorAngle) {
   ZuvTest::AnimatorTestDatabase db = ZuvTest::MakeAnimatorTestDatabase();
   engine::World world;
-  ZuvTest::AnimatorCharacterFactory factory;
+  ZuvSamples::AnimatorCharacterFactory factory;
   AnimatorCharacter c = factory.Build(world, db.data.get());
   c.zuv->m_doNotSearch = true;
   world.Tick(0.02f);
@@ -70,11 +70,11 @@ struct ModeRun {
 
 ModeRun Walk(EZuvRootMotion mode, bool withHandler) {
   engine::LogCapture log;  // the applicator-mode warning is tested in the start-up suite
-  ZuvTest::SyntheticClipDatabaseSpec spec;
+  ZuvSamples::SyntheticClipDatabaseSpec spec;
   spec.clipNames.clear();  // every synthetic clip
-  ZuvTest::SyntheticClipDatabase db = ZuvTest::MakeSyntheticClipDatabase(spec);
+  ZuvSamples::SyntheticClipDatabase db = ZuvSamples::MakeSyntheticClipDatabase(spec);
   engine::World world;
-  ZuvTest::AnimatorCharacterFactory factory;
+  ZuvSamples::AnimatorCharacterFactory factory;
   AnimatorCharacter c = factory.Build(world, db.data.get());
   ZuvTest::RecordingRootMotion* handler =
       withHandler ? c.object->AddComponent<ZuvTest::RecordingRootMotion>() : nullptr;

@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "animator/zuv_animator.h"
-#include "database/trajectory_point.h"
+#include "database/records/trajectory_point.h"
 #include "database/zuv_anim_data.h"
-#include "database/zuv_native_anim_data.h"
+#include "database/native/zuv_native_anim_data.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "tests/support/animator_character.h"
+#include "samples/demo/animator_character.h"
 #include "tests/support/animator_test_database.h"
 
 namespace {
 
 using Zuv::ZuvAnimator;
-using ZuvTest::AnimatorCharacter;
+using ZuvSamples::AnimatorCharacter;
 
 // Sets a flag on the animator between its phase 1 (Update) and phase 2 (graph evaluation): it runs
 // in the same Update stage, after the animator (added later).
@@ -44,7 +44,7 @@ class AnimatorSearchTest : public ::testing::Test {
 
   ZuvTest::AnimatorTestDatabase db;
   engine::World world;
-  ZuvTest::AnimatorCharacterFactory factory;
+  ZuvSamples::AnimatorCharacterFactory factory;
 };
 
 TEST_F(AnimatorSearchTest, SearchesEverySecondFrameWhenTheFrameTimeExceedsTheInterval) {

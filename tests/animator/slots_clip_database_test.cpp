@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "database/zuv_anim_data.h"
-#include "engine/animation/synthetic_humanoid.h"
-#include "tests/support/synthetic_clip_database.h"
+#include "samples/synthetic/synthetic_humanoid.h"
+#include "samples/demo/synthetic_clip_database.h"
 
 namespace {
 
-using ZuvTest::MakeSyntheticClipDatabase;
-using ZuvTest::SyntheticClipDatabase;
+using ZuvSamples::MakeSyntheticClipDatabase;
+using ZuvSamples::SyntheticClipDatabase;
 
 class SyntheticClipDatabaseTest : public ::testing::Test {
  protected:
@@ -144,7 +144,7 @@ TEST_F(SyntheticClipDatabaseTest, JointFeaturesInCharacterSpace) {
 }
 
 TEST(SyntheticClipDatabaseSpec, CustomClipsTimesAndJoints) {
-  ZuvTest::SyntheticClipDatabaseSpec spec;
+  ZuvSamples::SyntheticClipDatabaseSpec spec;
   spec.clipNames = {"walk_stop", "bogus", "run_forward"};
   spec.poseInterval = 0.25f;
   spec.predictionTimes = {0.5f};

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "animator/complex_anim_playback.h"
-#include "animator/zuv_playable_state.h"
+#include "animator/playback/complex_anim_playback.h"
+#include "animator/playback/zuv_playable_state.h"
 #include "database/zuv_anim_data.h"
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/playable_graph.h"
-#include "engine/animation/synthetic_humanoid.h"
+#include "samples/synthetic/synthetic_humanoid.h"
 
 namespace {
 

@@ -3,26 +3,26 @@
 #include <string>
 #include <vector>
 
-#include "animator/i_longitudinal_warper.h"
-#include "animator/i_zuv_engine_rigging_integration.h"
-#include "animator/i_zuv_extension.h"
+#include "animator/interfaces/i_longitudinal_warper.h"
+#include "animator/interfaces/i_zuv_engine_rigging_integration.h"
+#include "animator/interfaces/i_zuv_extension.h"
 #include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"
 #include "engine/core/world.h"
-#include "tests/support/animator_character.h"
+#include "samples/demo/animator_character.h"
 #include "tests/support/animator_test_database.h"
 
 namespace {
 
 using Zuv::ZuvAnimator;
-using ZuvTest::AnimatorCharacter;
+using ZuvSamples::AnimatorCharacter;
 
 std::vector<std::string>* g_journal = nullptr;
 void Note(const std::string& what) {
   if (g_journal) g_journal->push_back(what);
 }
 
-class JournalGoal : public ZuvTest::FixedGoalSource {
+class JournalGoal : public ZuvSamples::FixedGoalSource {
  public:
   void SetGoalRequirements(std::span<const float> times) override {
     Note("generator.SetGoalRequirements");
@@ -82,7 +82,7 @@ class AnimatorStartupOrderTest : public ::testing::Test {
   std::vector<std::string> journal;
   ZuvTest::AnimatorTestDatabase db;
   engine::World world;
-  ZuvTest::AnimatorCharacterFactory factory;
+  ZuvSamples::AnimatorCharacterFactory factory;
   AnimatorCharacter c;
   JournalGoal* goal = nullptr;
   JournalRig* rig = nullptr;

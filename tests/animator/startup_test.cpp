@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "animator/motion_matching_playable.h"
+#include "animator/playback/motion_matching_playable.h"
 #include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"
 #include "engine/animation/animator_controller.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "tests/support/animator_character.h"
+#include "samples/demo/animator_character.h"
 #include "tests/support/animator_recording_root_motion.h"
 #include "tests/support/animator_test_database.h"
 
@@ -18,9 +18,9 @@ namespace {
 
 using Zuv::EBlendStatus;
 using Zuv::ZuvAnimator;
-using ZuvTest::AnimatorCharacter;
-using ZuvTest::AnimatorCharacterFactory;
-using ZuvTest::FixedGoalSource;
+using ZuvSamples::AnimatorCharacter;
+using ZuvSamples::AnimatorCharacterFactory;
+using ZuvSamples::FixedGoalSource;
 
 const char* kApplicatorWarning =
     "ZuvAnimator: Initialize - Root Motion is set to use a root motion applicator but a root motion applicator "
@@ -32,7 +32,7 @@ const char* kNoApplicatorWarning =
 class AnimatorStartupTest : public ::testing::Test {
  protected:
   void SetUp() override { db = ZuvTest::MakeAnimatorTestDatabase(); }
-  AnimatorCharacter Build(const ZuvTest::AnimatorCharacterOptions& options = {}) {
+  AnimatorCharacter Build(const ZuvSamples::AnimatorCharacterOptions& options = {}) {
     return factory.Build(world, db.data.get(), options);
   }
   ZuvTest::AnimatorTestDatabase db;

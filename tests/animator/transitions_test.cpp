@@ -8,7 +8,7 @@
 #include "database/zuv_anim_data.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "tests/support/animator_character.h"
+#include "samples/demo/animator_character.h"
 #include "tests/support/animator_test_database.h"
 
 namespace {
@@ -16,7 +16,7 @@ namespace {
 using Zuv::EBlendStatus;
 using Zuv::EZuvAnimtype;
 using Zuv::ZuvAnimator;
-using ZuvTest::AnimatorCharacter;
+using ZuvSamples::AnimatorCharacter;
 
 class AnimatorTransitionsTest : public ::testing::Test {
  protected:
@@ -38,7 +38,7 @@ class AnimatorTransitionsTest : public ::testing::Test {
 
   ZuvTest::AnimatorTestDatabase db;
   engine::World world;
-  ZuvTest::AnimatorCharacterFactory factory;
+  ZuvSamples::AnimatorCharacterFactory factory;
 };
 
 TEST_F(AnimatorTransitionsTest, CrossFadeFollowsTheQuarterSineCurves) {

@@ -5,11 +5,11 @@
 #include "animator/playable_utils.h"
 #include "animator/zuv_animator.h"
 #include "animator/zuv_utility.h"
-#include "database/pose_data.h"
+#include "database/records/pose_data.h"
 #include "database/zuv_anim_data.h"
 #include "engine/animation/playable_graph.h"
 #include "engine/core/world.h"
-#include "tests/support/animator_character.h"
+#include "samples/demo/animator_character.h"
 #include "tests/support/animator_test_database.h"
 
 namespace {
@@ -87,8 +87,8 @@ TEST(PlayableUtilsTest, DestroyPlayableRecursiveFreesTheWholeTreeOnce) {
 TEST(AnimatorLayerFadeTest, FadeInReachesTheTargetInFiveFramesThenEnds) {
   ZuvTest::AnimatorTestDatabase db = ZuvTest::MakeAnimatorTestDatabase();
   engine::World world;
-  ZuvTest::AnimatorCharacterFactory factory;
-  ZuvTest::AnimatorCharacter c = factory.Build(world, db.data.get());
+  ZuvSamples::AnimatorCharacterFactory factory;
+  ZuvSamples::AnimatorCharacter c = factory.Build(world, db.data.get());
   c.zuv->m_doNotSearch = true;
   world.Tick(0.1f);
   engine::PlayableHandle layers = c.zuv->LayerMixerPlayable();

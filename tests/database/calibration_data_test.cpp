@@ -7,13 +7,13 @@
 #include "database/calibration_module.h"
 #include "database/zuv_anim_data.h"
 #include "engine/core/log.h"
-#include "tests/support/synthetic_database.h"
+#include "samples/demo/synthetic_database.h"
 
 namespace Zuv {
 namespace {
 
-using ZuvTest::MakeSyntheticDatabase;
-using ZuvTest::SyntheticDatabaseSpec;
+using ZuvSamples::MakeSyntheticDatabase;
+using ZuvSamples::SyntheticDatabaseSpec;
 
 std::unique_ptr<ZuvAnimData> DataWithJoints(int joints, int poses = 4) {
     SyntheticDatabaseSpec spec;

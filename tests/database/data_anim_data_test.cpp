@@ -4,7 +4,7 @@
 
 #include "database/zuv_anim_data.h"
 #include "engine/core/log.h"
-#include "tests/support/synthetic_database.h"
+#include "samples/demo/synthetic_database.h"
 
 namespace Zuv {
 namespace {
@@ -114,7 +114,7 @@ TEST(DataAnimData, GetComplexAnimByAnimType) {
 }
 
 TEST(DataAnimData, ResetAllDataClearsTheRefilledTables) {
-    auto data = ZuvTest::MakeSyntheticDatabase();
+    auto data = ZuvSamples::MakeSyntheticDatabase();
     data->IdleTraits = {"a"};
     data->LeftFootSteps.emplace_back(0, 1);
     data->RightFootSteps.emplace_back(0, 1);
@@ -131,11 +131,11 @@ TEST(DataAnimData, ResetAllDataClearsTheRefilledTables) {
 }
 
 TEST(DataAnimData, SyntheticDatabaseIsDeterministicAndChained) {
-    ZuvTest::SyntheticDatabaseSpec spec;
+    ZuvSamples::SyntheticDatabaseSpec spec;
     spec.poseCount = 30;
     spec.clipCount = 3;
-    auto a = ZuvTest::MakeSyntheticDatabase(spec);
-    auto b = ZuvTest::MakeSyntheticDatabase(spec);
+    auto a = ZuvSamples::MakeSyntheticDatabase(spec);
+    auto b = ZuvSamples::MakeSyntheticDatabase(spec);
     for (size_t p = 0; p < 30; ++p) {
         EXPECT_EQ(a->Poses[p].JointsData, b->Poses[p].JointsData);
         EXPECT_EQ(a->Poses[p].Trajectory, b->Poses[p].Trajectory);
@@ -148,9 +148,9 @@ TEST(DataAnimData, SyntheticDatabaseIsDeterministicAndChained) {
     EXPECT_EQ(a->Poses[10].LastPoseId, 19);
     EXPECT_EQ(a->Poses[12].NextPoseId, 13);
     EXPECT_EQ(a->Poses[12].PrimaryClipId, 1);
-    EXPECT_EQ(ZuvTest::NthPoseWithTags(*a, ETags::None, 5), 5);
+    EXPECT_EQ(ZuvSamples::NthPoseWithTags(*a, ETags::None, 5), 5);
     spec.seed = 2;
-    auto c = ZuvTest::MakeSyntheticDatabase(spec);
+    auto c = ZuvSamples::MakeSyntheticDatabase(spec);
     EXPECT_NE(a->Poses[0].JointsData, c->Poses[0].JointsData);
 }
 

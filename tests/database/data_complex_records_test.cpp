@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "database/complex_anim_records.h"
+#include "database/records/complex_anim_records.h"
 #include "engine/core/log.h"
 
 namespace Zuv {

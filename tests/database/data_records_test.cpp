@@ -4,10 +4,10 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "database/event_data.h"
-#include "database/footstep_tag_track_data.h"
-#include "database/goal.h"
-#include "database/pose_data.h"
+#include "database/records/event_data.h"
+#include "database/records/footstep_tag_track_data.h"
+#include "database/records/goal.h"
+#include "database/records/pose_data.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"

@@ -10,19 +10,19 @@
 #include "database/zuv_anim_data.h"
 #include "engine/assets/asset_file.h"
 #include "engine/core/log.h"
-#include "tests/support/synthetic_database.h"
+#include "samples/demo/synthetic_database.h"
 
 namespace Zuv {
 namespace {
 
 std::unique_ptr<ZuvAnimData> MakeRichDatabase() {
-    ZuvTest::SyntheticDatabaseSpec spec;
+    ZuvSamples::SyntheticDatabaseSpec spec;
     spec.poseCount = 40;
     spec.jointCount = 3;
     spec.pointCount = 4;
     spec.tagCycle = {ETags::None, ETags::Tag2};
     spec.doNotUseEvery = 7;
-    auto data = ZuvTest::MakeSyntheticDatabase(spec);
+    auto data = ZuvSamples::MakeSyntheticDatabase(spec);
     data->StartPoseId = 3;
     data->GetBonesByName = true;
     data->PoseInterval = 0.05f;

@@ -10,7 +10,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "database/pose_cost_jobs.h"
+#include "database/search/pose_cost_jobs.h"
 #include "engine/jobs/jobs.h"
 #include "tests/database/kernel_test_helpers.h"
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "database/pose_cost_jobs.h"
+#include "database/search/pose_cost_jobs.h"
 
 namespace Zuv::KernelTest {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/minima_jobs.h"
+#include "database/search/minima_jobs.h"
 #include "engine/jobs/jobs.h"
 
 namespace Zuv {

@@ -6,16 +6,16 @@
 
 #include <string>
 
-#include "database/pose_cluster.h"
+#include "database/native/pose_cluster.h"
 #include "database/zuv_anim_data.h"
 #include "engine/core/log.h"
-#include "tests/support/synthetic_database.h"
+#include "samples/demo/synthetic_database.h"
 
 namespace Zuv {
 namespace {
 
-using ZuvTest::MakeSyntheticDatabase;
-using ZuvTest::SyntheticDatabaseSpec;
+using ZuvSamples::MakeSyntheticDatabase;
+using ZuvSamples::SyntheticDatabaseSpec;
 
 struct RawRecords {
     const float* data = nullptr;

@@ -5,13 +5,13 @@
 #include "database/pose_mask.h"
 #include "database/zuv_anim_data.h"
 #include "engine/core/log.h"
-#include "tests/support/synthetic_database.h"
+#include "samples/demo/synthetic_database.h"
 
 namespace Zuv {
 namespace {
 
-using ZuvTest::MakeSyntheticDatabase;
-using ZuvTest::SyntheticDatabaseSpec;
+using ZuvSamples::MakeSyntheticDatabase;
+using ZuvSamples::SyntheticDatabaseSpec;
 
 // 200 poses, M = 2, N = 3 (times -0.2, 0.2, 0.4): first appearance Tag1 (pose 0), none (pose 1),
 // Tag1|Tag2 (pose 2); 70 x Tag1, 70 x none, 40 x Tag1|Tag2 and 20 DoNotUse poses.

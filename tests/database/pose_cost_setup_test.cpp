@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/search_setups.h"
+#include "database/search/search_setups.h"
 #include "engine/core/log.h"
 #include "tests/database/kernel_test_helpers.h"
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "database/pose_cost_jobs.h"
-#include "database/trajectory_cost_jobs.h"
+#include "database/search/pose_cost_jobs.h"
+#include "database/search/trajectory_cost_jobs.h"
 #include "engine/jobs/jobs.h"
 #include "tests/database/kernel_test_helpers.h"
 

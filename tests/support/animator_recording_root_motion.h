@@ -6,7 +6,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "animator/i_zuv_root_motion.h"
+#include "animator/interfaces/i_zuv_root_motion.h"
 #include "engine/core/component.h"
 
 namespace ZuvTest {

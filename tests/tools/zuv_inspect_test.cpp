@@ -14,7 +14,7 @@
 
 #include "engine/assets/asset_file.h"
 #include "tests/engine/assets/sample_assets.h"
-#include "tests/support/synthetic_database.h"
+#include "samples/demo/synthetic_database.h"
 #include "tests/tools/run_zuv.h"
 
 namespace {
@@ -113,9 +113,9 @@ namespace {
 TEST(ZuvInspectDatabase, PoseDatabaseIsARegisteredType) {
   const fs::path dir = fs::temp_directory_path() / ("zuv_inspect_db_" + std::to_string(getpid()));
   fs::create_directories(dir);
-  ZuvTest::SyntheticDatabaseSpec spec;
+  ZuvSamples::SyntheticDatabaseSpec spec;
   spec.poseCount = 50;
-  auto data = ZuvTest::MakeSyntheticDatabase(spec);
+  auto data = ZuvSamples::MakeSyntheticDatabase(spec);
   for (const char* file : {"anim.json", "anim.cbor"}) {
     const fs::path path = dir / file;
     ASSERT_TRUE(engine::SaveAssetFile(*data, path));

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/animation/avatar_asset.h"
-#include "engine/animation/clip_importer.h"
+#include "engine/import/clip_importer.h"
 #include "engine/assets/asset_file.h"
 #include "engine/core/log.h"
 #include "tools/zuv/command.h"

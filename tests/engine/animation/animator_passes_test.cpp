@@ -5,7 +5,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/animation/skeleton_hierarchy.h"
-#include "engine/animation/synthetic_humanoid.h"
+#include "samples/synthetic/synthetic_humanoid.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/world.h"
 #include "tests/engine/animation/graph_fixture.h"

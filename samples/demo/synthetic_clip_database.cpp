@@ -1,0 +1,127 @@
+#include "samples/demo/synthetic_clip_database.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/animation/pose.h"
+#include "samples/synthetic/synthetic_humanoid.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/scalar.h"
+
+namespace ZuvSamples {
+
+namespace {
+
+constexpr float kVelocityStep = 1.0f / 60.0f;  // seconds
+
+// The root at `to` seen from the root at `from` (times in seconds of an unwrapped play head for
+// looping clips; clamped to the clip otherwise).
+engine::RootSample RootDelta(const engine::AnimationClip& clip, float from, float to) {
+  return clip.IsLooping() ? clip.GetRootDeltaLooped(from, to) : clip.GetRootDelta(from, to);
+}
+
+// Model-space positions of the given bones at time t (wrapped or clamped to the clip).
+std::vector<glm::vec3> BonePositions(const engine::AnimationClip& clip, const engine::Skeleton& skeleton,
+                                     const std::vector<int>& bones, float t) {
+  engine::Pose pose;
+  clip.SampleLocal(skeleton, clip.WrapTime(t), pose);
+  std::vector<engine::BoneTransform> model;
+  engine::ComputeModelSpace(skeleton, pose, model);
+  std::vector<glm::vec3> out;
+  out.reserve(bones.size());
+  for (int bone : bones)
+    out.push_back(bone >= 0 && bone < static_cast<int>(model.size()) ? model[static_cast<size_t>(bone)].position
+                                                                     : glm::vec3(0.0f));
+  return out;
+}
+
+}  // namespace
+
+int SyntheticClipDatabase::ClipId(std::string_view name) const {
+  for (size_t i = 0; i < info.size(); ++i)
+    if (info[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseSpec& spec) {
+  SyntheticClipDatabase out;
+  out.avatar = engine::CreateSyntheticHumanoid();
+  const engine::Skeleton& skeleton = out.avatar.GetSkeleton();
+
+  if (spec.clipNames.empty()) {
+    engine::SyntheticClipSet set = engine::CreateSyntheticClips();
+    out.clips = std::move(set.clips);
+    out.info = std::move(set.info);
+  } else {
+    for (const std::string& name : spec.clipNames) {
+      engine::SyntheticClipInfo info;
+      std::unique_ptr<engine::AnimationClip> clip = engine::CreateSyntheticClip(name, &info);
+      if (!clip) continue;
+      out.clips.push_back(std::move(clip));
+      out.info.push_back(std::move(info));
+    }
+  }
+
+  out.data = std::make_unique<Zuv::ZuvAnimData>();
+  Zuv::ZuvAnimData& data = *out.data;
+  data.SetName("SyntheticClipDatabase");
+  data.PoseInterval = spec.poseInterval;
+  data.PosePredictionTimes = spec.predictionTimes;
+  data.MatchBones = spec.matchBones;
+  std::vector<int> bones;
+  for (engine::HumanBodyBones bone : spec.matchBones) {
+    const int index = out.avatar.GetBoneIndex(bone);
+    bones.push_back(index);
+    data.MatchBonesGeneric.push_back(index >= 0 ? skeleton.GetBone(index).name : std::string());
+  }
+
+  const float P = spec.poseInterval;
+  const int jointCount = static_cast<int>(spec.matchBones.size());
+  const int pointCount = static_cast<int>(spec.predictionTimes.size());
+  for (size_t c = 0; c < out.clips.size(); ++c) {
+    const engine::AnimationClip& clip = *out.clips[c];
+    data.Clips.emplace_back(out.clips[c].get());
+    const float length = clip.GetLength();
+    const bool loop = clip.IsLooping();
+    const int first = static_cast<int>(data.Poses.size());
+    const int count = P > 0.0f ? static_cast<int>(std::floor(length / P + 1e-4f)) + 1 : 1;
+    for (int k = 0; k < count; ++k) {
+      const int id = first + k;
+      const float t = static_cast<float>(k) * P;
+      // Forward difference, backward at the end of a clip that does not loop.
+      const float t0 = loop || t + kVelocityStep <= length ? t : t - kVelocityStep;
+      const float t1 = t0 + kVelocityStep;
+      const engine::RootSample step = RootDelta(clip, t0, t1);
+
+      Zuv::PoseData pose(id, static_cast<int>(c), static_cast<int>(c), t, step.position / kVelocityStep, jointCount,
+                         pointCount, 1.0f, Zuv::ETags::None, Zuv::ETags::None, Zuv::EGenericTags::None,
+                         Zuv::EUserTags::None, Zuv::EZuvAnimtype::Clip);
+      const std::vector<glm::vec3> now = BonePositions(clip, skeleton, bones, t);
+      const std::vector<glm::vec3> before = BonePositions(clip, skeleton, bones, t0);
+      const std::vector<glm::vec3> after = BonePositions(clip, skeleton, bones, t1);
+      for (int j = 0; j < jointCount; ++j) {
+        const size_t jj = static_cast<size_t>(j);
+        const glm::vec3 moved = step.position + step.rotation * after[jj];
+        // Body-velocity dependent: the joint's motion relative to the moving body.
+        pose.JointsData[jj] = Zuv::JointData(now[jj], (moved - before[jj]) / kVelocityStep - pose.LocalVelocity);
+      }
+      for (int i = 0; i < pointCount; ++i) {
+        const engine::RootSample root = RootDelta(clip, t, t + spec.predictionTimes[static_cast<size_t>(i)]);
+        pose.Trajectory[static_cast<size_t>(i)] =
+            Zuv::TrajectoryPoint(root.position, engine::math::DeltaAngle(0.0f, engine::math::Yaw(root.rotation)));
+      }
+      // Neighbours within the clip; the ends as the pre-processor links them.
+      pose.LastPoseId = k > 0 ? id - 1 : (loop ? id + static_cast<int>(std::floor((length - t) / P + 1e-4f)) : id);
+      pose.NextPoseId = k + 1 < count ? id + 1 : (loop ? id - static_cast<int>(std::floor(t / P + 1e-4f)) : id);
+      data.Poses.push_back(std::move(pose));
+    }
+    data.ClipsData.emplace_back(first, first + count - 1, static_cast<int>(c), loop, length, 1.0f);
+    out.firstPose.push_back(first);
+  }
+  const int startClip = out.ClipId(spec.startClip);
+  data.StartPoseId = startClip >= 0 ? out.firstPose[static_cast<size_t>(startClip)] : 0;
+  data.InitializeCalibration(nullptr);
+  return out;
+}
+
+}  // namespace ZuvSamples

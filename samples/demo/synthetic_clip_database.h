@@ -1,0 +1,65 @@
+#pragma once
+// A pose database sampled from the synthetic humanoid's locomotion clips
+// (samples/synthetic/synthetic_clips.h): a test fixture standing in for the pre-processor, so that
+// animator, slot and search tests play real motion through real clip nodes.
+//
+// Who uses it: the animator suites (slots_*_test.cpp and the ZuvAnimator tests) build it once per
+// test, hand `data` to a ZuvAnimator or to the slot set-ups, and keep the struct alive as long as
+// the data (it owns the clips the data refers to).
+//
+// Per clip c (in spec order), poses at k x poseInterval for k = 0 .. floor(length / interval),
+// consecutive ids, AnimType Clip, AnimId = PrimaryClipId = TracksId = c, one ClipData record per
+// clip (ids of its first and last pose, loop flag and length of the clip, playback speed 1).
+// Links follow the pre-processor's rule: within a clip the neighbours; a looping clip's first pose
+// goes back to pose id + floor((length - time) / interval) and its last to id - floor(time /
+// interval); a non-looping clip's ends link to themselves.
+// Features, all in the character space of the pose (the clip's root frame at the pose's time):
+//   - joints: each match bone's model-space position (the clip keeps its root motion in the root
+//     track, so the sampled pose is already in character space) and its velocity, the one-frame
+//     (1/60 s) difference of the position seen from the pose's root frame, less the body velocity
+//     (a foot planted on the ground moves at minus the body velocity);
+//   - body velocity: the root's displacement over the same step, per second;
+//   - trajectory point per prediction time tau: the root at time + tau relative to the pose's root
+//     (position in metres, facing = signed yaw in degrees, positive to the right). Looping clips
+//     wrap with continuous root motion; non-looping clips hold their first / last root beyond
+//     their ends.
+// Tags none, favour 1, one default calibration set, start pose = first pose of `startClip`.
+// The asset is not in a store and its native copies are not built.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/zuv_anim_data.h"
+#include "engine/animation/animation_clip.h"
+#include "engine/animation/humanoid.h"
+#include "samples/synthetic/synthetic_clips.h"
+
+namespace ZuvSamples {
+
+struct SyntheticClipDatabaseSpec {
+  // Synthetic clip names (see CreateSyntheticClips); empty: every one, in the generator's order.
+  std::vector<std::string> clipNames = {"idle", "walk_forward", "run_forward", "turn_left_90", "walk_stop"};
+  float poseInterval = 0.1f;  // seconds
+  std::vector<float> predictionTimes = {-0.2f, 0.2f, 0.4f, 0.6f};  // seconds, N = 4
+  std::vector<engine::HumanBodyBones> matchBones = {engine::HumanBodyBones::LeftFoot,
+                                                    engine::HumanBodyBones::RightFoot,
+                                                    engine::HumanBodyBones::Hips};  // M = 3
+  std::string startClip = "idle";  // its first pose is the start pose (pose 0 when absent)
+};
+
+struct SyntheticClipDatabase {
+  engine::Avatar avatar;  // the synthetic humanoid the clips animate
+  std::vector<std::unique_ptr<engine::AnimationClip>> clips;  // referred to by data->Clips
+  std::vector<engine::SyntheticClipInfo> info;                 // parallel to clips
+  std::vector<int> firstPose;                                  // first pose id of each clip
+  std::unique_ptr<Zuv::ZuvAnimData> data;
+
+  // Clip id of a synthetic clip name, -1 when it is not in the database.
+  int ClipId(std::string_view name) const;
+};
+
+SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseSpec& spec = {});
+
+}  // namespace ZuvSamples

@@ -1,0 +1,317 @@
+// Import of skeletons and clips: a small BVH written here, hostile files, mapping files, and (when
+// the shared data folder exists) the real motion-capture clips.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/import/clip_importer.h"
+#include "engine/animation/pose.h"
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() / ("zuv_import_test_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(m_dir, ec);
+  }
+  fs::path Write(const std::string& name, const std::string& text) {
+    const fs::path path = m_dir / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  fs::path m_dir;
+};
+
+// Hips (6 channels) with two legs and a spine; the hips walk 1 unit per frame along +z.
+std::string SmallBvh(int frames, const std::string& firstValue = "0") {
+  std::string text =
+      "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+      "  JOINT LeftUpLeg\n  {\n    OFFSET -1 0 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+      "    JOINT LeftLeg\n    {\n      OFFSET 0 -4 0\n      CHANNELS 3 Zrotation Xrotation Yrotation\n"
+      "      JOINT LeftFoot\n      {\n        OFFSET 0 -4 0\n        CHANNELS 3 Zrotation Xrotation Yrotation\n"
+      "        End Site\n        {\n          OFFSET 0 -1 1\n        }\n      }\n    }\n  }\n"
+      "  JOINT Spine\n  {\n    OFFSET 0 2 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+      "    End Site\n    {\n      OFFSET 0 2 0\n    }\n  }\n}\n";
+  text += "MOTION\nFrames: " + std::to_string(frames) + "\nFrame Time: 0.1\n";
+  for (int f = 0; f < frames; ++f) {
+    // Hips: x y z, rz rx ry; the left knee bends 10 degrees per frame about x.
+    text += (f == 0 ? firstValue : "0") + " 9 " + std::to_string(f) + " 0 0 0  0 0 0  0 " + std::to_string(10 * f) +
+            " 0  0 0 0  0 0 0\n";
+  }
+  return text;
+}
+
+TEST_F(ImportTest, SmallBvhGivesSkeletonClipAndRootMotion) {
+  ImportOptions options;
+  options.unitScale = 0.1f;
+  ImportResult result;
+  LogCapture log;
+  ASSERT_TRUE(ImportAnimationFile(Write("walk.bvh", SmallBvh(5)), options, result)) << ::testing::PrintToString(log.Texts());
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  const Skeleton& skeleton = result.avatar.GetSkeleton();
+  ASSERT_EQ(skeleton.BoneCount(), 5);  // end sites are not bones
+  EXPECT_EQ(skeleton.GetPath(3), "Hips/LeftUpLeg/LeftLeg/LeftFoot");
+  EXPECT_NEAR(skeleton.GetBone(2).localPosition.y, -0.4f, 1e-6f);  // unit scale applied to the bind pose
+  EXPECT_EQ(result.avatar.GetBoneIndex(HumanBodyBones::Hips), 0);
+  EXPECT_EQ(result.avatar.GetBoneIndex(HumanBodyBones::LeftFoot), 3);
+  EXPECT_EQ(result.avatar.GetBoneIndex(HumanBodyBones::LeftUpperLeg), 1);
+  EXPECT_EQ(result.avatar.GetBoneIndex(HumanBodyBones::Spine), 4);
+  EXPECT_FALSE(result.avatar.IsHuman());  // no arms, no head
+
+  ASSERT_EQ(result.clips.size(), 1u);
+  const AnimationClip& clip = *result.clips[0];
+  EXPECT_EQ(clip.FrameCount(), 5);
+  EXPECT_FLOAT_EQ(clip.GetFrameRate(), 10.0f);
+  EXPECT_NEAR(clip.GetLength(), 0.4f, 1e-6f);
+  EXPECT_EQ(clip.GetRootMotionBone(), "Hips");
+  // 4 frames of 1 unit (0.1 m) along +z went to root motion; the hips kept their height only.
+  EXPECT_NEAR(clip.GetRootDisplacement().z, 0.4f, 1e-5f);
+  EXPECT_NEAR(clip.GetRootDisplacement().x, 0.0f, 1e-5f);
+  Pose pose;
+  clip.SampleLocal(skeleton, 0.4f, pose);
+  EXPECT_NEAR(pose.local[0].position.z, 0.0f, 1e-5f);
+  EXPECT_NEAR(pose.local[0].position.y, 0.9f, 1e-5f);
+  // The knee's 40 degrees about x at the last frame, half way (35) between frames 3 and 4.
+  const glm::quat expected = glm::angleAxis(glm::radians(40.0f), glm::vec3(1, 0, 0));
+  EXPECT_GT(std::fabs(glm::dot(pose.local[2].rotation, expected)), 1.0f - 1e-6f);
+  clip.SampleLocal(skeleton, 0.35f, pose);
+  EXPECT_GT(std::fabs(glm::dot(pose.local[2].rotation, glm::angleAxis(glm::radians(35.0f), glm::vec3(1, 0, 0)))), 1.0f - 1e-6f);
+}
+
+// Broken or hostile files: exactly one error line naming the file and the fault, and no result.
+TEST_F(ImportTest, BadFilesGiveOneErrorLineAndNoResult) {
+  std::string deep = "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 3 Xposition Yposition Zposition\n";
+  for (int i = 0; i < 300; ++i) deep += "JOINT J" + std::to_string(i) + "\n{\nOFFSET 0 1 0\nCHANNELS 0\n";
+  const struct Case {
+    const char* file;
+    std::string text;
+    const char* fault;
+  } cases[] = {
+      {"truncated.bvh", SmallBvh(5).substr(0, SmallBvh(5).size() - 40),
+       "truncated motion data: 5 frames of 18 channels need 90 values, found "},
+      {"nan.bvh", SmallBvh(3, "nan"), "non-finite channel value in frame 0"},
+      {"inf.bvh", SmallBvh(3, "1e999"), "non-finite channel value in frame 0"},
+      {"garbage.bvh", SmallBvh(3, "x1"), "bad channel value 'x1' in frame 0"},
+      {"noframes.bvh", SmallBvh(0), "zero-length clip (no frames)"},
+      {"oneframe.bvh", SmallBvh(1), "animation 'Motion' has zero length"},
+      {"nomotion.bvh", SmallBvh(2).substr(0, SmallBvh(2).find("MOTION")), "truncated file: no MOTION section"},
+      {"braces.bvh", "HIERARCHY\nROOT Hips\n{\n}\n}\nMOTION\n", "unbalanced braces in the hierarchy"},
+      {"deep.bvh", deep, "hierarchy deeper than 256 levels"},
+      {"text.bvh", "hello", "not a BVH file (no HIERARCHY)"},
+      {"channel.bvh", "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 1 Wrotation\n}\n", "unknown channel 'Wrotation' in joint 'Hips'"},
+      {"offset.bvh", "HIERARCHY\nROOT Hips\n{\nOFFSET 0 nan 0\n}\n", "non-finite offset in joint 'Hips'"},
+      {"cut.bvh", "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nJOINT Spine\n{\n", "truncated file: the hierarchy ends inside joint 'Spine'"},
+      {"word.bvh", "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nBONE Spine\n}\n", "unexpected 'BONE' in joint 'Hips'"},
+      {"empty.bvh", "", "file is empty"},
+      {"clip.txt", "HIERARCHY", "unsupported file type '.txt' (expected .bvh, .gltf, .glb or .fbx)"},
+      {"cycle.gltf", R"({"asset":{"version":"2.0"},"nodes":[{"children":[1]},{"children":[0]}]})",
+       "node hierarchy has a cycle (through node 0)"},
+      {"self.gltf", R"({"asset":{"version":"2.0"},"nodes":[{"children":[0]}]})",
+       "node hierarchy has a cycle (node 0 is its own child)"},
+      {"range.gltf", R"({"asset":{"version":"2.0"},"nodes":[{"children":[7]}]})", "glTF node 0 has a child out of range"},
+      {"broken.gltf", R"({"asset":)", "glTF JSON does not parse"},
+      {"short.glb", "glTF", "not a GLB file (bad header)"},
+      {"fake.fbx", "not really", "not an FBX file"},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = Write(c.file, c.text);
+    LogCapture log;
+    ImportResult result;
+    EXPECT_FALSE(ImportAnimationFile(path, ImportOptions{}, result)) << c.file;
+    ASSERT_EQ(log.Lines().size(), 1u) << c.file << ": " << ::testing::PrintToString(log.Texts());
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    EXPECT_EQ(log.Lines()[0].text.rfind(path.string() + ": " + c.fault, 0), 0u) << log.Lines()[0].text;
+    EXPECT_TRUE(result.clips.empty()) << c.file;
+    EXPECT_FALSE(result.avatar.IsValid()) << c.file;
+  }
+  LogCapture log;
+  ImportResult result;
+  EXPECT_FALSE(ImportAnimationFile(m_dir / "missing.bvh", ImportOptions{}, result));
+  EXPECT_EQ(log.Texts(), std::vector<std::string>{(m_dir / "missing.bvh").string() + ": cannot open file"});
+}
+
+// Damaged copies of a good file (cut short anywhere, or with bytes overwritten): each import either
+// succeeds with a valid result or fails with exactly one error line; never a crash.
+TEST_F(ImportTest, DamagedFilesNeverCrash) {
+  const std::string good = SmallBvh(6);
+  uint32_t seed = 12345;
+  auto random = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const char replacements[] = {'{', '}', '-', '9', ' ', '\n', 'e', '.', 'x', '\0'};
+  for (int i = 0; i < 160; ++i) {
+    std::string text = good;
+    if (i % 2 == 0) {
+      text.resize(random(static_cast<uint32_t>(good.size())));
+    } else {
+      for (int k = 0; k < 3; ++k) text[random(static_cast<uint32_t>(text.size()))] = replacements[random(sizeof replacements)];
+    }
+    const fs::path path = Write("damaged.bvh", text);
+    LogCapture log;
+    ImportResult result;
+    if (ImportAnimationFile(path, ImportOptions{}, result)) {
+      EXPECT_EQ(log.Count(LogLevel::Error), 0);
+      std::string error;
+      ASSERT_FALSE(result.clips.empty());
+      EXPECT_TRUE(result.clips[0]->Validate(&error)) << error;
+      EXPECT_TRUE(result.avatar.GetSkeleton().Validate(&error)) << error;
+    } else {
+      EXPECT_EQ(log.Lines().size(), 1u) << i << ": " << ::testing::PrintToString(log.Texts());
+      EXPECT_TRUE(result.clips.empty());
+    }
+  }
+}
+
+TEST_F(ImportTest, MappingFileOverridesTheAutomaticMapAndReportsMissingBones) {
+  const fs::path bvh = Write("rig.bvh", SmallBvh(3));
+  ImportOptions options;
+  ASSERT_TRUE(LoadImportMappingFile(Write("map.json", R"({"bones": {"Chest": "Spine", "Spine": ""}, "unitScale": 0.5,
+      "rootBone": "Hips", "loop": true})"), options));
+  EXPECT_FLOAT_EQ(options.unitScale, 0.5f);
+  EXPECT_TRUE(options.loop);
+  ImportResult result;
+  ASSERT_TRUE(ImportAnimationFile(bvh, options, result));
+  EXPECT_EQ(result.avatar.GetBoneIndex(HumanBodyBones::Chest), 4);
+  EXPECT_EQ(result.avatar.GetBoneIndex(HumanBodyBones::Spine), -1);
+  EXPECT_TRUE(result.clips[0]->IsLooping());
+  EXPECT_NEAR(result.avatar.GetSkeleton().GetBone(2).localPosition.y, -2.0f, 1e-6f);
+
+  // A mapping to a bone the file lacks fails the import with one line.
+  ImportOptions wrong;
+  wrong.humanMapping = {{"Head", "Skull"}};
+  LogCapture log;
+  EXPECT_FALSE(ImportAnimationFile(bvh, wrong, result));
+  EXPECT_EQ(log.Texts(), std::vector<std::string>{bvh.string() + ": mapping: bone 'Skull' for Head is not in the skeleton"});
+  log.Clear();
+  ImportOptions before;
+  EXPECT_FALSE(LoadImportMappingFile(Write("bad.json", R"({"bones": {"Tail": "Spine"}})"), before));
+  EXPECT_FALSE(LoadImportMappingFile(Write("bad2.json", R"({"unitScale": -1})"), before));
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{(m_dir / "bad.json").string() + ": unknown humanoid bone 'Tail'",
+                                                   (m_dir / "bad2.json").string() + ": 'unitScale' must be a positive number"}));
+  EXPECT_FLOAT_EQ(before.unitScale, 1.0f);
+
+  // Units from the file name only when the mapping file asks for it.
+  ImportOptions byName;
+  ASSERT_TRUE(LoadImportMappingFile(Write("units.json", R"({"unitScaleByNamePrefix": {"rig": 0.25}})"), byName));
+  ASSERT_TRUE(ImportAnimationFile(bvh, byName, result));
+  EXPECT_NEAR(result.avatar.GetSkeleton().GetBone(2).localPosition.y, -1.0f, 1e-6f);
+}
+
+// --- real clips -----------------------------------------------------------------------------------
+
+fs::path SharedData(const char* relative) { return fs::path(ZUV_SHARED_DATA_DIR) / relative; }
+
+float NetRootDisplacement(const AnimationClip& clip) { return glm::length(clip.GetRootDisplacement()); }
+
+TEST(ImportRealData, CmuBvhInCmuUnits) {
+  const fs::path file = SharedData("cmu_bvh11/131_01.bvh");
+  if (!fs::exists(file)) GTEST_SKIP() << "no shared data at " << file;
+  ImportOptions options;
+  options.unitScale = 0.0564f;
+  ImportResult result;
+  ASSERT_TRUE(ImportAnimationFile(file, options, result));
+  EXPECT_EQ(result.avatar.GetSkeleton().BoneCount(), 31);
+  EXPECT_TRUE(result.avatar.IsHuman());
+  ASSERT_EQ(result.clips.size(), 1u);
+  const AnimationClip& clip = *result.clips[0];
+  EXPECT_EQ(clip.FrameCount(), 994);
+  EXPECT_FLOAT_EQ(clip.GetFrameRate(), 120.0f);
+  EXPECT_TRUE(clip.IsHumanoid());
+  EXPECT_NEAR(NetRootDisplacement(clip), 2.6f, 0.3f);
+  // The hips stand at about human height after scaling.
+  Pose pose;
+  clip.SampleLocal(result.avatar.GetSkeleton(), 0.0f, pose);
+  EXPECT_GT(pose.local[0].position.y, 0.7f);
+  EXPECT_LT(pose.local[0].position.y, 1.2f);
+}
+
+TEST(ImportRealData, ScaledBvhIsInMetres) {
+  for (const char* name : {"cmu_bvh11/scaled_131_01.bvh", "cmu_bvh11/scaled_131_02.bvh"}) {
+    const fs::path file = SharedData(name);
+    if (!fs::exists(file)) GTEST_SKIP() << "no shared data at " << file;
+    ImportResult result;
+    ASSERT_TRUE(ImportAnimationFile(file, ImportOptions{}, result)) << name;
+    EXPECT_EQ(result.avatar.GetSkeleton().BoneCount(), 31);
+    ASSERT_EQ(result.clips.size(), 1u);
+    const float expected = std::string(name).find("131_01") != std::string::npos ? 2.6f : 1.7f;
+    EXPECT_NEAR(NetRootDisplacement(*result.clips[0]), expected, 0.3f) << name;
+  }
+}
+
+TEST(ImportRealData, ReactIdleBvh) {
+  const fs::path file = SharedData("reactidle/003_genuine.bvh");
+  if (!fs::exists(file)) GTEST_SKIP() << "no shared data at " << file;
+  ImportResult result;
+  ASSERT_TRUE(ImportAnimationFile(file, ImportOptions{}, result));
+  EXPECT_EQ(result.avatar.GetSkeleton().BoneCount(), 19);
+  EXPECT_EQ(result.avatar.GetBoneIndex(HumanBodyBones::Hips), 0);  // "pelvis"
+  EXPECT_GE(result.avatar.GetBoneIndex(HumanBodyBones::LeftFoot), 0);
+  EXPECT_FLOAT_EQ(result.clips[0]->GetFrameRate(), 24.0f);
+  EXPECT_NEAR(result.clips[0]->GetLength(), 38.0f, 1.0f);
+}
+
+// The CMU FBX files declare centimetres, but their numbers are CMU units (the hips stand about 17
+// high), so they need the same unit scale as the BVH takes.
+TEST(ImportRealData, CmuFbxWalks) {
+  const struct {
+    const char* file;
+    int frames;
+    float metres;
+  } cases[] = {{"cmu_fbx/07_01_cmu.fbx", 317, 3.6f}, {"cmu_fbx/08_02_cmu.fbx", 310, 4.0f}, {"cmu_fbx/09_11_cmu.fbx", 166, 4.8f}};
+  for (const auto& c : cases) {
+    const fs::path file = SharedData(c.file);
+    if (!fs::exists(file)) GTEST_SKIP() << "no shared data at " << file;
+    ImportOptions options;
+    options.unitScale = 0.0564f;
+    ImportResult result;
+    ASSERT_TRUE(ImportAnimationFile(file, options, result)) << c.file;
+    EXPECT_EQ(result.avatar.GetSkeleton().BoneCount(), 31) << c.file;
+    EXPECT_EQ(result.avatar.GetSkeleton().GetBone(0).name, "Hips") << c.file;
+    EXPECT_TRUE(result.avatar.IsHuman()) << c.file;
+    ASSERT_EQ(result.clips.size(), 1u) << c.file;
+    EXPECT_EQ(result.clips[0]->FrameCount(), c.frames) << c.file;
+    EXPECT_FLOAT_EQ(result.clips[0]->GetFrameRate(), 120.0f) << c.file;
+    EXPECT_NEAR(NetRootDisplacement(*result.clips[0]), c.metres, 0.35f) << c.file;
+    Pose pose;
+    result.clips[0]->SampleLocal(result.avatar.GetSkeleton(), 0.0f, pose);
+    EXPECT_GT(pose.local[0].position.y, 0.7f) << c.file;  // y up, metres
+    EXPECT_LT(pose.local[0].position.y, 1.2f) << c.file;
+  }
+}
+
+TEST(ImportRealData, RobotGlbHasFourteenClips) {
+  const fs::path file = SharedData("gltf/RobotExpressive.glb");
+  if (!fs::exists(file)) GTEST_SKIP() << "no shared data at " << file;
+  ImportResult result;
+  ASSERT_TRUE(ImportAnimationFile(file, ImportOptions{}, result));
+  EXPECT_EQ(result.avatar.GetSkeleton().BoneCount(), 43);
+  ASSERT_EQ(result.clips.size(), 14u);
+  for (const auto& clip : result.clips) {
+    EXPECT_FLOAT_EQ(clip->GetFrameRate(), 24.0f) << clip->GetName();
+    EXPECT_GT(clip->GetLength(), 0.0f) << clip->GetName();
+  }
+  bool hasIdle = false, hasWalking = false;
+  for (const auto& clip : result.clips) {
+    hasIdle |= clip->GetName() == "Idle";
+    hasWalking |= clip->GetName() == "Walking";
+  }
+  EXPECT_TRUE(hasIdle && hasWalking);
+}
+
+}  // namespace
+}  // namespace engine
