@@ -275,6 +275,42 @@ RootSample AnimationClip::GetRootDeltaLooped(float t0, float t1) const {
   return ComposeRoot(ComposeRoot(InverseRoot(GetRootMotion(u0)), power), GetRootMotion(u1));
 }
 
+namespace {
+// For unit rotations the conjugate is the inverse (and unlike glm::inverse it does not divide by a
+// norm that rounding keeps only near 1).
+RootSample InverseUnitRoot(const RootSample& a) {
+  const glm::quat inv = glm::conjugate(a.rotation);
+  return RootSample{-(inv * a.position), inv};
+}
+}  // namespace
+
+RootSample AnimationClip::SweepRootMotion(double from, double to) const {
+  constexpr double kMaxSweptLoops = 1.0e6;
+  if (!HasRootMotion() || from == to || !std::isfinite(from) || !std::isfinite(to)) return {};
+  const double length = GetLength();
+  if (length <= 0.0) return {};
+  if (!IsLooping()) {
+    const float c0 = static_cast<float>(std::clamp(from, 0.0, length));
+    const float c1 = static_cast<float>(std::clamp(to, 0.0, length));
+    if (c0 == c1) return {};
+    return ComposeRoot(InverseUnitRoot(GetRootMotion(c0)), GetRootMotion(c1));
+  }
+  const double n0 = std::floor(from / length);
+  const double n1 = std::floor(to / length);
+  const RootSample start = GetRootMotion(static_cast<float>(from - n0 * length));
+  const RootSample end = GetRootMotion(static_cast<float>(to - n1 * length));
+  // Whole loops between the two cycles: End^k, each loop continuing from where the last one ended,
+  // by repeated squaring.
+  const double loops = n1 - n0;
+  RootSample step = loops >= 0 ? GetRootAtEnd() : InverseUnitRoot(GetRootAtEnd());
+  RootSample whole;
+  for (auto k = static_cast<long long>(std::min(std::abs(loops), kMaxSweptLoops)); k > 0; k >>= 1) {
+    if (k & 1) whole = ComposeRoot(whole, step);
+    step = ComposeRoot(step, step);
+  }
+  return ComposeRoot(ComposeRoot(InverseUnitRoot(start), whole), end);
+}
+
 bool AnimationClip::ExtractRootMotion(const Skeleton& skeleton, std::string_view bonePathOrName, std::string* error) {
   auto fail = [&](std::string what) {
     if (error) *error = std::move(what);

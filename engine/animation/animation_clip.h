@@ -153,6 +153,12 @@ class AnimationClip : public Asset {
   // by several loops, or be less than t0 when playing backwards); each pass through the end
   // continues from GetRootAtEnd().
   RootSample GetRootDeltaLooped(float t0, float t1) const;
+  // The root motion a play head sweeps moving from `from` to `to` (seconds, unbounded, either
+  // direction), in the root frame at `from`. A looping clip wraps with continuous motion as in
+  // GetRootDeltaLooped, in double precision and with at most a million whole loops (a hostile speed
+  // must not stall the caller); any other clip clamps both times to the clip, so it stops moving at
+  // its ends. Identity without root motion, for a zero-length clip or for non-finite times.
+  RootSample SweepRootMotion(double from, double to) const;
   // Total ground displacement from frame 0 to the last frame (metres).
   glm::vec3 GetRootDisplacement() const { return GetRootAtEnd().position; }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The user side of a script node: the graph calls PrepareFrame on the main thread once per evaluation,
 // before it prepares the nodes below the script node, so the behaviour may create, connect,
-// disconnect and destroy nodes below itself and the changes take part in that same evaluation.
+// disconnect and destroy nodes below itself and the changes take part in that same evaluation. What
+// every callback may do to the graph (destroy nodes, its own node or the graph) is set out in
+// playable_graph.h.
 
 #include "engine/animation/playable_handle.h"
 

@@ -1,8 +1,35 @@
 #pragma once
 // The animation graph: nodes (clips, mixers, layer mixers, animator controllers, animation jobs and
 // script nodes) connected output to input, and outputs that bind a source node to an animator (or to a
-// bare skeleton, for tools and tests). PlayableGraph is itself a light handle: copies share one graph,
-// and after Destroy every copy and every node handle reads invalid.
+// bare skeleton, for tools and tests).
+//
+// Ownership. Every graph lives in one process-wide table owned by the animation library, not by a
+// scene, an animator or the PlayableGraph value: Create takes a slot, Destroy frees it, and a graph
+// never destroyed lives until the process exits (its behaviours are then deleted without
+// OnPlayableDestroy). PlayableGraph, PlayableOutput and PlayableHandle are plain values holding
+// (slot index, generation) into that table, a handle adding (node index, generation) within the
+// graph; copies share one graph. Destroy advances the slot's generation, so every copy of every
+// handle into the graph reads invalid at once, and a reused slot or node never revives old handles.
+//
+// Main thread only. The table and the graphs are not synchronised: create, edit, evaluate and destroy
+// graphs, and read their handles, on the main thread (the world's animation stage evaluates there).
+// Behaviour callbacks, animation jobs and the animator's passes run on that thread, inside the call
+// that triggers them.
+//
+// Re-entrancy. Behaviour callbacks (PrepareFrame, OnPlayableCreate, OnPlayableDestroy, OnGraphStart,
+// OnGraphStop) and the animator's OnAnimatorMove / OnAnimatorIK may call back into the graph:
+// - PrepareFrame may create, connect, disconnect and destroy nodes below its own node; the changes take
+//   part in that same evaluation (its inputs are prepared after it returns). A node it connects
+//   elsewhere is posed in this evaluation but may only start advancing in the next one.
+// - A node destroyed during an evaluation drops out of it at once: the port it fed reads empty, an
+//   output it was the source of poses the bind pose, and a node created into its freed slot is a new
+//   node. A behaviour whose node is destroyed while it runs is deleted only after the outermost graph
+//   call returns, so it may destroy its own node (and OnPlayableDestroy may destroy it again: the
+//   destroy under way finishes it).
+// - Any callback may destroy the graph: it reads invalid at once, nothing more of it is prepared,
+//   posed or applied, and its storage is freed when the outermost graph call returns.
+// - Evaluate on a graph that is being evaluated logs an error and does nothing.
+// - Animation jobs see only their streams and must not edit the graph.
 //
 // Evaluate(dt), for each output: (1) prepare, from the source down: each node's local step is the
 // parent's step * its speed (0 when paused); its time advances by that step; script nodes get
@@ -99,7 +126,8 @@ class PlayableGraph {
   static PlayableGraph Create(std::string name = {});
 
   bool IsValid() const;
-  // Frees every node (script behaviours get OnPlayableDestroy) and unbinds every animator.
+  // Stops the graph, frees every node (script behaviours get OnPlayableDestroy) and unbinds every
+  // animator; then every handle into the graph reads invalid.
   void Destroy();
   std::string GetName() const;
   EGraphUpdateMode GetTimeUpdateMode() const;

@@ -41,6 +41,7 @@ struct Node {
   uint32_t output = kNoNode;  // consumer node
   int outputPort = -1;
   uint32_t internalOwner = kNoNode;  // a controller node that owns this helper node
+  bool destroying = false;  // in OnPlayableDestroy: destroying the node again meanwhile does nothing
 
   double time = 0.0;
   double sweepStart = 0.0;  // where the next evaluation's root-motion sweep starts
@@ -99,12 +100,57 @@ struct GraphImpl {
   uint32_t slot = 0;
   uint32_t generation = 0;
   int evaluating = 0;      // Evaluate() calls in progress
-  bool destroyed = false;  // destroyed during an evaluation: freed when that evaluation ends
-  // Evaluation scratch (kept to stay allocation-free).
-  std::vector<BoneTransform> model;
+  int pins = 0;            // GraphPin scopes open (graph operations that are calling user code)
+  bool destroyed = false;  // destroyed while pinned: freed when the last pin is released
+  // Behaviours of nodes freed while pinned (one of their own callbacks may still be running):
+  // deleted when the last pin is released.
+  std::vector<std::unique_ptr<PlayableBehaviour>> retiredBehaviours;
 };
 
+// ---- the process-wide graph table (playable_registry.cpp) ----
+
+// The live graph in slot graph - 1 if its generation matches, else null.
 GraphImpl* ResolveGraph(uint32_t graph, uint32_t generation);
+// The live node a handle names (same graph generation and node generation), else null.
+Node* ResolveNode(const PlayableHandle& handle, GraphImpl** graphOut = nullptr);
+// A new empty graph in a free slot (a freed slot comes back with a newer generation).
+GraphImpl& RegisterGraph(std::string name);
+// Frees the graph's slot, so every handle to it reads invalid at once. Its storage is deleted now, or,
+// when pinned, kept until the last pin is released.
+void UnregisterGraph(GraphImpl& graph);
+
+// Held by every graph operation that calls user code (behaviour callbacks, animator callbacks, jobs)
+// so that the callee may destroy the graph: the storage the operation is walking stays readable
+// until the outermost pin ends. After each call out, the operation checks graph.destroyed and unwinds.
+class GraphPin {
+ public:
+  explicit GraphPin(GraphImpl& graph) : m_graph(graph) { ++m_graph.pins; }
+  ~GraphPin();
+  GraphPin(const GraphPin&) = delete;
+  GraphPin& operator=(const GraphPin&) = delete;
+
+ private:
+  GraphImpl& m_graph;
+};
+
+// ---- structure (playable_structure.cpp) ----
+
+// The live node at index, or null (kNoNode, out of range or freed).
+Node* NodeAt(GraphImpl& graph, uint32_t index);
+// As above, and only while the slot still holds the same node (not freed and reused meanwhile).
+Node* NodeAt(GraphImpl& graph, uint32_t index, uint32_t generation);
+// A fresh node of `kind` with inputCount empty ports, taken from the free list first.
+uint32_t AllocateNode(GraphImpl& graph, EPlayableKind kind, int inputCount);
+// Whether feeding source into destination would close a cycle.
+bool WouldCycle(GraphImpl& graph, uint32_t source, uint32_t destination);
+// Empties the port (its weight stays) and detaches the node that fed it.
+void DisconnectPort(GraphImpl& graph, Node& node, size_t port);
+// Calls OnPlayableDestroy, frees a controller's helper nodes, detaches the node from its consumer,
+// inputs and outputs, then returns the slot to the free list with a new generation. Pin the graph:
+// the callback may destroy it.
+void FreeNode(GraphImpl& graph, uint32_t index);
+// The inputs' subtrees depth first, then the node; each node once. Pin the graph.
+void DestroySubtree(GraphImpl& graph, uint32_t index);
 
 // Implemented by the animator-controller runtime (animator_controller.cpp).
 std::unique_ptr<ControllerRuntime> CreateControllerRuntime(const PlayableGraph& graph, AnimatorController* controller);
@@ -118,7 +164,6 @@ AnimatorStateInfo ControllerStateInfo(const ControllerRuntime& runtime, int laye
 void BindAnimatorOutput(Animator& animator, const PlayableGraph& graph);
 void UnbindAnimatorOutput(Animator& animator, const PlayableGraph& graph);
 void ApplyGraphOutput(Animator& animator, const Pose& pose, const RootMotionDelta& root, float deltaTime);
-Node* ResolveNode(const PlayableHandle& handle, GraphImpl** graphOut = nullptr);
 
 // Helper nodes and state of one animator-controller node. Each controller layer is a 2-input mixer
 // (the current and the next state's clip nodes, which swap roles at the end of a cross-fade) on one

@@ -1,7 +1,8 @@
 #pragma once
 // A light value handle to one node of an animation graph. Copying is free; a handle whose node (or
 // whole graph) was destroyed reads invalid, and every operation on an invalid handle is a harmless
-// no-op returning a neutral value (0, false, a null handle). Main thread only.
+// no-op returning a neutral value (0, false, a null handle). Main thread only. Where graphs live, what
+// a handle indexes and what callbacks may do to the graph: see playable_graph.h.
 //
 // Kind-specific operations (clip, layer mixer, script, job, controller) live on the same handle so
 // that callers can hold one type; on a node of another kind they do nothing and return neutral values.

@@ -529,5 +529,136 @@ TEST_F(GraphTest, ReentrantEvaluateIsRefusedAndDestroyInsidePrepareIsSafe) {
   EXPECT_FALSE(script.IsValid());
 }
 
+
+// Destroys its own node, its own subtree or its graph from one chosen callback, then keeps using its
+// own members (which must still be alive).
+class SelfDestroyingBehaviour : public engine::PlayableBehaviour {
+ public:
+  enum class When { OnDestroy, OnStop, OnPrepare };
+  enum class What { Node, Subtree, Graph };
+  When when = When::OnDestroy;
+  What what = What::Node;
+  int* destroyCalls = nullptr;  // outlives the behaviour
+  int calls = 0;
+
+  void PrepareFrame(engine::PlayableHandle playable, const engine::FrameData&) override {
+    if (when == When::OnPrepare) Act(playable);
+  }
+  void OnGraphStop(engine::PlayableHandle playable) override {
+    if (when == When::OnStop) Act(playable);
+  }
+  void OnPlayableDestroy(engine::PlayableHandle playable) override {
+    ++*destroyCalls;
+    if (when == When::OnDestroy) Act(playable);
+  }
+
+ private:
+  void Act(engine::PlayableHandle playable) {
+    engine::PlayableGraph graph = playable.GetGraph();
+    switch (what) {
+      case What::Node: playable.Destroy(); break;
+      case What::Subtree: playable.DestroyRecursive(); break;
+      case What::Graph: graph.Destroy(); break;
+    }
+    ++calls;
+  }
+};
+
+TEST_F(GraphTest, CallbacksMayDestroyTheirOwnNodeOrTheGraph) {
+  using When = SelfDestroyingBehaviour::When;
+  using What = SelfDestroyingBehaviour::What;
+  enum class Trigger { DestroyNode, DestroyGraph, Evaluate };
+  struct Case {
+    const char* name;
+    When when;
+    What what;
+    Trigger trigger;
+    bool graphSurvives;
+  } cases[] = {
+      {"subtree from OnPlayableDestroy", When::OnDestroy, What::Subtree, Trigger::DestroyNode, true},
+      {"graph from OnPlayableDestroy of one node", When::OnDestroy, What::Graph, Trigger::DestroyNode, false},
+      {"graph from OnPlayableDestroy during graph destroy", When::OnDestroy, What::Graph, Trigger::DestroyGraph,
+       false},
+      {"graph from OnGraphStop during graph destroy", When::OnStop, What::Graph, Trigger::DestroyGraph, false},
+      {"own node from PrepareFrame", When::OnPrepare, What::Node, Trigger::Evaluate, true},
+      {"own subtree from PrepareFrame", When::OnPrepare, What::Subtree, Trigger::Evaluate, true},
+  };
+  ClipSpec spec;
+  spec.hipsFrom = spec.hipsTo = {0.0f, 1.0f, 2.0f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::PlayableGraph g = engine::PlayableGraph::Create("self");
+    engine::PlayableOutput out = g.CreateAnimationOutput("Animation", &avatar);
+    int destroyCalls = 0;
+    PlayableHandle script = g.CreateScript<SelfDestroyingBehaviour>(1);
+    auto* behaviour = script.GetBehaviour<SelfDestroyingBehaviour>();
+    behaviour->when = c.when;
+    behaviour->what = c.what;
+    behaviour->destroyCalls = &destroyCalls;
+    script.SetTraversalMode(engine::EPlayableTraversalMode::Passthrough);
+    PlayableHandle clip = g.CreateClip(AddClip(spec));
+    script.ConnectInput(0, clip, 1.0f);
+    out.SetSourcePlayable(script);
+    g.Play();
+    switch (c.trigger) {
+      case Trigger::DestroyNode: script.Destroy(); break;
+      case Trigger::DestroyGraph: g.Destroy(); break;
+      case Trigger::Evaluate: g.Evaluate(0.1f); break;
+    }
+    EXPECT_FALSE(script.IsValid());
+    EXPECT_EQ(destroyCalls, 1);
+    EXPECT_EQ(g.IsValid(), c.graphSurvives);
+    if (c.graphSurvives) {
+      EXPECT_EQ(clip.IsValid(), c.what == What::Node);
+      // The output lost its source: it poses the bind pose.
+      g.Evaluate(0.1f);
+      ASSERT_NE(out.GetPose(), nullptr);
+      EXPECT_NEAR(out.GetPose()->local[0].position.z, 0.0f, 1e-6f);
+      g.Destroy();
+    }
+  }
+}
+
+// Destroys its own node in PrepareFrame and puts a new clip node (created into the freed slot) on
+// the port it fed.
+class ReplacingBehaviour : public engine::PlayableBehaviour {
+ public:
+  engine::AnimationClip* clip = nullptr;
+  PlayableHandle consumer;
+  PlayableHandle* replacement = nullptr;  // outlives the behaviour
+  void PrepareFrame(PlayableHandle playable, const engine::FrameData&) override {
+    engine::PlayableGraph graph = playable.GetGraph();
+    playable.Destroy();
+    *replacement = graph.CreateClip(clip);
+    consumer.ConnectInput(0, *replacement, 1.0f);
+  }
+};
+
+TEST_F(GraphTest, NodeCreatedIntoAFreedSlotDuringPrepareIsANewNode) {
+  ClipSpec spec;
+  spec.hipsTo = {0.0f, 1.0f, 2.0f};
+  PlayableHandle mixer = graph.CreateMixer(1);
+  PlayableHandle script = graph.CreateScript<ReplacingBehaviour>(0);
+  auto* behaviour = script.GetBehaviour<ReplacingBehaviour>();
+  behaviour->clip = AddClip(spec);
+  behaviour->consumer = mixer;
+  PlayableHandle replacement;
+  behaviour->replacement = &replacement;
+  script.SetSpeed(2.0);
+  mixer.ConnectInput(0, script, 1.0f);
+  output.SetSourcePlayable(mixer);
+  graph.Evaluate(0.1f);
+  EXPECT_FALSE(script.IsValid());
+  ASSERT_TRUE(replacement.IsValid());
+  EXPECT_EQ(mixer.GetInput(0), replacement);
+  // Connected above the node that made it, it is posed now but does not advance with the destroyed
+  // node's step; from the next evaluation it advances at its own speed.
+  EXPECT_EQ(replacement.GetTime(), 0.0);
+  EXPECT_NEAR(Bone(0).position.z, 0.0f, 1e-6f);
+  graph.Evaluate(0.1f);
+  EXPECT_NEAR(replacement.GetTime(), 0.1, 1e-6);
+  EXPECT_NEAR(Bone(0).position.z, 0.2f, 1e-5f);
+}
+
 }  // namespace
 }  // namespace graph_test
