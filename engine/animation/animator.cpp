@@ -4,7 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "engine/animation/playable_graph_internal.h"
+#include "engine/animation/graph/playable_graph_internal.h"
 #include "engine/animation/two_bone_ik.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/world.h"

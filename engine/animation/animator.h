@@ -24,7 +24,7 @@
 #include "engine/animation/animator_controller.h"
 #include "engine/animation/animator_state_info.h"
 #include "engine/animation/humanoid.h"
-#include "engine/animation/playable_graph.h"
+#include "engine/animation/graph/playable_graph.h"
 #include "engine/animation/pose.h"
 #include "engine/core/component.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/animation/animator_state_info.h"
-#include "engine/animation/playable_graph_internal.h"
+#include "engine/animation/graph/playable_graph_internal.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/animation/playable_graph.h"
-#include "engine/animation/playable_graph_internal.h"
+#include "engine/animation/graph/playable_graph.h"
+#include "engine/animation/graph/playable_graph_internal.h"
 
 namespace engine {
 

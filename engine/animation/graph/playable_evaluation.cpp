@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "engine/animation/animator.h"
-#include "engine/animation/playable_blend.h"
-#include "engine/animation/playable_graph.h"
-#include "engine/animation/playable_graph_internal.h"
+#include "engine/animation/graph/playable_blend.h"
+#include "engine/animation/graph/playable_graph.h"
+#include "engine/animation/graph/playable_graph_internal.h"
 #include "engine/core/log.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 // every callback may do to the graph (destroy nodes, its own node or the graph) is set out in
 // playable_graph.h.
 
-#include "engine/animation/playable_handle.h"
+#include "engine/animation/graph/playable_handle.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/animation/playable_blend.h"
+#include "engine/animation/graph/playable_blend.h"
 
 #include <algorithm>
 

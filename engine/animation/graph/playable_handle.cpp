@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/animation/avatar_mask.h"
-#include "engine/animation/playable_graph.h"
-#include "engine/animation/playable_graph_internal.h"
+#include "engine/animation/graph/playable_graph.h"
+#include "engine/animation/graph/playable_graph_internal.h"
 
 namespace engine {
 

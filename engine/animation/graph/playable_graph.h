@@ -51,8 +51,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/animation/animation_stream.h"
-#include "engine/animation/playable_behaviour.h"
-#include "engine/animation/playable_handle.h"
+#include "engine/animation/graph/playable_behaviour.h"
+#include "engine/animation/graph/playable_handle.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include "engine/animation/animator_controller.h"
 #include "engine/animation/avatar_mask.h"
 #include "engine/animation/humanoid.h"
-#include "engine/animation/playable_graph.h"
+#include "engine/animation/graph/playable_graph.h"
 #include "engine/animation/pose.h"
 
 namespace engine {

@@ -1,11 +1,11 @@
 // PlayableGraph: lifetime, play state, node creation and wiring, outputs. Evaluate is in
 // playable_evaluation.cpp.
 
-#include "engine/animation/playable_graph.h"
+#include "engine/animation/graph/playable_graph.h"
 
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
-#include "engine/animation/playable_graph_internal.h"
+#include "engine/animation/graph/playable_graph_internal.h"
 #include "engine/core/log.h"
 
 namespace engine {

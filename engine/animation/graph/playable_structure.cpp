@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/animation/playable_graph.h"
-#include "engine/animation/playable_graph_internal.h"
+#include "engine/animation/graph/playable_graph.h"
+#include "engine/animation/graph/playable_graph_internal.h"
 #include "engine/core/log.h"
 
 namespace engine {
