@@ -1,7 +1,7 @@
 #pragma once
 // Destruction of animation-graph node trees built by the animator (slot trees of clips, mixers).
 
-#include "engine/animation/playable_handle.h"
+#include "engine/animation/graph/playable_handle.h"
 
 namespace Zuv {
 

@@ -50,7 +50,7 @@
 #include "database/search/search_enums.h"
 #include "database/search/search_setups.h"
 #include "database/records/tags.h"
-#include "engine/animation/playable_graph.h"
+#include "engine/animation/graph/playable_graph.h"
 #include "engine/assets/asset_ref.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"

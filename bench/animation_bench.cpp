@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/animation/animator.h"
-#include "engine/animation/playable_graph.h"
+#include "engine/animation/graph/playable_graph.h"
 #include "engine/animation/skeleton_hierarchy.h"
 #include "samples/synthetic/synthetic_clips.h"
 #include "samples/synthetic/synthetic_humanoid.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Optional rig-constraint integration found on the animator's object or below it.
 
-#include "engine/animation/playable_graph.h"
+#include "engine/animation/graph/playable_graph.h"
 
 namespace engine {
 class Animator;

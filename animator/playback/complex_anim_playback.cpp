@@ -7,7 +7,7 @@
 
 #include "database/zuv_anim_data.h"
 #include "engine/animation/animation_clip.h"
-#include "engine/animation/playable_graph.h"
+#include "engine/animation/graph/playable_graph.h"
 #include "engine/math/scalar.h"
 
 namespace Zuv {

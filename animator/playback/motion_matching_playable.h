@@ -2,7 +2,7 @@
 // The script node at the top of an animator's chain: when the graph prepares a frame it runs the
 // animator's phase 2 (complete the search, transition, blend), unless the animator is paused.
 
-#include "engine/animation/playable_behaviour.h"
+#include "engine/animation/graph/playable_behaviour.h"
 #include "engine/core/object.h"
 
 namespace Zuv {

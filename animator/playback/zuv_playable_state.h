@@ -9,7 +9,7 @@
 
 #include "animator/zuv_animator_enums.h"
 #include "database/records/anim_types.h"
-#include "engine/animation/playable_handle.h"
+#include "engine/animation/graph/playable_handle.h"
 
 namespace Zuv {
 

@@ -12,7 +12,7 @@
 #include "animator/playback/zuv_slot_blending.h"
 #include "database/zuv_anim_data.h"
 #include "engine/animation/animation_clip.h"
-#include "engine/animation/playable_graph.h"
+#include "engine/animation/graph/playable_graph.h"
 #include "samples/synthetic/synthetic_humanoid.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "animator/zuv_utility.h"
 #include "database/records/pose_data.h"
 #include "database/zuv_anim_data.h"
-#include "engine/animation/playable_graph.h"
+#include "engine/animation/graph/playable_graph.h"
 #include "engine/core/world.h"
 #include "samples/demo/animator_character.h"
 #include "tests/support/animator_test_database.h"

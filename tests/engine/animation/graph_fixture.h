@@ -10,7 +10,7 @@
 
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/humanoid.h"
-#include "engine/animation/playable_graph.h"
+#include "engine/animation/graph/playable_graph.h"
 #include "engine/animation/pose.h"
 #include "tests/support/glm_expect.h"
 
