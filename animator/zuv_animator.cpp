@@ -442,10 +442,10 @@ void ZuvAnimator::UpdatePlaybackSpeed() {
   const float target = DesiredPlaybackSpeed * UserPlaybackSpeedMultiplier;
   if (std::fabs(target - m_playbackSpeed) <= 0.001f) return;
   const float step = m_playbackSpeedSmoothRate * p_currentDeltaTime;
-  const float previous = m_playbackSpeed;
   if (std::fabs(target - m_playbackSpeed) <= step) m_playbackSpeed = target;
   else m_playbackSpeed += target > m_playbackSpeed ? step : -step;
-  ApplyPlaybackSpeedToSlots(previous);
+  // Only the field moves: slots take the speed up when they are set up, and the timers and fades
+  // advance by it from the next frame on.
 }
 
 void ZuvAnimator::ApplyPlaybackSpeedToSlots(float previous) {

@@ -164,8 +164,9 @@ void ZuvAnimator::ComputeCurrentPose() {
   cur.TracksId = nearer.TracksId;
   cur.PrimaryClipId = nearer.PrimaryClipId;
   cur.AnimType = nearer.AnimType;
-  // The playback time of the pose reached, read by the same-animation window of the search.
-  cur.Time = nearer.Time;
+  // Time, Favour and FavourTags are not refreshed: they keep the values of the last full copy
+  // (start-up, data swap, or the copy above when the dominant slot plays another data set), and the
+  // same-animation window of the search compares against that time.
   cur.LastPoseId = from->PoseId;
   cur.NextPoseId = to->PoseId;
   cur.GenericTags = to->GenericTags;
@@ -273,10 +274,9 @@ void ZuvAnimator::SchedulePoseSearch() {
   const ZuvNativeAnimData* native = m_currentNative.get();
   if (!native) return;
   if (!m_enforcePoseSearch && m_nextPoseToleranceTest) {
-    // The successor of the pose the chosen animation has reached now (the chosen pose itself stays
-    // where the clip started).
-    const PoseData* reached = PoseAt(m_curChosenPoseId);
-    const PoseData* next = reached ? PoseAt(reached->NextPoseId) : nullptr;
+    // The chosen pose's own successor: while the goal stays close to it, the chosen animation plays
+    // on without a search.
+    const PoseData* next = PoseAt(m_chosenPose.NextPoseId);
     if (next && !Any(next->Tags & ETags::DoNotUse) && CloseEnoughTest(*next)) {
       m_timeSinceMotionUpdate = 0.0f;
       return;
