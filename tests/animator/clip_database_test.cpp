@@ -20,9 +20,9 @@ std::string DominantClipName(const Zuv::ZuvAnimator& animator) {
 
 // The synthetic locomotion clips sampled into a database, played by a character in the frame loop.
 TEST(AnimatorClipDatabaseTest, WalksForwardUnderAForwardGoalAndSettlesWhenItStops) {
-  ZuvSamples::SyntheticClipDatabaseSpec spec;
-  spec.clipNames.clear();  // every synthetic clip
-  ZuvSamples::SyntheticClipDatabase db = ZuvSamples::MakeSyntheticClipDatabase(spec);
+  ZuvSamples::SyntheticClipDatabaseDesc layout;
+  layout.clipNames.clear();  // every synthetic clip
+  ZuvSamples::SyntheticClipDatabase db = ZuvSamples::MakeSyntheticClipDatabase(layout);
   ASSERT_GT(db.data->Poses.size(), 100u);
   engine::LogCapture log;
   engine::World world;

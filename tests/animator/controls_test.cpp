@@ -21,13 +21,13 @@ class AnimatorControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     d0 = ZuvTest::MakeAnimatorTestDatabase();
-    ZuvTest::AnimatorTestDatabaseSpec spec;
-    spec.predictionTimes = {-0.3f, 0.3f, 0.6f, 0.9f};
-    spec.poseInterval = 0.1f;
-    spec.startPoseId = 3;
-    spec.clips = {{"walk", 1.0f, true}, {"run", 2.0f, true}, {"idle", 1.0f, true}, {"turn", 1.0f, false}};
-    spec.seed = 11;
-    d1 = ZuvTest::MakeAnimatorTestDatabase(spec);
+    ZuvTest::AnimatorTestDatabaseDesc layout;
+    layout.predictionTimes = {-0.3f, 0.3f, 0.6f, 0.9f};
+    layout.poseInterval = 0.1f;
+    layout.startPoseId = 3;
+    layout.clips = {{"walk", 1.0f, true}, {"run", 2.0f, true}, {"idle", 1.0f, true}, {"turn", 1.0f, false}};
+    layout.seed = 11;
+    d1 = ZuvTest::MakeAnimatorTestDatabase(layout);
     // A second named calibration set in the first data.
     auto fast = std::make_shared<Zuv::CalibrationData>(*d0.data->CalibrationSets[0]);
     fast->CalibrationName = "Fast";

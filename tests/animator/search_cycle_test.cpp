@@ -263,7 +263,7 @@ TEST_F(AnimatorSearchTest, TheSearchPicksTheReferenceWinnerAcrossTheCostKinds) {
   int cases = 0, ties = 0;
   for (int joints : {1, 3, 4, 8}) {
     for (const std::vector<float>& times : timesByCount) {
-      ZuvTest::AnimatorTestDatabaseSpec layout;
+      ZuvTest::AnimatorTestDatabaseDesc layout;
       layout.jointCount = joints;
       layout.predictionTimes = times;
       layout.seed = static_cast<std::uint32_t>(100 + joints * 13 + static_cast<int>(times.size()));
@@ -557,9 +557,9 @@ TEST_F(AnimatorSearchTest, ALoopExactlyAtItsEndCountsFromItsFirstPose) {
 }
 
 TEST_F(AnimatorSearchTest, ANonLoopingChosenClipPastItsEndStaysOnItsLastPoseButOne) {
-  ZuvTest::AnimatorTestDatabaseSpec spec;
-  spec.poseInterval = 0.125f;
-  ZuvTest::AnimatorTestDatabase exact = ZuvTest::MakeAnimatorTestDatabase(spec);
+  ZuvTest::AnimatorTestDatabaseDesc layout;
+  layout.poseInterval = 0.125f;
+  ZuvTest::AnimatorTestDatabase exact = ZuvTest::MakeAnimatorTestDatabase(layout);
   const int vault = exact.firstPose[2];  // 1 s, not looping: poses at 0, 0.125, ... 1.0
   exact.data->StartPoseId = vault;
   AnimatorCharacter c = factory.Build(world, exact.data.get());
@@ -716,9 +716,9 @@ TEST_F(AnimatorSearchTest, NextPoseToleranceComparesTheGoalWithTheChosenPosesSuc
 class AnimatorGoalTest : public AnimatorSearchTest {
  protected:
   void SetUp() override {
-    ZuvTest::AnimatorTestDatabaseSpec spec;
-    spec.predictionTimes = {-0.5f, 0.0f, 0.5f, 1.0f};
-    db = ZuvTest::MakeAnimatorTestDatabase(spec);
+    ZuvTest::AnimatorTestDatabaseDesc layout;
+    layout.predictionTimes = {-0.5f, 0.0f, 0.5f, 1.0f};
+    db = ZuvTest::MakeAnimatorTestDatabase(layout);
   }
   AnimatorCharacter Still() {
     AnimatorCharacter c = Build();

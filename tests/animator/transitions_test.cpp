@@ -21,9 +21,9 @@ using ZuvSamples::AnimatorCharacter;
 class AnimatorTransitionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ZuvTest::AnimatorTestDatabaseSpec spec;
-    spec.clips.push_back({"jog", 1.5f, true});  // clip 3
-    db = ZuvTest::MakeAnimatorTestDatabase(spec);
+    ZuvTest::AnimatorTestDatabaseDesc layout;
+    layout.clips.push_back({"jog", 1.5f, true});  // clip 3
+    db = ZuvTest::MakeAnimatorTestDatabase(layout);
   }
   // A started character that never searches, so only the test's transitions happen.
   AnimatorCharacter Start(float dt = 0.05f) {
