@@ -17,22 +17,8 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
-#include "engine/jobs/jobs.h"
 
 namespace Zuv {
-
-int ZuvAnimator::s_zuvAnimatorCount = 0;
-int ZuvAnimator::s_curZuvAnimatorId = 0;
-int ZuvAnimator::s_zuvAnimatorStack = 0;
-int64_t ZuvAnimator::s_batchFrame = -1;
-
-namespace {
-std::function<void()>& FlushObserver() {
-  static std::function<void()> observer;
-  return observer;
-}
-constexpr float kLargestFloat = 3.4028235e38f;
-}  // namespace
 
 ZuvAnimator::ZuvAnimator() = default;
 
@@ -42,19 +28,10 @@ ZuvAnimator::~ZuvAnimator() {
   SetCounted(false);
 }
 
-void ZuvAnimator::SetJobFlushObserver(std::function<void()> observer) {
-  FlushObserver() = std::move(observer);
-}
-
-void ZuvAnimator::FlushScheduledJobs() {
-  engine::Jobs::ScheduleBatchedJobs();
-  if (FlushObserver()) FlushObserver()();
-}
-
 void ZuvAnimator::SetCounted(bool counted) {
   if (counted == m_counted) return;
   m_counted = counted;
-  s_zuvAnimatorCount += counted ? 1 : -1;
+  ZuvJobBatching::Count(counted);
 }
 
 // ---- Engine handlers ----------------------------------------------------------------------------
@@ -71,8 +48,8 @@ void ZuvAnimator::OnEnable() {
 void ZuvAnimator::OnDisable() {
   Pause();
   if (IZuvTrajectory* generator = p_trajectoryGenerator.Get()) generator->ResetMotion(0.0f);
-  m_poseJobHandle.Complete();
-  m_trajJobHandle.Complete();
+  m_search.m_poseJobHandle.Complete();
+  m_search.m_trajJobHandle.Complete();
   if (m_motionMatchPlayable.IsValid()) m_motionMatchPlayable.SetInputWeight(0, 0.0f);
   StopJobs();
   // Not counted while disabled, whatever the engine reports as "enabled" inside this handler.
@@ -86,10 +63,7 @@ void ZuvAnimator::OnDestroy() {
   m_graph = engine::PlayableGraph();
   m_animMixerConnected = false;
   ReleaseData();
-  m_poseCosts.Dispose();
-  m_trajCosts.Dispose();
-  m_chosenPoseIds.Dispose();
-  m_chosenPoseCosts.Dispose();
+  m_search.Dispose();
   m_initialized = false;
 }
 
@@ -164,7 +138,7 @@ void ZuvAnimator::Initialize() {
   engine::GameObject* object = GetGameObject();
   if (!object) return;
 
-  // 2. Data, animation root, engine animator.
+  // The first data entry, the animation root and the engine animator below it.
   ZuvAnimData* data = m_animData.empty() ? nullptr : m_animData[0].Get();
   if (!data || data->Poses.empty() || data->Clips.empty()) {
     engine::Log::Error("ZuvAnimator: Initialize - the first animation data entry is missing or has no poses "
@@ -185,7 +159,8 @@ void ZuvAnimator::Initialize() {
     return;
   }
 
-  // 3. Trajectory generators: the first enabled one, else the first.
+  // Trajectory generators, each told the prediction times: the first enabled one is current, else the
+  // first.
   m_trajectoryGenerators.clear();
   p_trajectoryGenerator.Reset();
   for (IZuvTrajectory* generator : object->GetComponents<IZuvTrajectory>()) {
@@ -196,16 +171,16 @@ void ZuvAnimator::Initialize() {
   if (!p_trajectoryGenerator && !m_trajectoryGenerators.empty())
     p_trajectoryGenerator = m_trajectoryGenerators.front();
 
-  // 4. Root-motion handler.
+  // Root-motion handler, or a basic applicator when the mode needs one.
   m_rootMotion.Reset(root->GetGameObject().GetComponentInChildren<IZuvRootMotion>());
   if (!m_rootMotion && (m_rootMotionMode == EZuvRootMotion::RootMotionApplicator ||
                         m_rootMotionMode == EZuvRootMotion::RootMotionApplicator_AngularErrorWarpingOnly))
     AddBasicRootMotionApplicator();
 
-  // 5. Rig integration.
+  // Rig integration.
   p_riggingIntegration.Reset(object->GetComponentInChildren<IZuvEngineRiggingIntegration>());
 
-  // 6. First future prediction time.
+  // Index of the first future prediction time.
   for (size_t i = 0; i < data->PosePredictionTimes.size(); ++i) {
     if (data->PosePredictionTimes[i] > 0.0f) {
       m_startFutureTrajIndex = static_cast<int>(i);
@@ -213,19 +188,19 @@ void ZuvAnimator::Initialize() {
     }
   }
 
-  // 7.
+  // Playback speed targets and warp accumulators start neutral.
   DesiredPlaybackSpeed = m_playbackSpeed;
   UserPlaybackSpeedMultiplier = 1.0f;
   PosWarpThisFrame = glm::vec3(0.0f);
   RotWarpThisFrame = 0.0f;
 
-  // 9. State machine: Idle, Matching (current), Event, LoopBlend.
+  // State machine: Idle, Matching (current), Event, LoopBlend.
   m_fsm.AddState(std::make_unique<StateIdle>(*this), EZuvStates::Idle, false);
   m_fsm.AddState(std::make_unique<StateMatching>(*this), EZuvStates::Matching, true);
   m_fsm.AddState(std::make_unique<StateEvent>(*this), EZuvStates::Event, false);
   m_fsm.AddState(std::make_unique<StateLoopBlend>(*this), EZuvStates::LoopBlend, false);
 
-  // 10, 11. Goal arrays, working poses.
+  // Goal arrays of one point per prediction time; current and chosen (start) pose.
   const size_t pointCount = data->PosePredictionTimes.size();
   m_desiredGoalBase.assign(pointCount, TrajectoryPoint());
   m_desiredGoal.assign(pointCount, TrajectoryPoint());
@@ -243,19 +218,19 @@ void ZuvAnimator::Initialize() {
     m_transitionMethod = ETransitionMethod::Blend;
   }
 
-  // 13.
+  // The animator's own graph, unless it is built inside a caller's.
   if (!p_DIYPlayableGraph) SetupAnimator();
 
-  // 14.
+  // Search and chosen-pose timers start at 0, so the first search waits one update interval.
   m_timeSinceMotionUpdate = 0.0f;
   m_timeSinceMotionChosen = 0.0f;
 
-  // 15. Longitudinal warper.
+  // Longitudinal warper; stride warping without one falls back to none.
   m_longErrorWarper.Reset(object->GetComponentInChildren<ILongitudinalWarper>());
   if (!m_longErrorWarper && m_longErrorWarpType == ELongitudinalErrorWarp::Stride)
     m_longErrorWarpType = ELongitudinalErrorWarp::None;
 
-  // 16. Native copies of every data asset; this animator counts as one user of each, once.
+  // Native copies of every data asset; this animator counts as one user of each, once.
   m_usedData.clear();
   for (engine::AssetRef<ZuvAnimData>& entry : m_animData) {
     ZuvAnimData* asset = entry.Get();
@@ -267,39 +242,30 @@ void ZuvAnimator::Initialize() {
     m_usedData.push_back({engine::Handle<ZuvAnimData>(asset), generation});
   }
 
-  // 17, 19. Cost buffers for the largest data set.
+  // Cost buffers for the largest data set.
   int largest = 0;
   for (UsedData& used : m_usedData)
     if (ZuvAnimData* asset = used.data.Get()) largest = std::max(largest, asset->MaxPoseUseCount());
   AllocateCostBuffers(largest);
 
-  // 18. Cost-job binding.
+  // Cost-job binding for the current data's counts.
   SetupJobDelegates();
 
-  // 20. Calibration.
+  // Start calibration: the override's set 0 when compatible, else the data's.
   SelectStartCalibration();
 
   // The native copy for the required tags is fetched once everything it may need (delegates,
   // calibration, slots) exists, since a missing copy starts the idle state at once.
   FetchNativeAnimData();
 
-  // 21 - 23.
+  // Extensions, then counted for batching and announced as set up.
   SetupExtensions();
   m_initialized = true;
   SetCounted(RunsPhase1());
   m_onSetupComplete.Invoke();
 }
 
-void ZuvAnimator::AllocateCostBuffers(int poseCount) {
-  StopJobs();
-  poseCount = std::max(poseCount, 0);
-  const int batches = (poseCount + k_minimaBatchSize - 1) / k_minimaBatchSize;
-  m_poseCosts = engine::NativeArray<float>(poseCount);
-  m_trajCosts = engine::NativeArray<float>(poseCount);
-  m_chosenPoseIds = engine::NativeArray<int>(batches);
-  m_chosenPoseCosts = engine::NativeArray<float>(batches);
-  for (float& cost : m_chosenPoseCosts) cost = kLargestFloat;
-}
+void ZuvAnimator::AllocateCostBuffers(int poseCount) { m_search.Allocate(poseCount); }
 
 void ZuvAnimator::SelectStartCalibration() {
   ZuvAnimData* data = CurrentAnimData();
@@ -333,7 +299,7 @@ void ZuvAnimator::FetchNativeAnimData() {
   if (found) {
     m_currentNative = std::move(found);
     // A copy may hold more poses than the buffers were sized for (data changed since start-up).
-    if (m_currentNative->PoseCount() > m_poseCosts.Length()) AllocateCostBuffers(m_currentNative->PoseCount());
+    if (!m_search.Fits(m_currentNative->PoseCount())) AllocateCostBuffers(m_currentNative->PoseCount());
     return;
   }
   BeginIdle();
@@ -369,15 +335,15 @@ void ZuvAnimator::SetupAnimator() {
   engine::Animator* animator = p_animator.Get();
   if (!object || !data || !animator) return;
 
-  // 1. The graph, named after the character.
+  // The graph, named after the character.
   m_graph = engine::PlayableGraph::Create(object->GetName() + "_MotionMatching");
   m_ownsGraph = true;
   m_graph.SetTimeUpdateMode(engine::EGraphUpdateMode::GameTime);
-  // 2 to 8. Script node, layer mixer, motion-matching mixer, controller layer, slots.
+  // Script node, layer mixer, motion-matching mixer, controller layer, slots.
   BuildMotionMatchingChain(true);
   m_motionMatchPlayable.SetTraversalMode(engine::EPlayableTraversalMode::Passthrough);
 
-  // 9, 10. Play on the engine animator.
+  // Output to the engine animator, then play.
   engine::PlayableOutput output = m_graph.CreateAnimationOutput("Animation", animator);
   output.SetSourcePlayable(m_motionMatchPlayable);
   m_graph.Play();
@@ -454,27 +420,7 @@ void ZuvAnimator::ZuvUpdate_Phase1() {
   BatchJobs();
 }
 
-void ZuvAnimator::BatchJobs() {
-  // The per-frame counters start afresh each frame, so an animator that stopped mid-frame (destroyed,
-  // disabled) cannot leave them off by one for good.
-  const int64_t frame = engine::Time::FrameCount();
-  if (frame != s_batchFrame) {
-    s_batchFrame = frame;
-    s_curZuvAnimatorId = 0;
-    s_zuvAnimatorStack = 0;
-  }
-  ++s_curZuvAnimatorId;
-  ++s_zuvAnimatorStack;
-  if (s_zuvAnimatorStack == k_scheduleBatchSize) {
-    s_zuvAnimatorStack = 0;
-    FlushScheduledJobs();
-    if (s_zuvAnimatorCount == s_curZuvAnimatorId) s_curZuvAnimatorId = 0;
-  } else if (s_zuvAnimatorCount == s_curZuvAnimatorId) {
-    s_curZuvAnimatorId = 0;
-    s_zuvAnimatorStack = 0;
-    FlushScheduledJobs();
-  }
-}
+void ZuvAnimator::BatchJobs() { ZuvJobBatching::OnPhase1(engine::Time::FrameCount()); }
 
 void ZuvAnimator::ZuvUpdate_Phase2() {
   m_fsm.Update_Phase2();
@@ -496,10 +442,10 @@ void ZuvAnimator::UpdatePlaybackSpeed() {
   const float target = DesiredPlaybackSpeed * UserPlaybackSpeedMultiplier;
   if (std::fabs(target - m_playbackSpeed) <= 0.001f) return;
   const float step = m_playbackSpeedSmoothRate * p_currentDeltaTime;
-  const float previous = m_playbackSpeed;
   if (std::fabs(target - m_playbackSpeed) <= step) m_playbackSpeed = target;
   else m_playbackSpeed += target > m_playbackSpeed ? step : -step;
-  ApplyPlaybackSpeedToSlots(previous);
+  // Only the field moves: slots take the speed up when they are set up, and the timers and fades
+  // advance by it from the next frame on.
 }
 
 void ZuvAnimator::ApplyPlaybackSpeedToSlots(float previous) {

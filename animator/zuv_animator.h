@@ -16,13 +16,15 @@
 //     state phase 2 (Matching: complete the search, pick the cheapest pose, transition) ->
 //     slot blending -> complex animations -> playback speed -> layers -> extensions
 //   after the frame: footstep callbacks, post extensions.
-// Jobs of up to k_scheduleBatchSize animators are handed to the workers together; every result is
-// read only after its handle is completed on the main thread.
+// Jobs of up to k_scheduleBatchSize animators are handed to the workers together (ZuvJobBatching);
+// every result is read only after its handle is completed on the main thread.
 //
-// Files: zuv_animator.cpp (start-up, lifecycle, frame phases, batching, footsteps),
-// zuv_animator_search.cpp (search cycle), zuv_animator_slots.cpp (transitions; the slot mechanics
-// are ComplexAnimPlayback and ZuvSlotBlending), zuv_animator_controls.cpp (run-time controls, layer
-// fades), zuv_animator_root_motion.cpp, zuv_animator_curves.cpp, zuv_animator_states.cpp.
+// Files: zuv_animator.cpp (start-up, lifecycle, frame phases, footsteps), search/zuv_animator_search.cpp
+// (search cycle), search/zuv_search_state.h (its buffers, handles and statistics),
+// search/zuv_job_batching.h (the class-wide batching counters), playback/zuv_animator_slots.cpp
+// (transitions; the slot mechanics are ComplexAnimPlayback and ZuvSlotBlending),
+// zuv_animator_controls.cpp (run-time controls, layer fades), zuv_animator_root_motion.cpp,
+// zuv_animator_curves.cpp, states/zuv_animator_states.cpp.
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +32,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -42,6 +45,8 @@
 #include "animator/interfaces/i_zuv_root_motion.h"
 #include "animator/interfaces/i_zuv_trajectory.h"
 #include "animator/playback/complex_anim_playback.h"
+#include "animator/search/zuv_job_batching.h"
+#include "animator/search/zuv_search_state.h"
 #include "animator/zuv_animator_enums.h"
 #include "animator/playback/zuv_playable_state.h"
 #include "database/records/calibration_data.h"
@@ -89,8 +94,8 @@ class ZuvAnimator : public engine::Component {
   using IntEvent = engine::Event<int>;
   using PoseChangeEvent = engine::Event<const PoseChangeData&>;
 
-  static constexpr int k_minimaBatchSize = 64;
-  static constexpr int k_scheduleBatchSize = 8;
+  static constexpr int k_minimaBatchSize = ZuvSearchState::k_minimaBatchSize;
+  static constexpr int k_scheduleBatchSize = ZuvJobBatching::k_scheduleBatchSize;
 
   ZuvAnimator();
   ~ZuvAnimator() override;
@@ -389,31 +394,33 @@ class ZuvAnimator : public engine::Component {
   void SetIdleBlendTime(float seconds) { SetMatchBlendTime(seconds); }
   float EventBlendTime() const { return m_matchBlendTime; }
   void SetEventBlendTime(float seconds) { SetMatchBlendTime(seconds); }
-  bool HasTrajectoryJob() const { return static_cast<bool>(m_trajJobDelegate); }
-  bool HasPoseJob() const { return static_cast<bool>(m_poseJobDelegate); }
-  const engine::NativeArray<float>& PoseCosts() const { return m_poseCosts; }
-  const engine::NativeArray<float>& TrajCosts() const { return m_trajCosts; }
-  const engine::NativeArray<int>& ChosenPoseIds() const { return m_chosenPoseIds; }
-  const engine::NativeArray<float>& ChosenPoseCosts() const { return m_chosenPoseCosts; }
+  bool HasTrajectoryJob() const { return static_cast<bool>(m_search.m_trajJobDelegate); }
+  bool HasPoseJob() const { return static_cast<bool>(m_search.m_poseJobDelegate); }
+  const engine::NativeArray<float>& PoseCosts() const { return m_search.m_poseCosts; }
+  const engine::NativeArray<float>& TrajCosts() const { return m_search.m_trajCosts; }
+  const engine::NativeArray<int>& ChosenPoseIds() const { return m_search.m_chosenPoseIds; }
+  const engine::NativeArray<float>& ChosenPoseCosts() const { return m_search.m_chosenPoseCosts; }
   // Searches whose costs were scheduled and completed since start-up (diagnostics and tests).
-  int SearchCount() const { return m_searchCount; }
+  int SearchCount() const { return m_search.m_searchCount; }
   // Cost of the last search's winner (the largest finite float when nothing was found).
-  float LastChosenCost() const { return m_lastChosenCost; }
+  float LastChosenCost() const { return m_search.m_lastChosenCost; }
   // Database pose id of the last search's winner, -1 before the first or when nothing was found.
-  int LastSearchWinner() const { return m_lastSearchWinner; }
+  int LastSearchWinner() const { return m_search.m_lastSearchWinner; }
   // Main-thread seconds of the searches so far (scheduling in phase 1 plus completion, minima and
   // decision in phase 2; the jobs' worker time in between is not counted).
-  double TotalSearchSeconds() const { return m_totalSearchSeconds; }
-  double MaxSearchSeconds() const { return m_maxSearchSeconds; }
+  double TotalSearchSeconds() const { return m_search.m_totalSearchSeconds; }
+  double MaxSearchSeconds() const { return m_search.m_maxSearchSeconds; }
 
-  // ---- Class-wide batching counters -------------------------------------------------------------
+  // ---- Class-wide batching counters (ZuvJobBatching) --------------------------------------------
   // Animators that are initialised, connected (own graph built, or a caller's chain made), enabled
   // and not paused.
-  static int ZuvAnimatorCount() { return s_zuvAnimatorCount; }
-  static int CurZuvAnimatorId() { return s_curZuvAnimatorId; }
-  static int ZuvAnimatorStack() { return s_zuvAnimatorStack; }
+  static int ZuvAnimatorCount() { return ZuvJobBatching::ZuvAnimatorCount(); }
+  static int CurZuvAnimatorId() { return ZuvJobBatching::CurZuvAnimatorId(); }
+  static int ZuvAnimatorStack() { return ZuvJobBatching::ZuvAnimatorStack(); }
   // Called after each hand-over of the scheduled jobs to the workers (tests, profiling).
-  static void SetJobFlushObserver(std::function<void()> observer);
+  static void SetJobFlushObserver(std::function<void()> observer) {
+    ZuvJobBatching::SetJobFlushObserver(std::move(observer));
+  }
 
  private:
   class StateMatching;
@@ -464,16 +471,12 @@ class ZuvAnimator : public engine::Component {
   static void SetClipSpeeds(engine::PlayableHandle node, double speed);
   CalibrationModule* CompatibleOverride() const;
   void ReleaseData();
-  static void FlushScheduledJobs();
 
   bool m_initialized = false;
-  bool m_counted = false;      // this animator is part of s_zuvAnimatorCount
+  bool m_counted = false;      // this animator is part of ZuvJobBatching's animator count
   bool m_isPaused = false;
   bool m_ownsGraph = false;
   bool m_animMixerConnected = false;
-  bool m_searchScheduled = false;  // cost jobs scheduled this cycle and not finalised yet
-  int m_scheduledPoseCount = 0;    // packed poses covered by the scheduled cost jobs
-  bool m_reportedNoCandidate = false;
 
   float m_timeSinceMotionUpdate = 0.0f;
   float m_timeSinceMotionChosen = 0.0f;
@@ -521,17 +524,8 @@ class ZuvAnimator : public engine::Component {
   std::vector<TrajectoryPoint> m_desiredGoal;
   FSM m_fsm;
 
-  engine::NativeArray<float> m_poseCosts;
-  engine::NativeArray<float> m_trajCosts;
-  engine::NativeArray<int> m_chosenPoseIds;
-  engine::NativeArray<float> m_chosenPoseCosts;
-  // Cost-job set-ups bound once per data set (by point count, and by joint count and match method);
-  // null when the data's counts have none.
-  GenerateTrajectoryJob m_trajJobDelegate = nullptr;
-  GeneratePoseJob m_poseJobDelegate = nullptr;
-  engine::JobHandle m_poseJobHandle;
-  engine::JobHandle m_trajJobHandle;
-  engine::JobHandle m_minimaJobHandle;
+  // Cost buffers, job binding, jobs in flight and search statistics.
+  ZuvSearchState m_search;
 
   int m_curBlendSpaceChannel = 0;
   glm::vec2 m_blendSpacePosition{0.0f};
@@ -539,18 +533,6 @@ class ZuvAnimator : public engine::Component {
   std::vector<float> m_blendSpaceWeightings;
   std::vector<const ZuvAnimData*> m_slotData;
   std::unordered_map<int, float> m_cachedCurveValues;  // data by id for the composite update (reused)
-
-  int m_searchCount = 0;
-  double m_scheduleSeconds = 0.0;  // main-thread time of the pending search's scheduling
-  double m_totalSearchSeconds = 0.0;
-  double m_maxSearchSeconds = 0.0;
-  float m_lastChosenCost = 3.4028235e38f;
-  int m_lastSearchWinner = -1;
-
-  static int s_zuvAnimatorCount;
-  static int s_curZuvAnimatorId;
-  static int s_zuvAnimatorStack;
-  static int64_t s_batchFrame;  // frame the two per-frame counters belong to
 };
 
 }  // namespace Zuv

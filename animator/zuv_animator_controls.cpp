@@ -40,15 +40,7 @@ void ZuvAnimator::SetIsPaused(bool paused) {
   SetCounted(RunsPhase1());
 }
 
-void ZuvAnimator::StopJobs() {
-  m_poseJobHandle.Complete();
-  m_trajJobHandle.Complete();
-  m_minimaJobHandle.Complete();
-  m_poseJobHandle = {};
-  m_trajJobHandle = {};
-  m_minimaJobHandle = {};
-  m_searchScheduled = false;
-}
+void ZuvAnimator::StopJobs() { m_search.StopJobs(); }
 
 void ZuvAnimator::SetMatchBlendTime(float seconds) { m_matchBlendTime = std::clamp(seconds, 0.0001f, 5.0f); }
 
@@ -89,7 +81,7 @@ void ZuvAnimator::SwapAnimData(int id, int startPoseId) {
   // Data put into the list after start-up gets this animator as a user now, once.
   if (std::none_of(m_usedData.begin(), m_usedData.end(), [data](const UsedData& used) { return used.data.Get() == data; }))
     m_usedData.push_back({engine::Handle<ZuvAnimData>(data), data->InitializeNativeData()});
-  if (data->MaxPoseUseCount() > m_poseCosts.Length()) AllocateCostBuffers(data->MaxPoseUseCount());
+  if (!m_search.Fits(data->MaxPoseUseCount())) AllocateCostBuffers(data->MaxPoseUseCount());
 
   m_currentAnimData.Reset(data);
   m_queueAnimDataSwapId = -1;

@@ -15,14 +15,14 @@ namespace {
 bool Smoke() { return std::getenv("ZUV_BENCH_SMOKE") != nullptr; }
 
 std::unique_ptr<Zuv::ZuvAnimData> MakeDatabase(int poses) {
-    ZuvSamples::SyntheticDatabaseSpec spec;
-    spec.poseCount = Smoke() ? std::min(poses, 1000) : poses;
-    spec.jointCount = 8;
-    spec.pointCount = 12;
-    spec.clipCount = 100;
-    spec.tagCycle = {Zuv::ETags::None, Zuv::ETags::Tag1, Zuv::ETags::Tag2};
-    spec.doNotUseEvery = 50;
-    return ZuvSamples::MakeSyntheticDatabase(spec);
+    ZuvSamples::SyntheticDatabaseDesc layout;
+    layout.poseCount = Smoke() ? std::min(poses, 1000) : poses;
+    layout.jointCount = 8;
+    layout.pointCount = 12;
+    layout.clipCount = 100;
+    layout.tagCycle = {Zuv::ETags::None, Zuv::ETags::Tag1, Zuv::ETags::Tag2};
+    layout.doNotUseEvery = 50;
+    return ZuvSamples::MakeSyntheticDatabase(layout);
 }
 
 // First use builds one copy per tag set (three here); release disposes them.

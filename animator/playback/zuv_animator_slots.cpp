@@ -56,10 +56,10 @@ void ZuvAnimator::TransitionToPose(int poseId, float speedMod, float timeOffset)
       timeOffset -= P;
     }
   }
+  // The timers restart, but the chosen pose stays the last searched one; the manual pose reaches the
+  // current pose through the dominant slot.
   m_timeSinceMotionUpdate = 0.0f;
   m_timeSinceMotionChosen = 0.0f;
-  // The manual choice becomes the chosen pose, so later searches and the current pose follow it.
-  m_chosenPose = p;
   TransitionToPose(p, speedMod, timeOffset);
 }
 
@@ -131,11 +131,7 @@ void ZuvAnimator::ResetPose() {
   const ZuvAnimData* data = CurrentAnimData();
   const PoseData* start = data ? PoseAt(data->StartPoseId) : nullptr;
   if (!start) return;
-  // As with a manual transition, the cut's pose becomes the chosen pose with fresh timers, so the
-  // chosen-pose walk and the next search start from it.
-  m_chosenPose = *start;
-  m_timeSinceMotionChosen = 0.0f;
-  m_timeSinceMotionUpdate = 0.0f;
+  // A cut only: the chosen pose and the timers stay as they are.
   JumpToPose(*start, 1.0f, 0.0f);
 }
 

@@ -49,10 +49,11 @@ int ZuvSlotBlending::ChooseSlot(const std::vector<ZuvPlayableState>& slots) {
   return chosen;
 }
 
-void ZuvSlotBlending::BeginDecay(ZuvPlayableState& slot) {
-  if (slot.BlendStatus == EBlendStatus::None) return;
+void ZuvSlotBlending::BeginDecay(ZuvPlayableState& slot, int animDataId) {
   slot.DecayAge = 0.0f;
-  if (slot.BlendStatus != EBlendStatus::Dominant) slot.BlendStatus = EBlendStatus::Decaying;
+  slot.AnimDataId = animDataId;
+  if (slot.BlendStatus != EBlendStatus::None && slot.BlendStatus != EBlendStatus::Dominant)
+    slot.BlendStatus = EBlendStatus::Decaying;
 }
 
 SlotTransitionResult ZuvSlotBlending::BlendToPose(const SlotSetupContext& context, const PoseData& pose,
@@ -62,7 +63,7 @@ SlotTransitionResult ZuvSlotBlending::BlendToPose(const SlotSetupContext& contex
   // Checked before the old primary starts to decay, so a refused pose leaves the blend as it was.
   const int chosen = ChooseSlot(slots);
   if (chosen < 0 || !slots[static_cast<size_t>(chosen)].ParentMixer.IsValid()) return {};
-  if (InRange(slots, primarySlot)) BeginDecay(slots[static_cast<size_t>(primarySlot)]);
+  if (InRange(slots, primarySlot)) BeginDecay(slots[static_cast<size_t>(primarySlot)], context.AnimDataId);
   const SlotSetupResult setup =
       ComplexAnimPlayback::SetupPoseInSlot(context, pose, slots[static_cast<size_t>(chosen)], speedMod, timeOffset);
   if (!setup.Played) return {};

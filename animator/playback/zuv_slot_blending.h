@@ -62,11 +62,10 @@ class ZuvSlotBlending {
   // on ties). -1 for no slots.
   static int ChooseSlot(const std::vector<ZuvPlayableState>& slots);
 
-  // The previous primary slot starts to decay: DecayAge 0, status Decaying unless it is Dominant.
-  // A free slot stays free (it would otherwise block the free-slot choice with weight 0). The slot
-  // keeps the AnimDataId it was set up with (the incoming slot gets the current data's id), so a
-  // slot still playing the previous data after a swap is not mistaken for one of the new data.
-  static void BeginDecay(ZuvPlayableState& slot);
+  // The previous primary slot starts to decay: DecayAge 0, AnimDataId = `animDataId` (the current
+  // data's), status Decaying unless it is Dominant. A free slot stays free (it would otherwise block
+  // the free-slot choice with weight 0).
+  static void BeginDecay(ZuvPlayableState& slot, int animDataId);
 
   // Cross-fade start. Refused (nothing changed) when the pose cannot be played; otherwise the
   // current primary starts to decay, the pose is set up in ChooseSlot's slot, and that slot is

@@ -26,14 +26,14 @@ using engine::math::kEpsilon;
 
 void ZuvAnimator::SetupJobDelegates() {
   // A stale binding for another data set must never run against this one's arrays.
-  m_trajJobDelegate = nullptr;
-  m_poseJobDelegate = nullptr;
+  m_search.m_trajJobDelegate = nullptr;
+  m_search.m_poseJobDelegate = nullptr;
   const ZuvAnimData* data = CurrentAnimData();
   if (!data) return;
   // The binders log one error line for a count or method they cannot serve; searching is then off
   // for this data set (SchedulePoseSearch checks both).
-  m_trajJobDelegate = BindTrajectoryJob(static_cast<int>(data->PosePredictionTimes.size()));
-  m_poseJobDelegate = BindPoseJob(static_cast<int>(data->MatchBones.size()), m_poseMatchMethod);
+  m_search.m_trajJobDelegate = BindTrajectoryJob(static_cast<int>(data->PosePredictionTimes.size()));
+  m_search.m_poseJobDelegate = BindPoseJob(static_cast<int>(data->MatchBones.size()), m_poseMatchMethod);
 }
 
 // ---- Matching phases ----------------------------------------------------------------------------
@@ -62,15 +62,15 @@ void ZuvAnimator::UpdateMatching_Phase2() {
       // A search is finalised only when this cycle scheduled one: otherwise the cost buffers hold
       // another cycle's (or another copy's) costs. An unscheduled due search keeps its timer, so the
       // next phase 1 schedules it.
-      if (m_searchScheduled) {
+      if (m_search.m_searchScheduled) {
         m_timeSinceMotionUpdate = std::min(m_timeSinceMotionUpdate - m_updateInterval,
                                            m_updateInterval - p_currentDeltaTime);
         FinalizePoseSearch();
       }
     } else if (m_enforcePoseSearch) {
       // A search forced after phase 1 is run now, on this frame's pose and goal.
-      if (!m_searchScheduled) SchedulePoseSearch();
-      if (m_searchScheduled) FinalizePoseSearch();
+      if (!m_search.m_searchScheduled) SchedulePoseSearch();
+      if (m_search.m_searchScheduled) FinalizePoseSearch();
     }
   }
   if ((m_longErrorWarpType == ELongitudinalErrorWarp::Speed || m_longErrorWarpType == ELongitudinalErrorWarp::Stride) &&
@@ -111,13 +111,13 @@ void ZuvAnimator::ComputeCurrentPose() {
     return elapsed;
   };
 
-  // 1 - 3. How far the chosen animation has played.
+  // How far the chosen animation has played, as the pose it has reached.
   int base = 0;
   const float e = playedWithin(m_chosenPose, m_timeSinceMotionChosen, base);
   const float k = e / P;
   m_curChosenPoseId = clampId(base + static_cast<int>(e < kEpsilon ? std::ceil(k) : std::floor(k)));
 
-  // 4. The dominant slot plays another data set: its poses cannot be interpolated in this one.
+  // The dominant slot plays another data set: its poses cannot be interpolated in this one.
   const int dominant = m_animationStates.empty()
                            ? -1
                            : std::clamp(m_dominantBlendChannel, 0, static_cast<int>(m_animationStates.size()) - 1);
@@ -130,7 +130,7 @@ void ZuvAnimator::ComputeCurrentPose() {
     return;
   }
 
-  // 5, 6. Where the dominant slot is now, in poses of its animation.
+  // Where the dominant slot is now, in poses of its animation.
   float dominantElapsed = m_timeSinceMotionChosen;
   if (m_transitionMethod == ETransitionMethod::Blend && dominant >= 0)
     dominantElapsed = m_animationStates[static_cast<size_t>(dominant)].ElapsedTime;
@@ -141,7 +141,7 @@ void ZuvAnimator::ComputeCurrentPose() {
   const int idx = clampId(base2 + static_cast<int>(k2));
   const int j = clampId(std::min(idx, poseCount - 2));
 
-  // 7. The two source poses and the weight between them.
+  // The two source poses and the weight between them.
   const PoseData* from = nullptr;
   const PoseData* to = nullptr;
   float w = 0.0f;
@@ -156,7 +156,7 @@ void ZuvAnimator::ComputeCurrentPose() {
   }
   m_poseInterpolationValue = w;
 
-  // 8. Fill the current interpolated pose in place (its arrays are reused).
+  // Fill the current interpolated pose in place (its arrays are reused).
   const PoseData& nearer = w < 0.5f ? *from : *to;
   PoseData& cur = m_curInterpolatedPose;
   cur.PoseId = nearer.PoseId;
@@ -164,8 +164,9 @@ void ZuvAnimator::ComputeCurrentPose() {
   cur.TracksId = nearer.TracksId;
   cur.PrimaryClipId = nearer.PrimaryClipId;
   cur.AnimType = nearer.AnimType;
-  // The playback time of the pose reached, read by the same-animation window of the search.
-  cur.Time = nearer.Time;
+  // Time, Favour and FavourTags are not refreshed: they keep the values of the last full copy
+  // (start-up, data swap, or the copy above when the dominant slot plays another data set), and the
+  // same-animation window of the search compares against that time.
   cur.LastPoseId = from->PoseId;
   cur.NextPoseId = to->PoseId;
   cur.GenericTags = to->GenericTags;
@@ -273,22 +274,19 @@ void ZuvAnimator::SchedulePoseSearch() {
   const ZuvNativeAnimData* native = m_currentNative.get();
   if (!native) return;
   if (!m_enforcePoseSearch && m_nextPoseToleranceTest) {
-    // The successor of the pose the chosen animation has reached now (the chosen pose itself stays
-    // where the clip started).
-    const PoseData* reached = PoseAt(m_curChosenPoseId);
-    const PoseData* next = reached ? PoseAt(reached->NextPoseId) : nullptr;
+    // The chosen pose's own successor: while the goal stays close to it, the chosen animation plays
+    // on without a search.
+    const PoseData* next = PoseAt(m_chosenPose.NextPoseId);
     if (next && !Any(next->Tags & ETags::DoNotUse) && CloseEnoughTest(*next)) {
       m_timeSinceMotionUpdate = 0.0f;
       return;
     }
   }
-  if (!m_poseJobDelegate || !m_trajJobDelegate) return;  // reported once, when binding
+  if (!m_search.m_poseJobDelegate || !m_search.m_trajJobDelegate) return;  // reported once, when binding
   const auto started = std::chrono::steady_clock::now();
   const int numPoses = native->PoseCount();
   // The buffers were sized for the largest copy at start-up; a copy that grew since gets room first.
-  if (numPoses > m_poseCosts.Length() || numPoses > m_trajCosts.Length() ||
-      (numPoses + k_minimaBatchSize - 1) / k_minimaBatchSize > m_chosenPoseIds.Length())
-    AllocateCostBuffers(numPoses);
+  if (!m_search.Fits(numPoses)) AllocateCostBuffers(numPoses);
 
   SearchJobInputs inputs;
   inputs.CurrentPose = &m_curInterpolatedPose;
@@ -296,36 +294,36 @@ void ZuvAnimator::SchedulePoseSearch() {
   inputs.Calibration = MakeSearchCalibration(m_curCalibData);
   inputs.PoseInterval = PoseInterval();
   inputs.Packed = MakePackedSearchArrays(*native);
-  inputs.PoseCosts = m_poseCosts.AsSpan();
-  inputs.TrajCosts = m_trajCosts.AsSpan();
-  const CostJobResult pose = m_poseJobDelegate(inputs, numPoses, m_poseJobHandle);
-  const CostJobResult traj = m_trajJobDelegate(inputs, numPoses, m_trajJobHandle);
-  m_poseJobHandle = pose.Handle;
-  m_trajJobHandle = traj.Handle;
-  m_searchScheduled = pose.Scheduled && traj.Scheduled;
-  m_scheduledPoseCount = numPoses;
-  m_scheduleSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  inputs.PoseCosts = m_search.m_poseCosts.AsSpan();
+  inputs.TrajCosts = m_search.m_trajCosts.AsSpan();
+  const CostJobResult pose = m_search.m_poseJobDelegate(inputs, numPoses, m_search.m_poseJobHandle);
+  const CostJobResult traj = m_search.m_trajJobDelegate(inputs, numPoses, m_search.m_trajJobHandle);
+  m_search.m_poseJobHandle = pose.Handle;
+  m_search.m_trajJobHandle = traj.Handle;
+  m_search.m_searchScheduled = pose.Scheduled && traj.Scheduled;
+  m_search.m_scheduledPoseCount = numPoses;
+  m_search.m_scheduleSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 // ---- Finalising ---------------------------------------------------------------------------------
 
 engine::JobHandle ZuvAnimator::GenerateMinimaJob(int currentPoseId, bool enforceClipChange, int numPoses) {
   const ZuvNativeAnimData* native = m_currentNative.get();
-  if (!native) return m_minimaJobHandle;
+  if (!native) return m_search.m_minimaJobHandle;
   const int packed = native->PackedIndexOf(currentPoseId);
-  if (packed >= 0 && packed < numPoses && packed < m_poseCosts.Length()) {
+  if (packed >= 0 && packed < numPoses && packed < m_search.m_poseCosts.Length()) {
     if (enforceClipChange) {
       if (m_favourCurrentPose) {
-        m_poseCosts[packed] *= m_currentPoseFavour;
-        m_trajCosts[packed] *= m_currentPoseFavour;
+        m_search.m_poseCosts[packed] *= m_currentPoseFavour;
+        m_search.m_trajCosts[packed] *= m_currentPoseFavour;
       }
     } else {
-      m_poseCosts[packed] *= m_currentPoseFavour;
+      m_search.m_poseCosts[packed] *= m_currentPoseFavour;
     }
   }
   MinimaJobInputs inputs;
-  inputs.PoseCosts = m_poseCosts.AsReadOnly();
-  inputs.TrajCosts = m_trajCosts.AsReadOnly();
+  inputs.PoseCosts = m_search.m_poseCosts.AsReadOnly();
+  inputs.TrajCosts = m_search.m_trajCosts.AsReadOnly();
   inputs.PoseFavour = native->FavourPacked.AsReadOnly();
   inputs.PoseFavourTags = native->FavourTagsPacked.AsReadOnly();
   inputs.PoseClipIds = native->ClipIdsPacked.AsReadOnly();
@@ -333,51 +331,47 @@ engine::JobHandle ZuvAnimator::GenerateMinimaJob(int currentPoseId, bool enforce
   inputs.FavourTagMethod = m_favourTagMethod;
   inputs.FavourMultiplier = m_favourMultiplier;
   inputs.CurrentClipId = m_chosenPose.PrimaryClipId;
-  inputs.ChosenPoseId = m_chosenPoseIds.AsSpan();
-  inputs.ChosenPoseCost = m_chosenPoseCosts.AsSpan();
-  return ScheduleMinimaJob(inputs, enforceClipChange, numPoses, m_minimaJobHandle);
+  inputs.ChosenPoseId = m_search.m_chosenPoseIds.AsSpan();
+  inputs.ChosenPoseCost = m_search.m_chosenPoseCosts.AsSpan();
+  return ScheduleMinimaJob(inputs, enforceClipChange, numPoses, m_search.m_minimaJobHandle);
 }
 
 void ZuvAnimator::FinalizePoseSearch() {
-  const auto started = std::chrono::steady_clock::now();
+  // Every way out of this function counts the search's main-thread time.
   struct Timer {
-    ZuvAnimator& animator;
-    std::chrono::steady_clock::time_point started;
+    ZuvSearchState& search;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     ~Timer() {
-      const double seconds =
-          animator.m_scheduleSeconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-      animator.m_totalSearchSeconds += seconds;
-      animator.m_maxSearchSeconds = std::max(animator.m_maxSearchSeconds, seconds);
-      animator.m_scheduleSeconds = 0.0;
+      search.RecordSearchSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
-  } timer{*this, started};
-  m_poseJobHandle.Complete();
-  m_trajJobHandle.Complete();
-  m_searchScheduled = false;
+  } timer{m_search};
+  m_search.m_poseJobHandle.Complete();
+  m_search.m_trajJobHandle.Complete();
+  m_search.m_searchScheduled = false;
   const ZuvNativeAnimData* native = m_currentNative.get();
   if (!native) return;
-  const int numPoses = std::min(m_scheduledPoseCount, native->PoseCount());
-  const int batches = (numPoses + k_minimaBatchSize - 1) / k_minimaBatchSize;
-  m_minimaJobHandle = GenerateMinimaJob(m_curInterpolatedPose.PoseId, m_enforcePoseSearch, numPoses);
-  m_minimaJobHandle.Complete();
-  ++m_searchCount;
+  const int numPoses = std::min(m_search.m_scheduledPoseCount, native->PoseCount());
+  const int batches = ZuvSearchState::BatchCount(numPoses);
+  m_search.m_minimaJobHandle = GenerateMinimaJob(m_curInterpolatedPose.PoseId, m_enforcePoseSearch, numPoses);
+  m_search.m_minimaJobHandle.Complete();
+  ++m_search.m_searchCount;
 
-  const MinimaResult best = ReduceMinima(m_chosenPoseIds.AsReadOnly(), m_chosenPoseCosts.AsReadOnly(), batches);
+  const MinimaResult best = ReduceMinima(m_search.m_chosenPoseIds.AsReadOnly(), m_search.m_chosenPoseCosts.AsReadOnly(), batches);
   const int winnerId = best.Found() && best.PackedIndex < native->PoseCount()
                              ? native->UsedPoseIds[static_cast<size_t>(best.PackedIndex)]
                              : -1;
   const PoseData* w = PoseAt(winnerId);
-  m_lastChosenCost = best.Cost;
-  m_lastSearchWinner = w ? winnerId : -1;
+  m_search.m_lastChosenCost = best.Cost;
+  m_search.m_lastSearchWinner = w ? winnerId : -1;
   if (!w) {
     // No candidate at all (every cost non-finite, no packed pose, or every pose excluded): the
     // current animation plays on rather than a made-up pose 0. Reported once per stretch.
-    if (!m_reportedNoCandidate)
+    if (!m_search.m_reportedNoCandidate)
       engine::Log::Warning("ZuvAnimator: Pose search found no candidate pose; the current animation plays on.");
-    m_reportedNoCandidate = true;
+    m_search.m_reportedNoCandidate = true;
     return;
   }
-  m_reportedNoCandidate = false;
+  m_search.m_reportedNoCandidate = false;
 
   const PoseData& cur = m_curInterpolatedPose;
   bool transition = false;

@@ -102,11 +102,12 @@ struct CostJobResult {
 };
 
 // Poses per batch of the pose-cost and trajectory-cost jobs. Costs are independent per pose, so the
-// batch only sets the scheduling grain: at 64 the per-batch set-up (weights and desired values
-// broadcast for the eight-pose kernels) took about a sixth of the cost jobs' time. 1024 keeps that
-// below 2% and still gives a 50k-pose copy about 50 batches to share among the workers. A multiple of
-// 8, so that only a copy's last batch leaves a partial group of eight poses. (The minima job keeps its
-// batches of kMinimaBatchSize: its outputs are one slot per batch.)
+// batch only sets the scheduling grain: every cost comes out the same as with batches of 64 (both are
+// multiples of 8, so the poses fall into the same eight-pose groups and the same last partial group).
+// At 64 the per-batch set-up (weights and desired values broadcast for the eight-pose kernels) took
+// about a sixth of the cost jobs' time; 1024 keeps that below 2% and still gives a 50k-pose copy about
+// 50 batches to share among the workers. The minima job keeps its batches of kMinimaBatchSize: its
+// outputs are one slot per batch of 64.
 inline constexpr int kCostJobBatchSize = 1024;
 
 // A pose-cost or trajectory-cost set-up: schedules over numPoses packed poses in batches of

@@ -43,17 +43,17 @@ int SyntheticClipDatabase::ClipId(std::string_view name) const {
   return -1;
 }
 
-SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseSpec& spec) {
+SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseDesc& layout) {
   SyntheticClipDatabase out;
   out.avatar = engine::CreateSyntheticHumanoid();
   const engine::Skeleton& skeleton = out.avatar.GetSkeleton();
 
-  if (spec.clipNames.empty()) {
+  if (layout.clipNames.empty()) {
     engine::SyntheticClipSet set = engine::CreateSyntheticClips();
     out.clips = std::move(set.clips);
     out.info = std::move(set.info);
   } else {
-    for (const std::string& name : spec.clipNames) {
+    for (const std::string& name : layout.clipNames) {
       engine::SyntheticClipInfo info;
       std::unique_ptr<engine::AnimationClip> clip = engine::CreateSyntheticClip(name, &info);
       if (!clip) continue;
@@ -65,19 +65,19 @@ SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseSpec&
   out.data = std::make_unique<Zuv::ZuvAnimData>();
   Zuv::ZuvAnimData& data = *out.data;
   data.SetName("SyntheticClipDatabase");
-  data.PoseInterval = spec.poseInterval;
-  data.PosePredictionTimes = spec.predictionTimes;
-  data.MatchBones = spec.matchBones;
+  data.PoseInterval = layout.poseInterval;
+  data.PosePredictionTimes = layout.predictionTimes;
+  data.MatchBones = layout.matchBones;
   std::vector<int> bones;
-  for (engine::HumanBodyBones bone : spec.matchBones) {
+  for (engine::HumanBodyBones bone : layout.matchBones) {
     const int index = out.avatar.GetBoneIndex(bone);
     bones.push_back(index);
     data.MatchBonesGeneric.push_back(index >= 0 ? skeleton.GetBone(index).name : std::string());
   }
 
-  const float P = spec.poseInterval;
-  const int jointCount = static_cast<int>(spec.matchBones.size());
-  const int pointCount = static_cast<int>(spec.predictionTimes.size());
+  const float P = layout.poseInterval;
+  const int jointCount = static_cast<int>(layout.matchBones.size());
+  const int pointCount = static_cast<int>(layout.predictionTimes.size());
   for (size_t c = 0; c < out.clips.size(); ++c) {
     const engine::AnimationClip& clip = *out.clips[c];
     data.Clips.emplace_back(out.clips[c].get());
@@ -106,7 +106,7 @@ SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseSpec&
         pose.JointsData[jj] = Zuv::JointData(now[jj], (moved - before[jj]) / kVelocityStep - pose.LocalVelocity);
       }
       for (int i = 0; i < pointCount; ++i) {
-        const engine::RootSample root = RootDelta(clip, t, t + spec.predictionTimes[static_cast<size_t>(i)]);
+        const engine::RootSample root = RootDelta(clip, t, t + layout.predictionTimes[static_cast<size_t>(i)]);
         pose.Trajectory[static_cast<size_t>(i)] =
             Zuv::TrajectoryPoint(root.position, engine::math::DeltaAngle(0.0f, engine::math::Yaw(root.rotation)));
       }
@@ -118,7 +118,7 @@ SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseSpec&
     data.ClipsData.emplace_back(first, first + count - 1, static_cast<int>(c), loop, length, 1.0f);
     out.firstPose.push_back(first);
   }
-  const int startClip = out.ClipId(spec.startClip);
+  const int startClip = out.ClipId(layout.startClip);
   data.StartPoseId = startClip >= 0 ? out.firstPose[static_cast<size_t>(startClip)] : 0;
   data.InitializeCalibration(nullptr);
   return out;

@@ -7,7 +7,7 @@
 // test, hand `data` to a ZuvAnimator or to the slot set-ups, and keep the struct alive as long as
 // the data (it owns the clips the data refers to).
 //
-// Per clip c (in spec order), poses at k x poseInterval for k = 0 .. floor(length / interval),
+// Per clip c (in list order), poses at k x poseInterval for k = 0 .. floor(length / interval),
 // consecutive ids, AnimType Clip, AnimId = PrimaryClipId = TracksId = c, one ClipData record per
 // clip (ids of its first and last pose, loop flag and length of the clip, playback speed 1).
 // Links follow the pre-processor's rule: within a clip the neighbours; a looping clip's first pose
@@ -38,7 +38,7 @@
 
 namespace ZuvSamples {
 
-struct SyntheticClipDatabaseSpec {
+struct SyntheticClipDatabaseDesc {
   // Synthetic clip names (see CreateSyntheticClips); empty: every one, in the generator's order.
   std::vector<std::string> clipNames = {"idle", "walk_forward", "run_forward", "turn_left_90", "walk_stop"};
   float poseInterval = 0.1f;  // seconds
@@ -60,6 +60,6 @@ struct SyntheticClipDatabase {
   int ClipId(std::string_view name) const;
 };
 
-SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseSpec& spec = {});
+SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseDesc& layout = {});
 
 }  // namespace ZuvSamples

@@ -5,16 +5,16 @@
 
 namespace ZuvSamples {
 
-std::unique_ptr<Zuv::ZuvAnimData> MakeSyntheticDatabase(const SyntheticDatabaseSpec& spec) {
+std::unique_ptr<Zuv::ZuvAnimData> MakeSyntheticDatabase(const SyntheticDatabaseDesc& layout) {
     using namespace Zuv;
     auto data = std::make_unique<ZuvAnimData>();
     data->SetName("SyntheticDatabase");
-    data->PoseInterval = spec.poseInterval;
+    data->PoseInterval = layout.poseInterval;
 
-    const int n = std::max(spec.pointCount, 0);
-    const int m = std::max(spec.jointCount, 0);
-    if (!spec.predictionTimes.empty()) {
-        data->PosePredictionTimes = spec.predictionTimes;
+    const int n = std::max(layout.pointCount, 0);
+    const int m = std::max(layout.jointCount, 0);
+    if (!layout.predictionTimes.empty()) {
+        data->PosePredictionTimes = layout.predictionTimes;
     } else {
         for (int k = 0; k < n; ++k) data->PosePredictionTimes.push_back(-0.2f + 0.2f * static_cast<float>(k));
     }
@@ -24,25 +24,25 @@ std::unique_ptr<Zuv::ZuvAnimData> MakeSyntheticDatabase(const SyntheticDatabaseS
     }
     for (int t = 0; t < 8; ++t) data->TagNames.push_back("Tag" + std::to_string(t + 1));
 
-    std::mt19937 random(spec.seed);
+    std::mt19937 random(layout.seed);
     std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
     auto rv = [&] { return glm::vec3(uniform(random), uniform(random), uniform(random)); };
-    const bool patterned = spec.values == SyntheticDatabaseSpec::EValues::Patterned;
+    const bool patterned = layout.values == SyntheticDatabaseDesc::EValues::Patterned;
 
-    const int poseCount = std::max(spec.poseCount, 0);
-    const int clipCount = std::clamp(spec.clipCount, 1, std::max(poseCount, 1));
+    const int poseCount = std::max(layout.poseCount, 0);
+    const int clipCount = std::clamp(layout.clipCount, 1, std::max(poseCount, 1));
     data->Poses.reserve(static_cast<size_t>(poseCount));
     for (int c = 0; c < clipCount; ++c) {
         const int start = poseCount * c / clipCount;
         const int end = poseCount * (c + 1) / clipCount - 1;
         if (end < start) continue;
-        data->ClipsData.emplace_back(start, end, c, true, static_cast<float>(end - start + 1) * spec.poseInterval, 1.0f);
+        data->ClipsData.emplace_back(start, end, c, true, static_cast<float>(end - start + 1) * layout.poseInterval, 1.0f);
         for (int p = start; p <= end; ++p) {
             const float fp = static_cast<float>(p);
-            ETags tags = spec.tagCycle.empty() ? ETags::None : spec.tagCycle[static_cast<size_t>(p) % spec.tagCycle.size()];
-            if (spec.doNotUseEvery > 0 && p % spec.doNotUseEvery == spec.doNotUseEvery - 1) tags |= ETags::DoNotUse;
+            ETags tags = layout.tagCycle.empty() ? ETags::None : layout.tagCycle[static_cast<size_t>(p) % layout.tagCycle.size()];
+            if (layout.doNotUseEvery > 0 && p % layout.doNotUseEvery == layout.doNotUseEvery - 1) tags |= ETags::DoNotUse;
             const glm::vec3 body = patterned ? glm::vec3(0.01f * fp, 0.0f, 1.0f) : rv();
-            PoseData pose(p, c, c, static_cast<float>(p - start) * spec.poseInterval, body, m, n, 1.0f, tags,
+            PoseData pose(p, c, c, static_cast<float>(p - start) * layout.poseInterval, body, m, n, 1.0f, tags,
                           ETags::None, EGenericTags::None, EUserTags::None, EZuvAnimtype::Clip);
             pose.AnimId = static_cast<int>(data->ClipsData.size()) - 1;
             pose.NextPoseId = p == end ? start : p + 1;

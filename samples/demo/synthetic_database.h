@@ -24,7 +24,7 @@
 
 namespace ZuvSamples {
 
-struct SyntheticDatabaseSpec {
+struct SyntheticDatabaseDesc {
     enum class EValues { Random, Patterned };
 
     int poseCount = 200;
@@ -40,7 +40,7 @@ struct SyntheticDatabaseSpec {
     float poseInterval = 0.1f;
 };
 
-std::unique_ptr<Zuv::ZuvAnimData> MakeSyntheticDatabase(const SyntheticDatabaseSpec& spec = {});
+std::unique_ptr<Zuv::ZuvAnimData> MakeSyntheticDatabase(const SyntheticDatabaseDesc& layout = {});
 
 // The id of the pose at packed index `packedIndex` of the native copy of `tags` when no pose mask is
 // set: the packedIndex-th pose (ascending id) whose Tags equal `tags`; -1 when there is none.

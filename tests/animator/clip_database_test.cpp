@@ -20,9 +20,9 @@ std::string DominantClipName(const Zuv::ZuvAnimator& animator) {
 
 // The synthetic locomotion clips sampled into a database, played by a character in the frame loop.
 TEST(AnimatorClipDatabaseTest, WalksForwardUnderAForwardGoalAndSettlesWhenItStops) {
-  ZuvSamples::SyntheticClipDatabaseSpec spec;
-  spec.clipNames.clear();  // every synthetic clip
-  ZuvSamples::SyntheticClipDatabase db = ZuvSamples::MakeSyntheticClipDatabase(spec);
+  ZuvSamples::SyntheticClipDatabaseDesc layout;
+  layout.clipNames.clear();  // every synthetic clip
+  ZuvSamples::SyntheticClipDatabase db = ZuvSamples::MakeSyntheticClipDatabase(layout);
   ASSERT_GT(db.data->Poses.size(), 100u);
   engine::LogCapture log;
   engine::World world;
@@ -39,7 +39,11 @@ TEST(AnimatorClipDatabaseTest, WalksForwardUnderAForwardGoalAndSettlesWhenItStop
   // 60 fps frames are longer than the 0.012 s interval: a search every second frame.
   EXPECT_EQ(c.zuv->SearchCount(), 61);
   EXPECT_GT(transitions, 0);
-  EXPECT_NE(DominantClipName(*c.zuv).find("forward"), std::string::npos) << DominantClipName(*c.zuv);
+  // A forward walk: its start or the walk cycle. The same-clip window compares with the chosen pose
+  // (the current pose keeps the time of its last full copy), so the search goes back and forth
+  // between the two while they cross-fade.
+  const std::string walking = DominantClipName(*c.zuv);
+  EXPECT_TRUE(walking == "walk_start" || walking.find("forward") != std::string::npos) << walking;
   const glm::vec3 moved = c.object->GetTransform().GetPosition();
   EXPECT_GT(moved.z, 1.0f);
   EXPECT_LT(std::abs(moved.x), 0.5f);

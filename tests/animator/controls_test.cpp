@@ -21,13 +21,13 @@ class AnimatorControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     d0 = ZuvTest::MakeAnimatorTestDatabase();
-    ZuvTest::AnimatorTestDatabaseSpec spec;
-    spec.predictionTimes = {-0.3f, 0.3f, 0.6f, 0.9f};
-    spec.poseInterval = 0.1f;
-    spec.startPoseId = 3;
-    spec.clips = {{"walk", 1.0f, true}, {"run", 2.0f, true}, {"idle", 1.0f, true}, {"turn", 1.0f, false}};
-    spec.seed = 11;
-    d1 = ZuvTest::MakeAnimatorTestDatabase(spec);
+    ZuvTest::AnimatorTestDatabaseDesc layout;
+    layout.predictionTimes = {-0.3f, 0.3f, 0.6f, 0.9f};
+    layout.poseInterval = 0.1f;
+    layout.startPoseId = 3;
+    layout.clips = {{"walk", 1.0f, true}, {"run", 2.0f, true}, {"idle", 1.0f, true}, {"turn", 1.0f, false}};
+    layout.seed = 11;
+    d1 = ZuvTest::MakeAnimatorTestDatabase(layout);
     // A second named calibration set in the first data.
     auto fast = std::make_shared<Zuv::CalibrationData>(*d0.data->CalibrationSets[0]);
     fast->CalibrationName = "Fast";
@@ -134,14 +134,19 @@ TEST_F(AnimatorControlsTest, PlaybackSpeedSearchRateAndBlendTime) {
   const Zuv::ZuvPlayableState& slot = c.zuv->AnimationState()[0];
   EXPECT_NEAR(slot.TargetPlayable.GetSpeed(), 1.0, 1e-6);
 
-  // Smoothed: 0.1 per 0.1 s frame at rate 1, reaching 2 after ten frames; the playing node follows.
+  // Smoothed: 0.1 per 0.1 s frame at rate 1, reaching 2 after ten frames. Only the field moves: the
+  // node already playing keeps its speed, a slot set up afterwards takes the new one.
   c.zuv->SetPlaybackSpeed(2.0f, true);
   for (int frame = 1; frame <= 12; ++frame) {
     world.Tick(0.1f);
     const float expected = std::min(2.0f, 1.0f + 0.1f * static_cast<float>(frame));
     EXPECT_NEAR(c.zuv->PlaybackSpeed(), expected, 1e-5f) << frame;
-    EXPECT_NEAR(slot.TargetPlayable.GetSpeed(), expected, 1e-5) << frame;
+    EXPECT_NEAR(slot.TargetPlayable.GetSpeed(), 1.0, 1e-6) << frame;
   }
+  c.zuv->TransitionToPose(d0.firstPose[1] + 4, 1.0f, 0.0f);
+  const Zuv::ZuvPlayableState& fresh = c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())];
+  EXPECT_NE(&fresh, &slot);
+  EXPECT_NEAR(fresh.TargetPlayable.GetSpeed(), 2.0, 1e-6);
 
   c.zuv->SetUpdateRate(0.72f);
   EXPECT_NEAR(c.zuv->UpdateInterval(), 0.012f, 1e-7f);

@@ -70,9 +70,9 @@ struct ModeRun {
 
 ModeRun Walk(EZuvRootMotion mode, bool withHandler) {
   engine::LogCapture log;  // the applicator-mode warning is tested in the start-up suite
-  ZuvSamples::SyntheticClipDatabaseSpec spec;
-  spec.clipNames.clear();  // every synthetic clip
-  ZuvSamples::SyntheticClipDatabase db = ZuvSamples::MakeSyntheticClipDatabase(spec);
+  ZuvSamples::SyntheticClipDatabaseDesc layout;
+  layout.clipNames.clear();  // every synthetic clip
+  ZuvSamples::SyntheticClipDatabase db = ZuvSamples::MakeSyntheticClipDatabase(layout);
   engine::World world;
   ZuvSamples::AnimatorCharacterFactory factory;
   AnimatorCharacter c = factory.Build(world, db.data.get());

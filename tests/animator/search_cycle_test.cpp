@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -104,8 +106,25 @@ TEST_F(AnimatorSearchTest, DisableMatchingAndDoNotSearchStopSearching) {
   }
 }
 
-// The reference: every packed pose costed from the written-out cost formulas on the animator's own current
-// pose and goal, the current pose's pose cost favoured, the first strict minimum kept.
+// The reference search: every pose of the required tags costed from the written-out cost formulas,
+// favoured and filtered as the minima do, the first strict minimum kept (poses are packed in
+// database order).
+struct ReferenceInputs {
+  const Zuv::ZuvAnimData* data = nullptr;
+  Zuv::PoseData current;
+  std::vector<Zuv::TrajectoryPoint> goal;
+  Zuv::CalibrationData calibration;
+  bool velocityCosting = true;
+  Zuv::ETags requiredTags = Zuv::ETags::None;
+  float currentPoseFavour = 0.95f;
+  bool favourCurrentPose = false;
+  bool enforceClipChange = false;
+  int currentClipId = -1;  // the chosen pose's clip, skipped under an enforced clip change
+  Zuv::ETags favourTags = Zuv::ETags::None;
+  Zuv::EFavourTagMethod favourMethod = Zuv::EFavourTagMethod::Exclusive;
+  float favourMultiplier = 1.0f;
+};
+
 struct ReferenceWinner {
   int poseId = -1;
   float cost = std::numeric_limits<float>::max();
@@ -116,37 +135,76 @@ float ShortestAngle(float a) {
   return w > 180.0f ? 360.0f - w : w;
 }
 
-ReferenceWinner BruteForceSearch(const Zuv::ZuvAnimData& data, const ZuvAnimator& animator, bool velocityCosting) {
-  const Zuv::CalibrationData& c = animator.CurrentCalibration();
-  const Zuv::PoseData& cur = animator.CurrentInterpolatedPose();
-  const auto goal = animator.DesiredGoal();
+// Cost of one database pose; infinity when the search skips it.
+float ReferenceCost(const ReferenceInputs& in, const Zuv::PoseData& p) {
+  const float excluded = std::numeric_limits<float>::infinity();
+  if (p.Tags != in.requiredTags || Zuv::Any(p.Tags & Zuv::ETags::DoNotUse)) return excluded;
+  if (in.enforceClipChange && p.PrimaryClipId == in.currentClipId) return excluded;
+  const Zuv::CalibrationData& c = in.calibration;
+  const Zuv::PoseData& cur = in.current;
   const float k = 1.0f - c.PoseTrajectoryRatio;
   const float kv = c.PoseVelocityWeight * k * 2.0f;
   const float kp = c.PoseAspectMultiplier * k * 2.0f;
   const float tp = c.TrajPosMultiplier * c.PoseTrajectoryRatio * 2.0f;
   const float tf = c.TrajFAngleMultiplier * c.PoseTrajectoryRatio * 2.0f;
-  ReferenceWinner best;
-  for (const Zuv::PoseData& p : data.Poses) {
-    if (p.Tags != animator.RequiredTags) continue;
-    float pose = kv * glm::length(p.LocalVelocity - cur.LocalVelocity);
-    for (size_t j = 0; j < p.JointsData.size(); ++j) {
-      const glm::vec3 dp = p.JointsData[j].Position - cur.JointsData[j].Position;
-      const float wp = kp * c.JointPositionWeights[j];
-      const float wv = kv * c.JointVelocityWeights[j];
-      pose += wp * glm::length(dp) + wv * glm::length(p.JointsData[j].Velocity - cur.JointsData[j].Velocity);
-      if (velocityCosting)
-        pose += wv * c.PoseResultantVelocityMultiplier *
-                glm::length(p.JointsData[j].Velocity - dp / data.PoseInterval);
-    }
-    if (p.PoseId == cur.PoseId) pose *= animator.m_currentPoseFavour;
-    float traj = 0.0f;
-    for (size_t i = 0; i < p.Trajectory.size(); ++i)
-      traj += tp * glm::length(p.Trajectory[i].Position - goal[i].Position) +
-              tf * ShortestAngle(p.Trajectory[i].FacingAngle - goal[i].FacingAngle);
-    const float cost = (pose + traj) * p.Favour;
-    if (cost < best.cost) best = {p.PoseId, cost};
+  const size_t joints = p.JointsData.size();
+  // The body term is squared where the packed pose keeps the body velocity apart (4, 6, 8 joints).
+  const glm::vec3 db = p.LocalVelocity - cur.LocalVelocity;
+  float pose = (joints == 4 || joints == 6 || joints == 8) ? kv * glm::dot(db, db) : kv * glm::length(db);
+  for (size_t j = 0; j < joints; ++j) {
+    const glm::vec3 dp = p.JointsData[j].Position - cur.JointsData[j].Position;
+    const float wp = kp * c.JointPositionWeights[j];
+    const float wv = kv * c.JointVelocityWeights[j];
+    pose += wp * glm::length(dp) + wv * glm::length(p.JointsData[j].Velocity - cur.JointsData[j].Velocity);
+    if (in.velocityCosting)
+      pose += wv * c.PoseResultantVelocityMultiplier * glm::length(p.JointsData[j].Velocity - dp / in.data->PoseInterval);
   }
+  float traj = 0.0f;
+  for (size_t i = 0; i < p.Trajectory.size(); ++i)
+    traj += tp * glm::length(p.Trajectory[i].Position - in.goal[i].Position) +
+            tf * ShortestAngle(p.Trajectory[i].FacingAngle - in.goal[i].FacingAngle);
+  if (p.PoseId == cur.PoseId) {
+    if (!in.enforceClipChange) {
+      pose *= in.currentPoseFavour;
+    } else if (in.favourCurrentPose) {
+      pose *= in.currentPoseFavour;
+      traj *= in.currentPoseFavour;
+    }
+  }
+  float cost = (pose + traj) * p.Favour;
+  if (in.favourTags != Zuv::ETags::None) {
+    const uint32_t m = static_cast<uint32_t>(p.FavourTags & in.favourTags);
+    switch (in.favourMethod) {
+      case Zuv::EFavourTagMethod::Inclusive:
+        if (m != 0) cost *= in.favourMultiplier;
+        break;
+      case Zuv::EFavourTagMethod::Stacking:
+        if (m != 0) cost *= static_cast<float>(std::pow(static_cast<double>(in.favourMultiplier), std::popcount(m)));
+        break;
+      default:  // Exclusive, and None with favour tags set
+        if (m == static_cast<uint32_t>(in.favourTags)) cost *= in.favourMultiplier;
+        break;
+    }
+  }
+  return cost;
+}
+
+ReferenceWinner BruteForceSearch(const ReferenceInputs& in) {
+  ReferenceWinner best;
+  for (const Zuv::PoseData& p : in.data->Poses)
+    if (const float cost = ReferenceCost(in, p); cost < best.cost) best = {p.PoseId, cost};
   return best;
+}
+
+// The animator's winner must be the reference winner: the reference cost of the pose it chose equals
+// the reference minimum, and under the first-strict-minimum rule the pose id is the same.
+void ExpectReferenceWinner(const ReferenceInputs& in, int chosenId, const std::string& where) {
+  const ReferenceWinner expected = BruteForceSearch(in);
+  ASSERT_GE(expected.poseId, 0) << where;
+  ASSERT_GE(chosenId, 0) << where;
+  const float chosenCost = ReferenceCost(in, in.data->Poses[static_cast<size_t>(chosenId)]);
+  EXPECT_NEAR(chosenCost, expected.cost, 1e-4f * std::max(1.0f, expected.cost)) << where;
+  EXPECT_EQ(chosenId, expected.poseId) << where;
 }
 
 class AnimatorReferenceSearchTest : public AnimatorSearchTest, public ::testing::WithParamInterface<bool> {};
@@ -165,13 +223,16 @@ TEST_P(AnimatorReferenceSearchTest, ChosenPosesMatchABruteForceSearchInTheFrameL
     const int before = c.zuv->SearchCount();
     world.Tick(0.016f);
     if (c.zuv->SearchCount() == before) continue;
-    const ReferenceWinner expected = BruteForceSearch(*db.data, *c.zuv, velocityCosting);
-    ASSERT_GE(c.zuv->LastSearchWinner(), 0) << frame;
-    if (c.zuv->LastSearchWinner() != expected.poseId) {
-      // Only a near tie may differ (the kernels sum in another order).
-      EXPECT_NEAR(c.zuv->LastChosenCost(), expected.cost, 1e-4f * std::max(1.0f, expected.cost)) << frame;
-    }
-    EXPECT_NEAR(c.zuv->LastChosenCost(), expected.cost, 1e-3f * std::max(1.0f, expected.cost)) << frame;
+    // Along the frame loop the current pose and goal are the animator's own (the table below writes
+    // them itself).
+    ReferenceInputs in;
+    in.data = db.data.get();
+    in.current = c.zuv->CurrentInterpolatedPose();
+    in.goal.assign(c.zuv->DesiredGoal().begin(), c.zuv->DesiredGoal().end());
+    in.calibration = c.zuv->CurrentCalibration();
+    in.velocityCosting = velocityCosting;
+    in.currentPoseFavour = c.zuv->m_currentPoseFavour;
+    ExpectReferenceWinner(in, c.zuv->LastSearchWinner(), "frame " + std::to_string(frame));
     ++checked;
   }
   EXPECT_EQ(checked, 60);
@@ -179,6 +240,137 @@ TEST_P(AnimatorReferenceSearchTest, ChosenPosesMatchABruteForceSearchInTheFrameL
 }
 
 INSTANTIATE_TEST_SUITE_P(BasicAndVelocityCosting, AnimatorReferenceSearchTest, ::testing::Values(false, true));
+
+// One search from a state the test writes itself, over every joint count's body-term form, short and
+// long trajectories, both match methods, every favour-tag method and an enforced clip change.
+TEST_F(AnimatorSearchTest, TheSearchPicksTheReferenceWinnerAcrossTheCostKinds) {
+  const std::vector<float> timesByCount[] = {
+      {1.0f},
+      {-0.5f, 0.2f, 0.5f, 1.0f},
+      {-1.0f, -0.8f, -0.6f, -0.4f, -0.2f, 0.1f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.2f},
+  };
+  struct Favour {
+    Zuv::EFavourTagMethod method;
+    Zuv::ETags tags;
+  };
+  const Favour favours[] = {
+      {Zuv::EFavourTagMethod::Exclusive, Zuv::ETags::None},
+      {Zuv::EFavourTagMethod::Exclusive, Zuv::ETags::Tag1 | Zuv::ETags::Tag2},
+      {Zuv::EFavourTagMethod::Inclusive, Zuv::ETags::Tag1 | Zuv::ETags::Tag2},
+      {Zuv::EFavourTagMethod::Stacking, Zuv::ETags::Tag1 | Zuv::ETags::Tag2},
+      {Zuv::EFavourTagMethod::None, Zuv::ETags::Tag1 | Zuv::ETags::Tag2},
+  };
+  int cases = 0, ties = 0;
+  for (int joints : {1, 3, 4, 8}) {
+    for (const std::vector<float>& times : timesByCount) {
+      ZuvTest::AnimatorTestDatabaseDesc layout;
+      layout.jointCount = joints;
+      layout.predictionTimes = times;
+      layout.seed = static_cast<std::uint32_t>(100 + joints * 13 + static_cast<int>(times.size()));
+      ZuvTest::AnimatorTestDatabase base = ZuvTest::MakeAnimatorTestDatabase(layout);
+      Zuv::ZuvAnimData& data = *base.data;
+      // Favour values and favour tags spread over the poses.
+      for (Zuv::PoseData& pose : data.Poses) {
+        pose.Favour = 0.8f + 0.07f * static_cast<float>(pose.PoseId % 6);
+        if (pose.PoseId % 3 == 0) pose.FavourTags = pose.FavourTags | Zuv::ETags::Tag1;
+        if (pose.PoseId % 4 == 1) pose.FavourTags = pose.FavourTags | Zuv::ETags::Tag2 | Zuv::ETags::Tag3;
+      }
+      // The current pose is the start pose itself: it is its own predecessor, so the interpolation
+      // at the slot's first frame reproduces it exactly.
+      const int start = data.StartPoseId;
+      data.Poses[static_cast<size_t>(start)].LastPoseId = start;
+      // The calibration, written here.
+      Zuv::CalibrationData& cal = *data.CalibrationSets[0];
+      cal.PoseTrajectoryRatio = 0.45f;
+      cal.PoseVelocityWeight = 1.7f;
+      cal.PoseAspectMultiplier = 1.3f;
+      cal.PoseResultantVelocityMultiplier = 0.3f;
+      cal.TrajPosMultiplier = 4.0f;
+      cal.TrajFAngleMultiplier = 0.05f;
+      cal.JointPositionWeights.clear();
+      cal.JointVelocityWeights.clear();
+      for (int j = 0; j < joints; ++j) {
+        cal.JointPositionWeights.push_back(1.0f + 0.5f * static_cast<float>(j));
+        cal.JointVelocityWeights.push_back(2.0f - 0.15f * static_cast<float>(j));
+      }
+      // The goal, written here: near (not on) the trajectory of a pose of another clip.
+      std::vector<Zuv::TrajectoryPoint> goal = data.Poses[static_cast<size_t>(base.firstPose[1] + 7)].Trajectory;
+      for (size_t i = 0; i < goal.size(); ++i) {
+        goal[i].Position += glm::vec3(0.3f, -0.1f, 0.2f) * static_cast<float>(i % 3);
+        goal[i].FacingAngle += 7.0f * static_cast<float>(i % 2);
+      }
+      for (bool velocityCosting : {false, true}) {
+        for (const Favour& favour : favours) {
+          for (bool enforced : {false, true}) {
+            // Each case on its own copy of the data, with a tie planted after the reference winner.
+            ZuvTest::AnimatorTestDatabase db2 = ZuvTest::MakeAnimatorTestDatabase(layout);
+            *db2.data->CalibrationSets[0] = cal;
+            db2.data->Poses = data.Poses;
+            db2.data->StartPoseId = start;
+            ReferenceInputs in;
+            in.data = db2.data.get();
+            in.current = db2.data->Poses[static_cast<size_t>(start)];
+            in.goal = goal;
+            in.calibration = cal;
+            in.velocityCosting = velocityCosting;
+            in.currentPoseFavour = 0.9f;
+            in.favourCurrentPose = true;
+            in.enforceClipChange = enforced;
+            in.currentClipId = in.current.PrimaryClipId;
+            in.favourTags = favour.tags;
+            in.favourMethod = favour.method;
+            in.favourMultiplier = 0.6f;
+            const ReferenceWinner first = BruteForceSearch(in);
+            ASSERT_GE(first.poseId, 0);
+            // A later pose of another clip becomes an exact copy of the winner's search data: the
+            // first strict minimum must keep the earlier one.
+            if (first.poseId != start) {
+              const Zuv::PoseData& w = db2.data->Poses[static_cast<size_t>(first.poseId)];
+              for (Zuv::PoseData& twin : db2.data->Poses) {
+                if (twin.PoseId <= first.poseId + 1 || twin.PrimaryClipId == in.currentClipId ||
+                    twin.PoseId == start)
+                  continue;
+                twin.LocalVelocity = w.LocalVelocity;
+                twin.JointsData = w.JointsData;
+                twin.Trajectory = w.Trajectory;
+                twin.Favour = w.Favour;
+                twin.FavourTags = w.FavourTags;
+                ++ties;
+                break;
+              }
+            }
+
+            engine::World w;
+            AnimatorCharacter c = factory.Build(w, db2.data.get());
+            c.zuv->m_poseMatchMethod =
+                velocityCosting ? Zuv::EPoseMatchMethod::VelocityCosting : Zuv::EPoseMatchMethod::Basic;
+            c.zuv->m_transformGoal = false;
+            c.zuv->m_currentPoseFavour = in.currentPoseFavour;
+            c.zuv->m_favourCurrentPose = in.favourCurrentPose;
+            c.zuv->m_favourTagMethod = favour.method;
+            c.zuv->FavourTags = favour.tags;
+            c.zuv->m_favourMultiplier = in.favourMultiplier;
+            c.goal->goal = goal;
+            ForceSearchAfterPhase1* forcer = c.object->AddComponent<ForceSearchAfterPhase1>();
+            forcer->animator = c.zuv;
+            forcer->force = enforced;
+            w.Tick(0.016f);
+            ASSERT_EQ(c.zuv->SearchCount(), 1);
+            const std::string where = "joints " + std::to_string(joints) + ", points " + std::to_string(times.size()) +
+                                      (velocityCosting ? ", VelocityCosting" : ", Basic") + ", favour method " +
+                                      std::to_string(static_cast<int>(favour.method)) + " tags " +
+                                      std::to_string(static_cast<unsigned>(favour.tags)) +
+                                      (enforced ? ", enforced" : "");
+            ExpectReferenceWinner(in, c.zuv->LastSearchWinner(), where);
+            ++cases;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(cases, 4 * 3 * 2 * 5 * 2);
+  EXPECT_GT(ties, cases / 2);  // most cases also decide a planted tie
+}
 
 TEST_F(AnimatorSearchTest, TiesKeepTheFirstStrictMinimumAcrossBatches) {
   TrajectoryOnly();
@@ -210,7 +402,7 @@ TEST_F(AnimatorSearchTest, TransitionRulesForTheSameAnimation) {
   EXPECT_EQ(c.zuv->ChosenPose().PoseId, vault);
   EXPECT_EQ(c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())].StartPoseId, vault);
 
-  // The same clip 0.15 s further on: within 0.2 s of where it plays, no transition.
+  // The same clip 0.15 s past the chosen pose: within 0.2 s of it, no transition.
   c.goal->goal = Pose(PoseOf(2, 5)).Trajectory;
   Frames(2, 0.016f);
   EXPECT_EQ(c.zuv->LastSearchWinner(), PoseOf(2, 5));
@@ -220,6 +412,38 @@ TEST_F(AnimatorSearchTest, TransitionRulesForTheSameAnimation) {
   c.goal->goal = Pose(PoseOf(2, 7)).Trajectory;
   Frames(2, 0.016f);
   EXPECT_EQ(changes, (std::vector<int>{vault, PoseOf(2, 7)}));
+}
+
+TEST_F(AnimatorSearchTest, TheSameAnimationWindowComparesWithTheTimeOfTheLastFullCopy) {
+  TrajectoryOnly();
+  const int chosen = PoseOf(2, 2);  // the non-looping vault at 0.1 s
+  struct Case {
+    int winner;
+    bool transition;
+  };
+  // About 0.19 s after the vault was chosen it plays near 0.29 s, but the current pose's time is
+  // still that of its last full copy (start-up: pose 0, at 0 s): a winner 0.15 s past the chosen
+  // pose stays, one 0.25 s past it transitions, although it is only 0.06 s from where the clip plays.
+  for (const Case k : {Case{PoseOf(2, 5), false}, Case{PoseOf(2, 7), true}}) {
+    engine::World w;
+    AnimatorCharacter c = factory.Build(w, db.data.get());
+    std::vector<int> changes;
+    c.zuv->m_onPoseChanged.AddListener([&](const ZuvAnimator::PoseChangeData& d) { changes.push_back(d.PoseId); });
+    c.goal->goal = Pose(chosen).Trajectory;
+    w.Tick(0.016f);
+    ASSERT_EQ(changes, std::vector<int>{chosen});
+    for (int frame = 0; frame < 10; ++frame) w.Tick(0.016f);  // the vault plays on, chosen again and again
+    ASSERT_EQ(changes.size(), 1u);
+    c.goal->goal = Pose(k.winner).Trajectory;
+    w.Tick(0.016f);
+    w.Tick(0.016f);
+    const Zuv::PoseData& cur = c.zuv->CurrentInterpolatedPose();
+    EXPECT_EQ(cur.AnimId, 2);
+    EXPECT_NEAR(Pose(cur.PoseId).Time, 0.3f, 0.051f);
+    EXPECT_FLOAT_EQ(cur.Time, Pose(0).Time);
+    EXPECT_EQ(c.zuv->LastSearchWinner(), k.winner);
+    EXPECT_EQ(changes.size(), k.transition ? 2u : 1u) << k.winner;
+  }
 }
 
 TEST_F(AnimatorSearchTest, ALoopingClipPlaysOnUnlessTheSearchIsForced) {
@@ -333,9 +557,9 @@ TEST_F(AnimatorSearchTest, ALoopExactlyAtItsEndCountsFromItsFirstPose) {
 }
 
 TEST_F(AnimatorSearchTest, ANonLoopingChosenClipPastItsEndStaysOnItsLastPoseButOne) {
-  ZuvTest::AnimatorTestDatabaseSpec spec;
-  spec.poseInterval = 0.125f;
-  ZuvTest::AnimatorTestDatabase exact = ZuvTest::MakeAnimatorTestDatabase(spec);
+  ZuvTest::AnimatorTestDatabaseDesc layout;
+  layout.poseInterval = 0.125f;
+  ZuvTest::AnimatorTestDatabase exact = ZuvTest::MakeAnimatorTestDatabase(layout);
   const int vault = exact.firstPose[2];  // 1 s, not looping: poses at 0, 0.125, ... 1.0
   exact.data->StartPoseId = vault;
   AnimatorCharacter c = factory.Build(world, exact.data.get());
@@ -449,20 +673,35 @@ TEST_F(AnimatorSearchTest, CloseEnoughTestToleratesDistanceAndAnglePerSecondOfPr
   }
 }
 
-TEST_F(AnimatorSearchTest, NextPoseToleranceSkipsTheSearchWhileTheAnimationFitsTheGoal) {
+TEST_F(AnimatorSearchTest, NextPoseToleranceComparesTheGoalWithTheChosenPosesSuccessor) {
+  TrajectoryOnly();
   db.data->StartPoseId = PoseOf(1, 0);  // walk at 0 s; its successor is the walk at 0.05 s
-  for (bool tolerance : {false, true}) {
+  struct Case {
+    const char* name;
+    bool tolerance;
+    int goalPose;
+    int searches;  // in 8 frames of 0.016 s
+  };
+  const Case cases[] = {
+      // The chosen pose's successor fits the goal: no search at all, however far the clip plays on
+      // (after 0.05 s the pose reached is that successor, and its own successor no longer fits).
+      {"goal on the chosen pose's successor", true, PoseOf(1, 1), 0},
+      {"same goal without the test", false, PoseOf(1, 1), 4},
+      // A goal away from the chosen pose's successor is searched for at every due frame.
+      {"goal on a later pose", true, PoseOf(1, 3), 4},
+  };
+  for (const Case& k : cases) {
     engine::World w;
     AnimatorCharacter c = factory.Build(w, db.data.get());
-    c.zuv->m_nextPoseToleranceTest = tolerance;
-    c.goal->goal = Pose(PoseOf(1, 1)).Trajectory;
-    for (int frame = 0; frame < 3; ++frame) {
+    c.zuv->m_nextPoseToleranceTest = k.tolerance;
+    c.goal->goal = Pose(k.goalPose).Trajectory;
+    for (int frame = 0; frame < 8; ++frame) {
       w.Tick(0.016f);
-      if (tolerance) {
-        EXPECT_FLOAT_EQ(c.zuv->TimeSinceMotionUpdate(), 0.0f) << frame;
+      if (k.searches == 0) {
+        EXPECT_FLOAT_EQ(c.zuv->TimeSinceMotionUpdate(), 0.0f) << k.name << " frame " << frame;
       }
     }
-    EXPECT_EQ(c.zuv->SearchCount(), tolerance ? 0 : 2) << tolerance;  // frames 1 and 3 otherwise
+    EXPECT_EQ(c.zuv->SearchCount(), k.searches) << k.name;  // frames 1, 3, 5 and 7 otherwise
   }
   // A successor that may not be used never passes.
   db.data->Poses[static_cast<size_t>(PoseOf(1, 1))].Tags = Zuv::ETags::DoNotUse;
@@ -477,9 +716,9 @@ TEST_F(AnimatorSearchTest, NextPoseToleranceSkipsTheSearchWhileTheAnimationFitsT
 class AnimatorGoalTest : public AnimatorSearchTest {
  protected:
   void SetUp() override {
-    ZuvTest::AnimatorTestDatabaseSpec spec;
-    spec.predictionTimes = {-0.5f, 0.0f, 0.5f, 1.0f};
-    db = ZuvTest::MakeAnimatorTestDatabase(spec);
+    ZuvTest::AnimatorTestDatabaseDesc layout;
+    layout.predictionTimes = {-0.5f, 0.0f, 0.5f, 1.0f};
+    db = ZuvTest::MakeAnimatorTestDatabase(layout);
   }
   AnimatorCharacter Still() {
     AnimatorCharacter c = Build();

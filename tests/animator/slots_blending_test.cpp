@@ -135,15 +135,33 @@ TEST(SlotChoice, DecayStartKeepsDominantAndFreeSlots) {
   dominant.BlendStatus = EBlendStatus::Dominant;
   dominant.DecayAge = chosen.DecayAge = 0.4f;
   chosen.BlendStatus = EBlendStatus::Chosen;
-  ZuvSlotBlending::BeginDecay(dominant);
-  ZuvSlotBlending::BeginDecay(chosen);
-  ZuvSlotBlending::BeginDecay(free);
+  ZuvSlotBlending::BeginDecay(dominant, 2);
+  ZuvSlotBlending::BeginDecay(chosen, 2);
+  ZuvSlotBlending::BeginDecay(free, 2);
   EXPECT_EQ(dominant.BlendStatus, EBlendStatus::Dominant);
   EXPECT_EQ(dominant.DecayAge, 0.0f);
   EXPECT_EQ(chosen.BlendStatus, EBlendStatus::Decaying);
   EXPECT_EQ(chosen.DecayAge, 0.0f);
+  // The decaying slot is marked with the data id it is given (the current data's).
+  EXPECT_EQ(dominant.AnimDataId, 2);
+  EXPECT_EQ(chosen.AnimDataId, 2);
   // A released slot must stay free, or it would block the free-slot choice with weight 0.
   EXPECT_EQ(free.BlendStatus, EBlendStatus::None);
+}
+
+TEST_F(SlotBlending, ABlendMarksTheOldPrimaryWithTheCurrentDataId) {
+  // Slots 0 and 1 set up from data 0, slot 1 primary; then a blend from data 1 (as after a swap).
+  ASSERT_TRUE(ZuvSlotBlending::CutToPose(Context(), ClipPose(1, 0, 0.0f), slots, 0.3f, 1.0f, 0.0f).Played());
+  ASSERT_EQ(ZuvSlotBlending::BlendToPose(Context(), ClipPose(21, 2, 0.0f), slots, 0, 1.0f, 0.0f).Slot, 1);
+  Zuv::SlotSetupContext swapped = Context();
+  swapped.AnimDataId = 1;
+  const Zuv::SlotTransitionResult blend = ZuvSlotBlending::BlendToPose(swapped, ClipPose(13, 1, 0.0f), slots, 1, 1.0f, 0.0f);
+  ASSERT_EQ(blend.Slot, 2);
+  EXPECT_EQ(slots[1].AnimDataId, 1);  // the old primary takes the current data's id
+  EXPECT_EQ(slots[1].BlendStatus, EBlendStatus::Decaying);
+  EXPECT_EQ(slots[2].AnimDataId, 1);  // the incoming slot too
+  EXPECT_EQ(slots[0].AnimDataId, 0);  // a slot that was not primary keeps its own
+  EXPECT_EQ(slots[0].BlendStatus, EBlendStatus::Dominant);
 }
 
 TEST_F(SlotBlending, CrossFadeWeightsOverTime) {

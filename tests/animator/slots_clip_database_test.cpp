@@ -143,14 +143,14 @@ TEST_F(SyntheticClipDatabaseTest, JointFeaturesInCharacterSpace) {
   EXPECT_GT(middle.Trajectory[0].FacingAngle, 1.0f);
 }
 
-TEST(SyntheticClipDatabaseSpec, CustomClipsTimesAndJoints) {
-  ZuvSamples::SyntheticClipDatabaseSpec spec;
-  spec.clipNames = {"walk_stop", "bogus", "run_forward"};
-  spec.poseInterval = 0.25f;
-  spec.predictionTimes = {0.5f};
-  spec.matchBones = {engine::HumanBodyBones::Head};
-  spec.startClip = "idle";  // absent: pose 0
-  const SyntheticClipDatabase db = MakeSyntheticClipDatabase(spec);
+TEST(SyntheticClipDatabaseDesc, CustomClipsTimesAndJoints) {
+  ZuvSamples::SyntheticClipDatabaseDesc layout;
+  layout.clipNames = {"walk_stop", "bogus", "run_forward"};
+  layout.poseInterval = 0.25f;
+  layout.predictionTimes = {0.5f};
+  layout.matchBones = {engine::HumanBodyBones::Head};
+  layout.startClip = "idle";  // absent: pose 0
+  const SyntheticClipDatabase db = MakeSyntheticClipDatabase(layout);
   ASSERT_EQ(db.clips.size(), 2u);
   EXPECT_EQ(db.ClipId("run_forward"), 1);
   EXPECT_EQ(db.data->StartPoseId, 0);

@@ -232,10 +232,10 @@ TEST_F(AnimatorStartupTest, StartPoseOverrideAndOutOfRangeStartPose) {
 }
 
 TEST_F(AnimatorStartupTest, UnsupportedPointCountBindsNoTrajectoryJobAndNeverSearches) {
-  ZuvTest::AnimatorTestDatabaseSpec spec;
-  spec.predictionTimes.clear();
-  for (int i = 0; i < 13; ++i) spec.predictionTimes.push_back(-0.6f + 0.1f * static_cast<float>(i));
-  ZuvTest::AnimatorTestDatabase wide = ZuvTest::MakeAnimatorTestDatabase(spec);
+  ZuvTest::AnimatorTestDatabaseDesc layout;
+  layout.predictionTimes.clear();
+  for (int i = 0; i < 13; ++i) layout.predictionTimes.push_back(-0.6f + 0.1f * static_cast<float>(i));
+  ZuvTest::AnimatorTestDatabase wide = ZuvTest::MakeAnimatorTestDatabase(layout);
   engine::LogCapture log;
   AnimatorCharacter c = factory.Build(world, wide.data.get());
   c.zuv->Initialize();
@@ -249,9 +249,9 @@ TEST_F(AnimatorStartupTest, UnsupportedPointCountBindsNoTrajectoryJobAndNeverSea
 }
 
 TEST_F(AnimatorStartupTest, UnsupportedJointCountBindsNoPoseJob) {
-  ZuvTest::AnimatorTestDatabaseSpec spec;
-  spec.jointCount = 9;
-  ZuvTest::AnimatorTestDatabase wide = ZuvTest::MakeAnimatorTestDatabase(spec);
+  ZuvTest::AnimatorTestDatabaseDesc layout;
+  layout.jointCount = 9;
+  ZuvTest::AnimatorTestDatabase wide = ZuvTest::MakeAnimatorTestDatabase(layout);
   engine::LogCapture log;
   AnimatorCharacter c = factory.Build(world, wide.data.get());
   c.zuv->Initialize();
@@ -264,10 +264,10 @@ TEST_F(AnimatorStartupTest, UnsupportedJointCountBindsNoPoseJob) {
 TEST_F(AnimatorStartupTest, CostBuffersAreSizedForTheLargestDataSet) {
   // A second, larger data set later in the list (and a null entry): the buffers are sized once, for
   // the most poses any of them searches, and each asset counts this animator once.
-  ZuvTest::AnimatorTestDatabaseSpec spec;
-  spec.clips.push_back({"jog", 2.5f, true});
-  spec.clips.push_back({"run", 1.4f, true});
-  ZuvTest::AnimatorTestDatabase big = ZuvTest::MakeAnimatorTestDatabase(spec);
+  ZuvTest::AnimatorTestDatabaseDesc layout;
+  layout.clips.push_back({"jog", 2.5f, true});
+  layout.clips.push_back({"run", 1.4f, true});
+  ZuvTest::AnimatorTestDatabase big = ZuvTest::MakeAnimatorTestDatabase(layout);
   AnimatorCharacter c = Build();
   c.zuv->m_animData.emplace_back(nullptr);
   c.zuv->m_animData.emplace_back(big.data.get());

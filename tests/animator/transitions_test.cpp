@@ -21,9 +21,9 @@ using ZuvSamples::AnimatorCharacter;
 class AnimatorTransitionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ZuvTest::AnimatorTestDatabaseSpec spec;
-    spec.clips.push_back({"jog", 1.5f, true});  // clip 3
-    db = ZuvTest::MakeAnimatorTestDatabase(spec);
+    ZuvTest::AnimatorTestDatabaseDesc layout;
+    layout.clips.push_back({"jog", 1.5f, true});  // clip 3
+    db = ZuvTest::MakeAnimatorTestDatabase(layout);
   }
   // A started character that never searches, so only the test's transitions happen.
   AnimatorCharacter Start(float dt = 0.05f) {
@@ -189,8 +189,8 @@ TEST_F(AnimatorTransitionsTest, ManualTransitionMessagesAndSuccessorWalk) {
   c.zuv->TransitionToPose(id, 1.0f, 2.5f * db.data->PoseInterval);
   EXPECT_EQ(callbacks, 1);
   EXPECT_NEAR(offsets.back(), 0.5f * db.data->PoseInterval, 1e-6f);
-  EXPECT_EQ(c.zuv->ChosenPose().PoseId, id + 2);
   const Zuv::ZuvPlayableState& slot = c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())];
+  EXPECT_EQ(slot.StartPoseId, id + 2);
   EXPECT_NEAR(slot.TargetPlayable.GetTime(), Pose(id + 2).Time + 0.5f * db.data->PoseInterval, 1e-6);
   EXPECT_EQ(Pose(id).Time, before.Time);
   EXPECT_EQ(Pose(id).NextPoseId, before.NextPoseId);
@@ -200,9 +200,43 @@ TEST_F(AnimatorTransitionsTest, ManualTransitionMessagesAndSuccessorWalk) {
   EditPose(last).NextPoseId = -1;
   c.zuv->TransitionToPose(last - 1, 1.0f, 3.0f * db.data->PoseInterval + 0.025f);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Pose time offset is greater than animation length."));
-  EXPECT_EQ(c.zuv->ChosenPose().PoseId, last);
+  EXPECT_EQ(c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())].StartPoseId, last);
   // The walk stops at the last pose and passes the rest of the offset on.
   EXPECT_NEAR(offsets.back(), 2.0f * db.data->PoseInterval + 0.025f, 1e-6f);
+}
+
+TEST_F(AnimatorTransitionsTest, ManualTransitionsAndResetPoseKeepTheSearchedChosenPose) {
+  // A search chooses the vault at 0.1 s (trajectory costs only, goal on it); then only the test acts.
+  db.data->CalibrationSets[0]->PoseTrajectoryRatio = 1.0f;
+  const int searched = PoseOf(2, 2);
+  const int start = db.data->StartPoseId;
+  AnimatorCharacter c = factory.Build(world, db.data.get());
+  c.goal->goal = Pose(searched).Trajectory;
+  world.Tick(0.016f);
+  ASSERT_EQ(c.zuv->ChosenPose().PoseId, searched);
+  c.zuv->m_doNotSearch = true;
+  for (int frame = 0; frame < 3; ++frame) world.Tick(0.016f);
+  const float chosenTimer = c.zuv->TimeSinceMotionChosen();
+  const float updateTimer = c.zuv->TimeSinceMotionUpdate();
+  ASSERT_GT(chosenTimer, 0.0f);
+  ASSERT_GT(updateTimer, 0.0f);
+
+  // The cut to the start pose plays it alone; the chosen pose and both timers stay.
+  c.zuv->ResetPose();
+  EXPECT_EQ(c.zuv->DominantPoseId(), start);
+  EXPECT_EQ(c.zuv->AnimationState()[0].StartPoseId, start);
+  EXPECT_EQ(c.zuv->ChosenPose().PoseId, searched);
+  EXPECT_FLOAT_EQ(c.zuv->TimeSinceMotionChosen(), chosenTimer);
+  EXPECT_FLOAT_EQ(c.zuv->TimeSinceMotionUpdate(), updateTimer);
+
+  // A manual transition plays its pose in the primary slot and restarts both timers; the chosen
+  // pose still stays the searched one.
+  const int manual = PoseOf(1, 4);
+  c.zuv->TransitionToPose(manual, 1.0f, 0.0f);
+  EXPECT_EQ(c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())].StartPoseId, manual);
+  EXPECT_EQ(c.zuv->ChosenPose().PoseId, searched);
+  EXPECT_FLOAT_EQ(c.zuv->TimeSinceMotionChosen(), 0.0f);
+  EXPECT_FLOAT_EQ(c.zuv->TimeSinceMotionUpdate(), 0.0f);
 }
 
 TEST_F(AnimatorTransitionsTest, CompositeSlotsPlayAThenSwitchToB) {
@@ -274,7 +308,11 @@ TEST_F(AnimatorTransitionsTest, BlendSpaceAndBlendClipSlotsTimeAndWeighTheirClip
   EditPose(blendPose).AnimId = 0;
   EditPose(singlePose).AnimType = EZuvAnimtype::BlendClip;
   EditPose(singlePose).AnimId = 1;
+  // The blend-space position follows only a chosen blend-space pose: the start pose is chosen at
+  // start-up (a manual transition does not choose).
+  db.data->StartPoseId = spacePose;
   AnimatorCharacter c = Start(0.05f);
+  ASSERT_EQ(c.zuv->ChosenPose().PoseId, spacePose);
 
   c.zuv->TransitionToPose(spacePose, 1.0f, 0.0f);
   engine::PlayableHandle node = c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())].TargetPlayable;
@@ -320,7 +358,11 @@ TEST_F(AnimatorTransitionsTest, BlendSpacePositionIsSmoothedTowardItsTarget) {
   const int spacePose = PoseOf(1, 4);
   EditPose(spacePose).AnimType = EZuvAnimtype::BlendSpace;
   EditPose(spacePose).AnimId = 0;
+  db.data->StartPoseId = spacePose;  // chosen at start-up
   AnimatorCharacter c = Start(1.0f / 60.0f);
+  // Played on past the chosen pose, so the manual transition to it is not "already reached".
+  for (int frame = 0; frame < 3; ++frame) world.Tick(1.0f / 60.0f);
+  ASSERT_NE(c.zuv->ChosenPoseId(), spacePose);
   c.zuv->TransitionToPose(spacePose, 1.0f, 0.0f);
   c.zuv->m_blendSpaceSmoothing = Zuv::EBlendSpaceSmoothing::Lerp;
   c.zuv->SetBlendSpacePosition(2.0f, 0.0f, false);  // clamped to 1; follows over frames

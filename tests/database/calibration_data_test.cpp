@@ -13,13 +13,13 @@ namespace Zuv {
 namespace {
 
 using ZuvSamples::MakeSyntheticDatabase;
-using ZuvSamples::SyntheticDatabaseSpec;
+using ZuvSamples::SyntheticDatabaseDesc;
 
 std::unique_ptr<ZuvAnimData> DataWithJoints(int joints, int poses = 4) {
-    SyntheticDatabaseSpec spec;
-    spec.poseCount = poses;
-    spec.jointCount = joints;
-    return MakeSyntheticDatabase(spec);
+    SyntheticDatabaseDesc layout;
+    layout.poseCount = poses;
+    layout.jointCount = joints;
+    return MakeSyntheticDatabase(layout);
 }
 
 TEST(CalibrationData, DefaultsAndDefaultSetOfAnAsset) {
@@ -126,10 +126,10 @@ TEST(CalibrationData, CopySharesNoArrayWithItsSource) {
 }
 
 TEST(CalibrationData, StandardDeviationWeights) {
-    SyntheticDatabaseSpec spec;
-    spec.poseCount = 3;
-    spec.jointCount = 2;
-    auto data = MakeSyntheticDatabase(spec);
+    SyntheticDatabaseDesc layout;
+    layout.poseCount = 3;
+    layout.jointCount = 2;
+    auto data = MakeSyntheticDatabase(layout);
     data->Poses[0].LocalVelocity = {0, 0, 1};
     data->Poses[1].LocalVelocity = {0, 0, 3};
     data->Poses[2].Tags = ETags::Tag4;  // not in the set

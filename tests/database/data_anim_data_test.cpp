@@ -131,11 +131,11 @@ TEST(DataAnimData, ResetAllDataClearsTheRefilledTables) {
 }
 
 TEST(DataAnimData, SyntheticDatabaseIsDeterministicAndChained) {
-    ZuvSamples::SyntheticDatabaseSpec spec;
-    spec.poseCount = 30;
-    spec.clipCount = 3;
-    auto a = ZuvSamples::MakeSyntheticDatabase(spec);
-    auto b = ZuvSamples::MakeSyntheticDatabase(spec);
+    ZuvSamples::SyntheticDatabaseDesc layout;
+    layout.poseCount = 30;
+    layout.clipCount = 3;
+    auto a = ZuvSamples::MakeSyntheticDatabase(layout);
+    auto b = ZuvSamples::MakeSyntheticDatabase(layout);
     for (size_t p = 0; p < 30; ++p) {
         EXPECT_EQ(a->Poses[p].JointsData, b->Poses[p].JointsData);
         EXPECT_EQ(a->Poses[p].Trajectory, b->Poses[p].Trajectory);
@@ -149,8 +149,8 @@ TEST(DataAnimData, SyntheticDatabaseIsDeterministicAndChained) {
     EXPECT_EQ(a->Poses[12].NextPoseId, 13);
     EXPECT_EQ(a->Poses[12].PrimaryClipId, 1);
     EXPECT_EQ(ZuvSamples::NthPoseWithTags(*a, ETags::None, 5), 5);
-    spec.seed = 2;
-    auto c = ZuvSamples::MakeSyntheticDatabase(spec);
+    layout.seed = 2;
+    auto c = ZuvSamples::MakeSyntheticDatabase(layout);
     EXPECT_NE(a->Poses[0].JointsData, c->Poses[0].JointsData);
 }
 

@@ -16,13 +16,13 @@ namespace Zuv {
 namespace {
 
 std::unique_ptr<ZuvAnimData> MakeRichDatabase() {
-    ZuvSamples::SyntheticDatabaseSpec spec;
-    spec.poseCount = 40;
-    spec.jointCount = 3;
-    spec.pointCount = 4;
-    spec.tagCycle = {ETags::None, ETags::Tag2};
-    spec.doNotUseEvery = 7;
-    auto data = ZuvSamples::MakeSyntheticDatabase(spec);
+    ZuvSamples::SyntheticDatabaseDesc layout;
+    layout.poseCount = 40;
+    layout.jointCount = 3;
+    layout.pointCount = 4;
+    layout.tagCycle = {ETags::None, ETags::Tag2};
+    layout.doNotUseEvery = 7;
+    auto data = ZuvSamples::MakeSyntheticDatabase(layout);
     data->StartPoseId = 3;
     data->GetBonesByName = true;
     data->PoseInterval = 0.05f;

@@ -15,7 +15,7 @@ namespace Zuv {
 namespace {
 
 using ZuvSamples::MakeSyntheticDatabase;
-using ZuvSamples::SyntheticDatabaseSpec;
+using ZuvSamples::SyntheticDatabaseDesc;
 
 struct RawRecords {
     const float* data = nullptr;
@@ -77,12 +77,12 @@ glm::vec3 RowValue(const PoseData& pose, const std::string& row) {
 
 TEST(NativeLayout, PoseRecordsFollowTheTableForEveryJointCount) {
     for (int m = 1; m <= 8; ++m) {
-        SyntheticDatabaseSpec spec;
-        spec.poseCount = 5;
-        spec.jointCount = m;
-        spec.pointCount = 1;
-        spec.seed = static_cast<std::uint32_t>(m);
-        auto data = MakeSyntheticDatabase(spec);
+        SyntheticDatabaseDesc layout;
+        layout.poseCount = 5;
+        layout.jointCount = m;
+        layout.pointCount = 1;
+        layout.seed = static_cast<std::uint32_t>(m);
+        auto data = MakeSyntheticDatabase(layout);
         data->InitializeNativeData();
         const auto copy = data->GetNativeAnimData(ETags::None);
         ASSERT_NE(copy, nullptr);
@@ -112,12 +112,12 @@ TEST(NativeLayout, TrajectoryBlocksFollowTheTableAndPaddingRowsAreZero) {
     const int rowsPerBlock[] = {0, 1, 2, 3, 4, 3, 3, 4, 4, 3, 4, 4, 4};
     const int blocks[] = {0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3};
     for (int n = 1; n <= 12; ++n) {
-        SyntheticDatabaseSpec spec;
-        spec.poseCount = 4;
-        spec.jointCount = 1;
-        spec.pointCount = n;
-        spec.seed = static_cast<std::uint32_t>(100 + n);
-        auto data = MakeSyntheticDatabase(spec);
+        SyntheticDatabaseDesc layout;
+        layout.poseCount = 4;
+        layout.jointCount = 1;
+        layout.pointCount = n;
+        layout.seed = static_cast<std::uint32_t>(100 + n);
+        auto data = MakeSyntheticDatabase(layout);
         data->InitializeNativeData();
         const auto copy = data->GetNativeAnimData(ETags::None);
         ASSERT_NE(copy, nullptr);
@@ -152,11 +152,11 @@ TEST(NativeLayout, TrajectoryBlocksFollowTheTableAndPaddingRowsAreZero) {
 }
 
 TEST(NativeLayout, SevenJointsPutJointSixVelocityInRowThreeOfBlockB) {
-    SyntheticDatabaseSpec spec;
-    spec.poseCount = 2;
-    spec.jointCount = 7;
-    spec.values = SyntheticDatabaseSpec::EValues::Patterned;
-    auto data = MakeSyntheticDatabase(spec);
+    SyntheticDatabaseDesc layout;
+    layout.poseCount = 2;
+    layout.jointCount = 7;
+    layout.values = SyntheticDatabaseDesc::EValues::Patterned;
+    auto data = MakeSyntheticDatabase(layout);
     data->InitializeNativeData();
     const Pose7& pose = data->GetNativeAnimData(ETags::None)->PosesPacked_07[1];
     const glm::vec3 expected = data->Poses[1].JointsData[6].Velocity;
@@ -166,10 +166,10 @@ TEST(NativeLayout, SevenJointsPutJointSixVelocityInRowThreeOfBlockB) {
 }
 
 TEST(NativeLayout, PerPoseArraysHoldClipFavourAndFavourTags) {
-    SyntheticDatabaseSpec spec;
-    spec.poseCount = 9;
-    spec.clipCount = 3;
-    auto data = MakeSyntheticDatabase(spec);
+    SyntheticDatabaseDesc layout;
+    layout.poseCount = 9;
+    layout.clipCount = 3;
+    auto data = MakeSyntheticDatabase(layout);
     data->Poses[4].Favour = 0.5f;
     data->Poses[4].FavourTags = ETags::Tag2 | ETags::Tag3;
     data->Poses[4].PrimaryClipId = 17;
@@ -195,12 +195,12 @@ TEST(NativeLayout, UnsupportedCountsLogOncePerCopyAndKeepTheIds) {
         {3, 0, "Zuv: Unsoppoorted pose configuration. Zuv supports 1 - 8 pose joint matches"},
     };
     for (const Case& c : cases) {
-        SyntheticDatabaseSpec spec;
-        spec.poseCount = 6;
-        spec.pointCount = c.points;
-        spec.jointCount = c.joints;
-        spec.tagCycle = {ETags::None, ETags::Tag1};
-        auto data = MakeSyntheticDatabase(spec);
+        SyntheticDatabaseDesc layout;
+        layout.poseCount = 6;
+        layout.pointCount = c.points;
+        layout.jointCount = c.joints;
+        layout.tagCycle = {ETags::None, ETags::Tag1};
+        auto data = MakeSyntheticDatabase(layout);
         data->Poses[2].Favour = 0.75f;
         engine::LogCapture log;
         data->InitializeNativeData();
@@ -212,11 +212,11 @@ TEST(NativeLayout, UnsupportedCountsLogOncePerCopyAndKeepTheIds) {
 }
 
 TEST(NativeLayout, APoseWithTooFewJointsOrPointsIsReportedAndLeftOut) {
-    SyntheticDatabaseSpec spec;
-    spec.poseCount = 5;
-    spec.jointCount = 3;
-    spec.pointCount = 4;
-    auto data = MakeSyntheticDatabase(spec);
+    SyntheticDatabaseDesc layout;
+    layout.poseCount = 5;
+    layout.jointCount = 3;
+    layout.pointCount = 4;
+    auto data = MakeSyntheticDatabase(layout);
     data->Poses[1].JointsData.resize(2);
     data->Poses[3].Trajectory.clear();
     engine::LogCapture log;
@@ -232,13 +232,13 @@ TEST(NativeLayout, APoseWithTooFewJointsOrPointsIsReportedAndLeftOut) {
 }
 
 TEST(NativeLayout, ClustersPackTheirListInOrderWhateverTheTags) {
-    SyntheticDatabaseSpec spec;
-    spec.poseCount = 12;
-    spec.jointCount = 2;
-    spec.pointCount = 3;
-    spec.tagCycle = {ETags::Tag1, ETags::None};
-    spec.doNotUseEvery = 4;
-    auto data = MakeSyntheticDatabase(spec);
+    SyntheticDatabaseDesc layout;
+    layout.poseCount = 12;
+    layout.jointCount = 2;
+    layout.pointCount = 3;
+    layout.tagCycle = {ETags::Tag1, ETags::None};
+    layout.doNotUseEvery = 4;
+    auto data = MakeSyntheticDatabase(layout);
     PoseCluster cluster;
     cluster.ClusterPoseIds = {7, 3, 9};
     cluster.Initialize(data.get());
@@ -271,9 +271,9 @@ TEST(NativeLayout, ClusterCollectionWithNullDataLeavesClustersUntouched) {
     collection.Clusters[0]->ClusterPoseIds = {0};
     collection.Initialize(nullptr);
     EXPECT_FALSE(collection.Clusters[0]->IsBuilt());
-    SyntheticDatabaseSpec spec;
-    spec.poseCount = 3;
-    auto data = MakeSyntheticDatabase(spec);
+    SyntheticDatabaseDesc layout;
+    layout.poseCount = 3;
+    auto data = MakeSyntheticDatabase(layout);
     collection.Initialize(data.get());
     EXPECT_TRUE(collection.Clusters[0]->IsBuilt());
     collection.DisposeNativeData();

@@ -11,17 +11,17 @@ namespace Zuv {
 namespace {
 
 using ZuvSamples::MakeSyntheticDatabase;
-using ZuvSamples::SyntheticDatabaseSpec;
+using ZuvSamples::SyntheticDatabaseDesc;
 
 // 200 poses, M = 2, N = 3 (times -0.2, 0.2, 0.4): first appearance Tag1 (pose 0), none (pose 1),
 // Tag1|Tag2 (pose 2); 70 x Tag1, 70 x none, 40 x Tag1|Tag2 and 20 DoNotUse poses.
 std::unique_ptr<ZuvAnimData> MakeScenarioDatabase() {
-    SyntheticDatabaseSpec spec;
-    spec.poseCount = 200;
-    spec.jointCount = 2;
-    spec.pointCount = 3;
-    spec.predictionTimes = {-0.2f, 0.2f, 0.4f};
-    auto data = MakeSyntheticDatabase(spec);
+    SyntheticDatabaseDesc layout;
+    layout.poseCount = 200;
+    layout.jointCount = 2;
+    layout.pointCount = 3;
+    layout.predictionTimes = {-0.2f, 0.2f, 0.4f};
+    auto data = MakeSyntheticDatabase(layout);
     int assigned = 0;
     for (int p = 0; p < 200; ++p) {
         ETags tags;
@@ -73,10 +73,10 @@ TEST(NativeLifecycle, OneCopyPerTagSetInFirstAppearanceOrder) {
 }
 
 TEST(NativeLifecycle, AllDoNotUseBuildsNothing) {
-    SyntheticDatabaseSpec spec;
-    spec.poseCount = 10;
-    spec.doNotUseEvery = 1;
-    auto data = MakeSyntheticDatabase(spec);
+    SyntheticDatabaseDesc layout;
+    layout.poseCount = 10;
+    layout.doNotUseEvery = 1;
+    auto data = MakeSyntheticDatabase(layout);
     data->InitializeNativeData();
     EXPECT_TRUE(data->NativeAnimData().empty());
     EXPECT_EQ(data->MaxPoseUseCount(), 0);
@@ -85,9 +85,9 @@ TEST(NativeLifecycle, AllDoNotUseBuildsNothing) {
 
 TEST(NativeLifecycle, BatchCountsAtTheBoundaries) {
     for (const auto& [poses, batches] : std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {64, 1}, {65, 2}, {129, 3}}) {
-        SyntheticDatabaseSpec spec;
-        spec.poseCount = poses + 1;
-        auto data = MakeSyntheticDatabase(spec);
+        SyntheticDatabaseDesc layout;
+        layout.poseCount = poses + 1;
+        auto data = MakeSyntheticDatabase(layout);
         data->Poses.back().Tags = ETags::Tag5;  // keeps the asset non-empty when `poses` is 0
         for (int p = 0; p < poses; ++p) data->Poses[static_cast<size_t>(p)].Tags = ETags::Tag3;
         data->InitializeNativeData();
@@ -191,9 +191,9 @@ TEST(NativeLifecycle, DestroyDisposesOnceAndLaterReleasesAreHarmless) {
 }
 
 TEST(NativeLifecycle, GenerationTellsHoldersWhenACopyMayHaveGrown) {
-    SyntheticDatabaseSpec spec;
-    spec.poseCount = 100;
-    auto data = MakeSyntheticDatabase(spec);
+    SyntheticDatabaseDesc layout;
+    layout.poseCount = 100;
+    auto data = MakeSyntheticDatabase(layout);
     for (int p = 50; p < 100; ++p) data->Poses[static_cast<size_t>(p)].Tags = ETags::DoNotUse;
     const int sizedFor = data->InitializeNativeData();
     EXPECT_EQ(data->MaxPoseUseCount(), 50);
@@ -206,9 +206,9 @@ TEST(NativeLifecycle, GenerationTellsHoldersWhenACopyMayHaveGrown) {
 }
 
 TEST(NativeLifecycle, PoseMaskFiltersByUtilisationLevel) {
-    SyntheticDatabaseSpec spec;
-    spec.poseCount = 66;
-    auto data = MakeSyntheticDatabase(spec);
+    SyntheticDatabaseDesc layout;
+    layout.poseCount = 66;
+    auto data = MakeSyntheticDatabase(layout);
     PoseMask mask;
     mask.Initialize(data.get());
     std::unordered_map<int, int> used;
@@ -240,10 +240,10 @@ TEST(NativeLifecycle, PoseMaskFiltersByUtilisationLevel) {
 }
 
 TEST(NativeLifecycle, AMaskMadeForOtherDataIsIgnoredWithOneError) {
-    SyntheticDatabaseSpec spec;
-    spec.poseCount = 10;
-    auto data = MakeSyntheticDatabase(spec);
-    auto other = MakeSyntheticDatabase(spec);
+    SyntheticDatabaseDesc layout;
+    layout.poseCount = 10;
+    auto data = MakeSyntheticDatabase(layout);
+    auto other = MakeSyntheticDatabase(layout);
     PoseMask mask;
     mask.Initialize(other.get());  // all zero: would exclude every pose
     data->poseMask = &mask;
@@ -254,9 +254,9 @@ TEST(NativeLifecycle, AMaskMadeForOtherDataIsIgnoredWithOneError) {
 }
 
 TEST(NativeLifecycle, CurveMapsAreBuiltOnFirstUse) {
-    SyntheticDatabaseSpec spec;
-    spec.poseCount = 12;
-    auto data = MakeSyntheticDatabase(spec);
+    SyntheticDatabaseDesc layout;
+    layout.poseCount = 12;
+    auto data = MakeSyntheticDatabase(layout);
     data->CurveNames = {"Speed"};
     data->ClipsData[0].CurveData->SetCurves({engine::AnimationCurve::Constant(0, 1, 0.25f)}, {0});
     data->Composites.emplace_back(0, 1, 0, 1, 1.2f, 0.8f, 1.0f);

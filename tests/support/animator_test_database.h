@@ -26,7 +26,7 @@ struct AnimatorTestClip {
   bool loop = true;
 };
 
-struct AnimatorTestDatabaseSpec {
+struct AnimatorTestDatabaseDesc {
   int jointCount = 3;
   std::vector<float> predictionTimes = {-0.5f, -0.2f, 0.2f, 0.5f, 1.0f};
   float poseInterval = 0.05f;
@@ -42,6 +42,6 @@ struct AnimatorTestDatabase {
   std::vector<int> firstPose;
 };
 
-AnimatorTestDatabase MakeAnimatorTestDatabase(const AnimatorTestDatabaseSpec& spec = {});
+AnimatorTestDatabase MakeAnimatorTestDatabase(const AnimatorTestDatabaseDesc& layout = {});
 
 }  // namespace ZuvTest

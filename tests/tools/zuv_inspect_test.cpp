@@ -113,9 +113,9 @@ namespace {
 TEST(ZuvInspectDatabase, PoseDatabaseIsARegisteredType) {
   const fs::path dir = fs::temp_directory_path() / ("zuv_inspect_db_" + std::to_string(getpid()));
   fs::create_directories(dir);
-  ZuvSamples::SyntheticDatabaseSpec spec;
-  spec.poseCount = 50;
-  auto data = ZuvSamples::MakeSyntheticDatabase(spec);
+  ZuvSamples::SyntheticDatabaseDesc layout;
+  layout.poseCount = 50;
+  auto data = ZuvSamples::MakeSyntheticDatabase(layout);
   for (const char* file : {"anim.json", "anim.cbor"}) {
     const fs::path path = dir / file;
     ASSERT_TRUE(engine::SaveAssetFile(*data, path));

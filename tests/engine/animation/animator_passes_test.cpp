@@ -29,8 +29,8 @@ class AnimatorTest : public ::testing::Test {
   }
 
   // A game-time graph: output "Animation" -> clip node, played on the animator.
-  PlayableHandle PlayClip(const ClipSpec& spec) {
-    clips.push_back(MakeClip(spec));
+  PlayableHandle PlayClip(const ClipDesc& desc) {
+    clips.push_back(MakeClip(desc));
     graph = engine::PlayableGraph::Create("Character_Test");
     PlayableHandle clip = graph.CreateClip(clips.back().get());
     engine::PlayableOutput output = graph.CreateAnimationOutput("Animation", animator);
@@ -48,13 +48,13 @@ class AnimatorTest : public ::testing::Test {
   std::vector<std::unique_ptr<engine::AnimationClip>> clips;
 };
 
-ClipSpec Walk() {
-  ClipSpec spec;
-  spec.loop = true;
-  spec.rootTo = {0.0f, 0.0f, 1.0f};  // 1 m/s forward
-  spec.hipsFrom = {0.0f, 1.0f, 0.0f};
-  spec.hipsTo = {0.0f, 2.0f, 0.0f};
-  return spec;
+ClipDesc Walk() {
+  ClipDesc desc;
+  desc.loop = true;
+  desc.rootTo = {0.0f, 0.0f, 1.0f};  // 1 m/s forward
+  desc.hipsFrom = {0.0f, 1.0f, 0.0f};
+  desc.hipsTo = {0.0f, 2.0f, 0.0f};
+  return desc;
 }
 
 TEST_F(AnimatorTest, WorldStageEvaluatesPlayedGameTimeGraphs) {
@@ -225,10 +225,10 @@ TEST(StringToHash, IsStableAcrossRuns) {
 }
 
 TEST_F(AnimatorTest, ControllerPlaysAndCrossFadesStates) {
-  ClipSpec idle;  // 2 s, spine at 0
+  ClipDesc idle;  // 2 s, spine at 0
   idle.length = 2.0f;
   idle.loop = true;
-  ClipSpec walk = Walk();  // 1 s
+  ClipDesc walk = Walk();  // 1 s
   walk.spineYawFrom = walk.spineYawTo = 90.0f;
   clips.push_back(MakeClip(idle));
   clips.push_back(MakeClip(walk));

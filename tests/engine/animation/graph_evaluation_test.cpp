@@ -13,9 +13,9 @@ using engine::PlayableHandle;
 
 TEST_F(GraphTest, ClipNodeSamplesAtItsTimeHoldingOrWrapping) {
   // Hips z goes 0 -> 2 over 1 s; the spine turns 0 -> 90 degrees.
-  ClipSpec spec;
-  spec.hipsTo = {0.0f, 1.0f, 2.0f};
-  spec.spineYawTo = 90.0f;
+  ClipDesc desc;
+  desc.hipsTo = {0.0f, 1.0f, 2.0f};
+  desc.spineYawTo = 90.0f;
   struct Case {
     bool loop;
     double time;
@@ -29,8 +29,8 @@ TEST_F(GraphTest, ClipNodeSamplesAtItsTimeHoldingOrWrapping) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "loop " << c.loop << " time " << c.time);
-    spec.loop = c.loop;
-    PlayableHandle node = graph.CreateClip(AddClip(spec));
+    desc.loop = c.loop;
+    PlayableHandle node = graph.CreateClip(AddClip(desc));
     output.SetSourcePlayable(node);
     node.SetTime(c.time);
     node.SetTime(c.time);
@@ -44,11 +44,11 @@ TEST_F(GraphTest, ClipNodeSamplesAtItsTimeHoldingOrWrapping) {
 }
 
 TEST_F(GraphTest, MixerBlendsPosesAndRootByWeight) {
-  ClipSpec a;  // hips at x = 0, spine 0 degrees, root +z 1 m/s
+  ClipDesc a;  // hips at x = 0, spine 0 degrees, root +z 1 m/s
   a.length = 1.0f;
   a.loop = true;
   a.rootTo = {0.0f, 0.0f, 1.0f};
-  ClipSpec b = a;  // hips at x = 1, spine 90 degrees, root +x 1 m/s
+  ClipDesc b = a;  // hips at x = 1, spine 90 degrees, root +x 1 m/s
   b.hipsFrom = b.hipsTo = {1.0f, 1.0f, 0.0f};
   b.spineYawFrom = b.spineYawTo = 90.0f;
   b.rootTo = {1.0f, 0.0f, 0.0f};
@@ -93,8 +93,8 @@ TEST_F(GraphTest, MixerBlendsPosesAndRootByWeight) {
 
 TEST_F(GraphTest, MixerAlignsQuaternionSigns) {
   // The same 90 degree rotation stored as q and -q blends with 0 degrees to exactly 45 degrees.
-  ClipSpec a;
-  ClipSpec b;
+  ClipDesc a;
+  ClipDesc b;
   b.spineYawFrom = b.spineYawTo = 90.0f;
   engine::AnimationClip* clipB = AddClip(b);
   for (auto& q : clipB->Tracks()[1].rotations) q = -q;
@@ -108,9 +108,9 @@ TEST_F(GraphTest, MixerAlignsQuaternionSigns) {
 }
 
 TEST_F(GraphTest, TimeAdvancesBySpeedWhileUnpaused) {
-  ClipSpec spec;
+  ClipDesc desc;
   PlayableHandle mixer = graph.CreateMixer(1, true);
-  PlayableHandle clip = graph.CreateClip(AddClip(spec));
+  PlayableHandle clip = graph.CreateClip(AddClip(desc));
   mixer.ConnectInput(0, clip, 1.0f);
   output.SetSourcePlayable(mixer);
   clip.SetSpeed(2.0);
@@ -137,11 +137,11 @@ TEST_F(GraphTest, TimeAdvancesBySpeedWhileUnpaused) {
 }
 
 TEST_F(GraphTest, JumpAndEvaluateZeroMoveNothing) {
-  ClipSpec spec;
-  spec.length = 2.0f;
-  spec.rootTo = {0.0f, 0.0f, 2.0f};  // 1 m/s forward
-  spec.hipsTo = {0.0f, 1.0f, 4.0f};
-  PlayableHandle clip = graph.CreateClip(AddClip(spec));
+  ClipDesc desc;
+  desc.length = 2.0f;
+  desc.rootTo = {0.0f, 0.0f, 2.0f};  // 1 m/s forward
+  desc.hipsTo = {0.0f, 1.0f, 4.0f};
+  PlayableHandle clip = graph.CreateClip(AddClip(desc));
   output.SetSourcePlayable(clip);
 
   // A fresh node: one set is already a jump; Evaluate(0) poses there with no root delta.
@@ -176,11 +176,11 @@ TEST_F(GraphTest, JumpAndEvaluateZeroMoveNothing) {
 
 TEST_F(GraphTest, LoopingClipWrapsWithContinuousRootMotion) {
   // 1 s loop that walks 1 m along its own forward while turning 90 degrees left.
-  ClipSpec spec;
-  spec.loop = true;
-  spec.rootTo = {0.0f, 0.0f, 1.0f};
-  spec.rootYawTo = 90.0f;
-  engine::AnimationClip* clip = AddClip(spec);
+  ClipDesc desc;
+  desc.loop = true;
+  desc.rootTo = {0.0f, 0.0f, 1.0f};
+  desc.rootYawTo = 90.0f;
+  engine::AnimationClip* clip = AddClip(desc);
 
   // Integrate small steps across several wraps and compare with single larger steps.
   auto integrate = [&](float step, int steps) {
@@ -222,10 +222,10 @@ TEST_F(GraphTest, LoopingClipWrapsWithContinuousRootMotion) {
 }
 
 TEST_F(GraphTest, NonLoopingClipHoldsLastFrameAndStopsMoving) {
-  ClipSpec spec;
-  spec.rootTo = {0.0f, 0.0f, 1.0f};
-  spec.hipsTo = {0.0f, 1.0f, 1.0f};
-  PlayableHandle node = graph.CreateClip(AddClip(spec));
+  ClipDesc desc;
+  desc.rootTo = {0.0f, 0.0f, 1.0f};
+  desc.hipsTo = {0.0f, 1.0f, 1.0f};
+  PlayableHandle node = graph.CreateClip(AddClip(desc));
   output.SetSourcePlayable(node);
   node.SetTime(0.9);
   node.SetTime(0.9);
@@ -239,10 +239,10 @@ TEST_F(GraphTest, NonLoopingClipHoldsLastFrameAndStopsMoving) {
 }
 
 TEST_F(GraphTest, LayerMixerMasksAndAdds) {
-  ClipSpec base;  // spine 10 degrees, hips at z 0
+  ClipDesc base;  // spine 10 degrees, hips at z 0
   base.spineYawFrom = base.spineYawTo = 10.0f;
   base.rootTo = {0.0f, 0.0f, 1.0f};
-  ClipSpec upper;  // spine 30 degrees, hips at z 3
+  ClipDesc upper;  // spine 30 degrees, hips at z 3
   upper.spineYawFrom = upper.spineYawTo = 30.0f;
   upper.hipsFrom = upper.hipsTo = {0.0f, 1.0f, 3.0f};
   upper.rootTo = {1.0f, 0.0f, 0.0f};
@@ -286,8 +286,8 @@ TEST_F(GraphTest, LayerMixerMasksAndAdds) {
 }
 
 TEST_F(GraphTest, LayerMaskIsCopiedWhenSet) {
-  ClipSpec base;
-  ClipSpec upper;
+  ClipDesc base;
+  ClipDesc upper;
   upper.spineYawFrom = upper.spineYawTo = 30.0f;
   auto mask = std::make_unique<engine::AvatarMask>("mask");
   mask->AddTransformPath("Hips/Spine", false);
@@ -319,11 +319,11 @@ class GrowingBehaviour : public engine::PlayableBehaviour {
 };
 
 TEST_F(GraphTest, ScriptNodeMayReshapeTheGraphInPrepareFrame) {
-  ClipSpec spec;
-  spec.hipsTo = {0.0f, 1.0f, 2.0f};
+  ClipDesc desc;
+  desc.hipsTo = {0.0f, 1.0f, 2.0f};
   PlayableHandle script = graph.CreateScript<GrowingBehaviour>(1);
   script.SetTraversalMode(engine::EPlayableTraversalMode::Passthrough);
-  script.GetBehaviour<GrowingBehaviour>()->clip = AddClip(spec);
+  script.GetBehaviour<GrowingBehaviour>()->clip = AddClip(desc);
   output.SetSourcePlayable(script);
   graph.Evaluate(0.1f);
   // The node made in PrepareFrame took part in this evaluation, advanced by the step.
@@ -339,16 +339,16 @@ TEST_F(GraphTest, ScriptNodeMayReshapeTheGraphInPrepareFrame) {
 
 TEST_F(GraphTest, DestroyDisconnectsAndInvalidates) {
   engine::LogCapture log;
-  ClipSpec spec;
+  ClipDesc desc;
   PlayableHandle mixer = graph.CreateMixer(3, true);
-  PlayableHandle a = graph.CreateClip(AddClip(spec));
-  PlayableHandle b = graph.CreateClip(AddClip(spec));
+  PlayableHandle a = graph.CreateClip(AddClip(desc));
+  PlayableHandle b = graph.CreateClip(AddClip(desc));
   ASSERT_TRUE(mixer.ConnectInput(0, a, 1.0f));
   ASSERT_TRUE(mixer.ConnectInput(2, b, 0.5f));
   EXPECT_EQ(a.GetOutput(), mixer);
 
   // Connection faults: one error line each, nothing changes.
-  const PlayableHandle c = graph.CreateClip(AddClip(spec));
+  const PlayableHandle c = graph.CreateClip(AddClip(desc));
   EXPECT_FALSE(mixer.ConnectInput(0, c, 1.0f));  // port taken
   EXPECT_FALSE(mixer.ConnectInput(1, a, 1.0f));  // a already feeds the mixer
   PlayableHandle top = graph.CreateMixer(1);
@@ -373,7 +373,7 @@ TEST_F(GraphTest, DestroyDisconnectsAndInvalidates) {
   EXPECT_EQ(a.GetInputCount(), 0);
 
   // A recycled slot does not revive old handles.
-  PlayableHandle d = graph.CreateClip(AddClip(spec));
+  PlayableHandle d = graph.CreateClip(AddClip(desc));
   EXPECT_TRUE(d.IsValid());
   EXPECT_FALSE(a.IsValid());
 
@@ -394,9 +394,9 @@ TEST_F(GraphTest, DestroyDisconnectsAndInvalidates) {
 }
 
 TEST_F(GraphTest, SetInputCountGrowsAndShrinks) {
-  ClipSpec spec;
+  ClipDesc desc;
   PlayableHandle layers = graph.CreateLayerMixer(3);
-  PlayableHandle clip = graph.CreateClip(AddClip(spec));
+  PlayableHandle clip = graph.CreateClip(AddClip(desc));
   layers.ConnectInput(2, clip, 1.0f);
   layers.SetInputCount(2);
   EXPECT_EQ(layers.GetInputCount(), 2);
@@ -425,12 +425,12 @@ struct OffsetHeadJob {
 };
 
 TEST_F(GraphTest, AnimationJobProcessesTheStream) {
-  ClipSpec spec;
-  spec.loop = true;
-  spec.hipsFrom = spec.hipsTo = {0.0f, 1.0f, 2.0f};
-  spec.rootTo = {0.0f, 0.0f, 1.0f};
+  ClipDesc desc;
+  desc.loop = true;
+  desc.hipsFrom = desc.hipsTo = {0.0f, 1.0f, 2.0f};
+  desc.rootTo = {0.0f, 0.0f, 1.0f};
   PlayableHandle job = graph.CreateAnimationJob(OffsetHeadJob{0.25f}, 1);
-  job.ConnectInput(0, graph.CreateClip(AddClip(spec)), 1.0f);
+  job.ConnectInput(0, graph.CreateClip(AddClip(desc)), 1.0f);
   output.SetSourcePlayable(job);
   graph.Evaluate(0.1f);
   EXPECT_NEAR(Bone(2).position.y, 0.75f, 1e-6f);
@@ -455,12 +455,12 @@ TEST_F(GraphTest, AnimationJobProcessesTheStream) {
 TEST_F(GraphTest, HostileSpeedsAndStepsStayFiniteAndReturn) {
   // A looping walk: huge speeds or steps sweep (capped) whole loops; they must neither stall the
   // evaluation nor leave non-finite times, poses or root motion.
-  ClipSpec spec;
-  spec.loop = true;
-  spec.rootTo = {0.0f, 0.0f, 1.0f};
-  spec.rootYawTo = 10.0f;
-  spec.hipsTo = {0.0f, 1.0f, 2.0f};
-  PlayableHandle clip = graph.CreateClip(AddClip(spec));
+  ClipDesc desc;
+  desc.loop = true;
+  desc.rootTo = {0.0f, 0.0f, 1.0f};
+  desc.rootYawTo = 10.0f;
+  desc.hipsTo = {0.0f, 1.0f, 2.0f};
+  PlayableHandle clip = graph.CreateClip(AddClip(desc));
   output.SetSourcePlayable(clip);
   struct Case {
     double speed;
@@ -484,9 +484,9 @@ TEST_F(GraphTest, HostileSpeedsAndStepsStayFiniteAndReturn) {
 }
 
 TEST_F(GraphTest, OutputWeightBlendsOverBindPose) {
-  ClipSpec spec;
-  spec.hipsFrom = spec.hipsTo = {0.0f, 1.0f, 2.0f};
-  output.SetSourcePlayable(graph.CreateClip(AddClip(spec)));
+  ClipDesc desc;
+  desc.hipsFrom = desc.hipsTo = {0.0f, 1.0f, 2.0f};
+  output.SetSourcePlayable(graph.CreateClip(AddClip(desc)));
   output.SetWeight(0.25f);
   graph.Evaluate(0.0f);
   EXPECT_NEAR(Bone(0).position.z, 0.5f, 1e-6f);
@@ -513,9 +513,9 @@ class ReentrantBehaviour : public engine::PlayableBehaviour {
 
 TEST_F(GraphTest, ReentrantEvaluateIsRefusedAndDestroyInsidePrepareIsSafe) {
   engine::LogCapture log;
-  ClipSpec spec;
+  ClipDesc desc;
   engine::PlayableHandle script = graph.CreateScript<ReentrantBehaviour>(1);
-  script.ConnectInput(0, graph.CreateClip(AddClip(spec)), 1.0f);
+  script.ConnectInput(0, graph.CreateClip(AddClip(desc)), 1.0f);
   output.SetSourcePlayable(script);
   graph.Evaluate(0.1f);
   EXPECT_EQ(log.Texts(engine::LogLevel::Error),

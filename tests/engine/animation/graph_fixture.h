@@ -31,7 +31,7 @@ inline engine::Avatar MakeAvatar() {
   return avatar;
 }
 
-struct ClipSpec {
+struct ClipDesc {
   float length = 1.0f;     // seconds; frames at 10 fps
   bool loop = false;
   glm::vec3 hipsFrom{0.0f, 1.0f, 0.0f};
@@ -43,24 +43,24 @@ struct ClipSpec {
 };
 
 // Keys are linear in time, so the frame interpolation gives exact values between keys.
-inline std::unique_ptr<engine::AnimationClip> MakeClip(const ClipSpec& spec) {
+inline std::unique_ptr<engine::AnimationClip> MakeClip(const ClipDesc& desc) {
   auto clip = std::make_unique<engine::AnimationClip>("clip");
   const float fps = 10.0f;
-  const int frames = static_cast<int>(spec.length * fps + 0.5f) + 1;
+  const int frames = static_cast<int>(desc.length * fps + 0.5f) + 1;
   clip->SetFrames(frames, fps);
-  clip->SetLooping(spec.loop);
+  clip->SetLooping(desc.loop);
   engine::BoneTrack hips{"Hips", {}, {}, {}};
   engine::BoneTrack spine{"Spine", {}, {}, {}};
   std::vector<engine::RootSample> root;
   for (int f = 0; f < frames; ++f) {
     const float a = static_cast<float>(f) / static_cast<float>(frames - 1);
-    hips.positions.push_back(glm::mix(spec.hipsFrom, spec.hipsTo, a));
-    spine.rotations.push_back(Yaw(spec.spineYawFrom + (spec.spineYawTo - spec.spineYawFrom) * a));
-    root.push_back({spec.rootTo * a, Yaw(spec.rootYawTo * a)});
+    hips.positions.push_back(glm::mix(desc.hipsFrom, desc.hipsTo, a));
+    spine.rotations.push_back(Yaw(desc.spineYawFrom + (desc.spineYawTo - desc.spineYawFrom) * a));
+    root.push_back({desc.rootTo * a, Yaw(desc.rootYawTo * a)});
   }
   clip->SetTrack(hips);
   clip->SetTrack(spine);
-  if (spec.rootTo != glm::vec3(0.0f) || spec.rootYawTo != 0.0f) clip->SetRootMotion("Hips", root);
+  if (desc.rootTo != glm::vec3(0.0f) || desc.rootYawTo != 0.0f) clip->SetRootMotion("Hips", root);
   return clip;
 }
 
@@ -79,8 +79,8 @@ class GraphTest : public ::testing::Test {
   }
   void TearDown() override { graph.Destroy(); }
 
-  engine::AnimationClip* AddClip(const ClipSpec& spec) {
-    clips.push_back(MakeClip(spec));
+  engine::AnimationClip* AddClip(const ClipDesc& desc) {
+    clips.push_back(MakeClip(desc));
     return clips.back().get();
   }
   const engine::BoneTransform& Bone(int i) const { return output.GetPose()->local[static_cast<size_t>(i)]; }

@@ -1,0 +1,71 @@
+#pragma once
+// ZuvSearchState: what one animator's pose search keeps between its phases — the native buffers the
+// jobs write, the cost-job set-ups bound for the current data, the handles of the jobs in flight and
+// the search statistics. ZuvAnimator holds one (m_search); the search cycle fills and reads it.
+//
+// Ownership and threads: the buffers are owned here and are written by worker threads only while a
+// cost or minima job that was handed them is running; everything else (and every read) happens on the
+// main thread after the job's handle is completed. Reallocating or disposing the buffers therefore
+// completes the jobs first (StopJobs).
+
+#include "database/search/search_setups.h"
+#include "engine/jobs/job_handle.h"
+#include "engine/jobs/native_array.h"
+
+namespace Zuv {
+
+class ZuvSearchState {
+ public:
+  // Poses per minima batch: one output slot of m_chosenPoseIds / m_chosenPoseCosts per batch.
+  static constexpr int k_minimaBatchSize = 64;
+  static constexpr float k_noCost = 3.4028235e38f;  // the largest finite float: "nothing found"
+
+  ZuvSearchState() = default;
+  ZuvSearchState(const ZuvSearchState&) = delete;
+  ZuvSearchState& operator=(const ZuvSearchState&) = delete;
+  // Jobs may still write the buffers: they finish before the memory goes.
+  ~ZuvSearchState() { StopJobs(); }
+
+  // Minima batches (output slots) for a pose count.
+  static int BatchCount(int poseCount) { return (poseCount + k_minimaBatchSize - 1) / k_minimaBatchSize; }
+
+  // Completes the three jobs, forgets their handles and drops a pending search.
+  void StopJobs();
+  // Buffers for `poseCount` packed poses (negative counts as 0), the minima costs reset to k_noCost.
+  // Completes the jobs first.
+  void Allocate(int poseCount);
+  // Whether the buffers hold `numPoses` packed poses and their minima batches.
+  bool Fits(int numPoses) const;
+  // Completes the jobs and frees the buffers.
+  void Dispose();
+  // Adds one search's main-thread seconds (its scheduling plus `finishSeconds`) to the statistics.
+  void RecordSearchSeconds(double finishSeconds);
+
+  // ---- Buffers, indexed by packed pose (costs) or by minima batch (chosen ids and costs) --------
+  engine::NativeArray<float> m_poseCosts;
+  engine::NativeArray<float> m_trajCosts;
+  engine::NativeArray<int> m_chosenPoseIds;     // packed index of each batch's cheapest pose
+  engine::NativeArray<float> m_chosenPoseCosts; // that pose's cost, k_noCost when the batch found none
+
+  // ---- Binding and jobs in flight -----------------------------------------------------------------
+  // Cost-job set-ups bound once per data set (by point count, and by joint count and match method);
+  // null when the data's counts have none.
+  GenerateTrajectoryJob m_trajJobDelegate = nullptr;
+  GeneratePoseJob m_poseJobDelegate = nullptr;
+  engine::JobHandle m_poseJobHandle;
+  engine::JobHandle m_trajJobHandle;
+  engine::JobHandle m_minimaJobHandle;
+  bool m_searchScheduled = false;  // cost jobs scheduled this cycle and not finalised yet
+  int m_scheduledPoseCount = 0;    // packed poses covered by the scheduled cost jobs
+  bool m_reportedNoCandidate = false;  // the "no candidate" warning was given for this stretch
+
+  // ---- Statistics (diagnostics, tests, the demo summary) --------------------------------------------
+  int m_searchCount = 0;             // searches scheduled and completed since start-up
+  double m_scheduleSeconds = 0.0;    // main-thread seconds of the pending search's scheduling
+  double m_totalSearchSeconds = 0.0; // main-thread seconds of all searches
+  double m_maxSearchSeconds = 0.0;   // of the slowest search
+  float m_lastChosenCost = k_noCost; // cost of the last search's winner
+  int m_lastSearchWinner = -1;       // database pose id of the last search's winner, -1 for none
+};
+
+}  // namespace Zuv
