@@ -583,8 +583,8 @@ TEST_F(GraphTest, CallbacksMayDestroyTheirOwnNodeOrTheGraph) {
       {"own node from PrepareFrame", When::OnPrepare, What::Node, Trigger::Evaluate, true},
       {"own subtree from PrepareFrame", When::OnPrepare, What::Subtree, Trigger::Evaluate, true},
   };
-  ClipSpec spec;
-  spec.hipsFrom = spec.hipsTo = {0.0f, 1.0f, 2.0f};
+  ClipDesc desc;
+  desc.hipsFrom = desc.hipsTo = {0.0f, 1.0f, 2.0f};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     engine::PlayableGraph g = engine::PlayableGraph::Create("self");
@@ -596,7 +596,7 @@ TEST_F(GraphTest, CallbacksMayDestroyTheirOwnNodeOrTheGraph) {
     behaviour->what = c.what;
     behaviour->destroyCalls = &destroyCalls;
     script.SetTraversalMode(engine::EPlayableTraversalMode::Passthrough);
-    PlayableHandle clip = g.CreateClip(AddClip(spec));
+    PlayableHandle clip = g.CreateClip(AddClip(desc));
     script.ConnectInput(0, clip, 1.0f);
     out.SetSourcePlayable(script);
     g.Play();
@@ -635,12 +635,12 @@ class ReplacingBehaviour : public engine::PlayableBehaviour {
 };
 
 TEST_F(GraphTest, NodeCreatedIntoAFreedSlotDuringPrepareIsANewNode) {
-  ClipSpec spec;
-  spec.hipsTo = {0.0f, 1.0f, 2.0f};
+  ClipDesc desc;
+  desc.hipsTo = {0.0f, 1.0f, 2.0f};
   PlayableHandle mixer = graph.CreateMixer(1);
   PlayableHandle script = graph.CreateScript<ReplacingBehaviour>(0);
   auto* behaviour = script.GetBehaviour<ReplacingBehaviour>();
-  behaviour->clip = AddClip(spec);
+  behaviour->clip = AddClip(desc);
   behaviour->consumer = mixer;
   PlayableHandle replacement;
   behaviour->replacement = &replacement;
