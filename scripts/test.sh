@@ -31,7 +31,10 @@ fi
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=$werror \
   -DZUV_SANITIZE=address,undefined -DZUV_BUILD_BENCH=OFF >/dev/null
 cmake --build build/asan -j"$jobs"
-if ! ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+# Leaks inside Assimp on its error paths are suppressed by library name (scripts/lsan.supp); every
+# other leak fails the run.
+if ! ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
+    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     ctest --test-dir build/asan -j"$jobs" --output-on-failure --timeout 600 >build/asan/ctest.log 2>&1; then
   grep -vE '^ *(Start|[0-9]+/[0-9]+ Test) ' build/asan/ctest.log | tail -n 300
   echo "sanitizer run failed (full log: build/asan/ctest.log)"

@@ -9,6 +9,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
@@ -32,19 +39,47 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool ReadAll(const std::filesystem::path& file, uint64_t maxBytes, std::string& bytes) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) Fail("cannot open file");
-  const uint64_t size = std::filesystem::file_size(file, ec);
-  if (ec) Fail("cannot open file");
-  if (size == 0) Fail("file is empty");
-  if (size > maxBytes) Fail("file too large (" + std::to_string(size) + " bytes, limit " + std::to_string(maxBytes) + ")");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) Fail("cannot open file");
+// What a path is when it is not a regular file ("a FIFO"), for the error line.
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Reads a whole regular file. FIFOs, devices and folders are refused without blocking on them: the
+// file is opened non-blocking and checked on the open descriptor, so nothing can be swapped in
+// between the check and the read. Returns "" or the fault ("cannot open file: <reason>", ...).
+std::string ReadRegularFile(const std::filesystem::path& file, uint64_t maxBytes, std::string& bytes) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::string("cannot open file: ") + std::strerror(errno);
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::string("cannot open file: ") + std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return "not a regular file (" + KindOf(st.st_mode) + ")";
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (size == 0) return "file is empty";
+  if (size > maxBytes) return "file too large (" + std::to_string(size) + " bytes, limit " + std::to_string(maxBytes) + ")";
   bytes.resize(static_cast<size_t>(size));
-  in.read(bytes.data(), static_cast<std::streamsize>(size));
-  if (static_cast<uint64_t>(in.gcount()) != size) Fail("cannot read file");
-  return true;
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::string("cannot read file: ") + std::strerror(errno);
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got != bytes.size()) return "cannot read file: it shrank while being read";
+  return {};
+}
+
+void ReadAll(const std::filesystem::path& file, uint64_t maxBytes, std::string& bytes) {
+  const std::string fault = ReadRegularFile(file, maxBytes, bytes);
+  if (!fault.empty()) Fail(fault);
 }
 
 // --- BVH scan ---------------------------------------------------------------------------------
@@ -167,8 +202,65 @@ uint32_t ReadU32(const std::string& b, size_t at) {
   return v;
 }
 
-void ScanGltfJson(const nlohmann::json& doc, const ImportOptions& options) {
+std::string PercentDecoded(const std::string& uri) {
+  std::string out;
+  for (size_t i = 0; i < uri.size(); ++i) {
+    if (uri[i] == '%' && i + 2 < uri.size() && std::isxdigit(static_cast<unsigned char>(uri[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(uri[i + 2]))) {
+      out.push_back(static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(uri[i]);
+    }
+  }
+  return out;
+}
+
+// A path inside `folder` (lexically, after "." and ".." are resolved), or "" when it leaves it.
+std::filesystem::path Inside(const std::filesystem::path& folder, const std::filesystem::path& relative) {
+  if (relative.empty() || relative.is_absolute() || relative.has_root_name() || relative.has_root_directory()) return {};
+  const std::filesystem::path base = folder.lexically_normal();
+  const std::filesystem::path full = (base / relative).lexically_normal();
+  const std::filesystem::path rest = full.lexically_relative(base);
+  if (rest.empty() || *rest.begin() == "..") return {};
+  return full;
+}
+
+// Buffers and images a glTF file names by URI: data: URIs are embedded; anything else must be a
+// regular file inside the asset's own folder (no absolute paths, no "..", no other schemes).
+void CheckGltfUris(const nlohmann::json& doc, const std::filesystem::path& folder) {
+  for (const char* kind : {"buffers", "images"}) {
+    const auto list = doc.find(kind);
+    if (list == doc.end()) continue;
+    if (!list->is_array()) Fail(std::string("glTF '") + kind + "' is not an array");
+    const std::string what = std::string(kind) == "buffers" ? "buffer" : "image";
+    for (size_t i = 0; i < list->size(); ++i) {
+      const nlohmann::json& entry = (*list)[i];
+      if (!entry.is_object()) Fail("glTF " + what + " " + std::to_string(i) + " is not an object");
+      const auto uriIt = entry.find("uri");
+      if (uriIt == entry.end()) continue;
+      if (!uriIt->is_string()) Fail("glTF " + what + " " + std::to_string(i) + " has a URI that is not a string");
+      const std::string uri = uriIt->get<std::string>();
+      if (uri.rfind("data:", 0) == 0) continue;
+      const std::string label = "glTF " + what + " " + std::to_string(i) + " '" + uri + "'";
+      const std::string decoded = PercentDecoded(uri);
+      const size_t colon = decoded.find(':');
+      if (colon != std::string::npos && decoded.find('/') > colon) Fail(label + ": only data: URIs and relative paths are supported");
+      if (decoded.find('\0') != std::string::npos) Fail(label + ": bad path");
+      const std::filesystem::path path = Inside(folder, decoded);
+      if (path.empty()) Fail(label + " is outside the asset's folder");
+      // Images are not read (only skeletons and clips are imported), but must obey the same rule.
+      if (what == "image") continue;
+      struct stat st {};
+      if (::stat(path.c_str(), &st) != 0) Fail(label + ": cannot open file: " + std::strerror(errno));
+      if (!S_ISREG(st.st_mode)) Fail(label + " is not a regular file (" + KindOf(st.st_mode) + ")");
+    }
+  }
+}
+
+void ScanGltfJson(const nlohmann::json& doc, const ImportOptions& options, const std::filesystem::path& folder) {
   if (!doc.is_object()) Fail("glTF document is not an object");
+  CheckGltfUris(doc, folder);
   const auto nodesIt = doc.find("nodes");
   if (nodesIt == doc.end()) return;
   const nlohmann::json& nodes = *nodesIt;
@@ -221,7 +313,7 @@ void ScanGltfJson(const nlohmann::json& doc, const ImportOptions& options) {
             checkIndex(ch["target"]["node"], "an animation channel");
 }
 
-void ScanGltf(const std::string& bytes, bool binary, const ImportOptions& options) {
+void ScanGltf(const std::string& bytes, bool binary, const ImportOptions& options, const std::filesystem::path& folder) {
   std::string json;
   if (binary) {
     if (bytes.size() < 20 || ReadU32(bytes, 0) != 0x46546C67u) Fail("not a GLB file (bad header)");
@@ -237,8 +329,378 @@ void ScanGltf(const std::string& bytes, bool binary, const ImportOptions& option
   }
   nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
   if (doc.is_discarded()) Fail("glTF JSON does not parse");
-  ScanGltfJson(doc, options);
+  ScanGltfJson(doc, options, folder);
 }
+
+// --- FBX scan ---------------------------------------------------------------------------------
+
+// Assimp's FBX reader recurses once per nested scope and its converter once per level of the object
+// hierarchy, and it asserts on key times it cannot place; none of that is checked before it runs.
+// So the scan below walks the whole file first (ASCII and binary) without recursion and refuses
+// deep nesting, long or cyclic parent chains, array counts the file cannot hold and times beyond a
+// day.
+
+constexpr int64_t kFbxTicksPerSecond = 46186158000;
+constexpr int64_t kFbxMaxTime = kFbxTicksPerSecond * 86400;  // one day, well inside a double's exact range
+
+struct FbxChecks {
+  const ImportOptions& options;
+  size_t fileBytes;
+  std::unordered_map<int64_t, std::vector<int64_t>> parentsOf;  // object -> parents ("OO" connections)
+
+  void Depth(size_t depth) const {
+    if (depth > static_cast<size_t>(options.maxHierarchyDepth))
+      Fail("FBX scopes nested deeper than " + std::to_string(options.maxHierarchyDepth) + " levels");
+  }
+  void Time(int64_t t, const char* what) const {
+    if (t > kFbxMaxTime || t < -kFbxMaxTime)
+      Fail(std::string("FBX ") + what + " " + std::to_string(t) + " is more than a day (" + std::to_string(kFbxMaxTime) +
+           " ticks) from zero");
+  }
+  void Count(uint64_t count, uint64_t bytesEach) const {
+    // Every element of an array takes at least `bytesEach` bytes of the (decompressed) file.
+    if (count > fileBytes / bytesEach && count > 0)
+      Fail("FBX array of " + std::to_string(count) + " values cannot fit in a file of " + std::to_string(fileBytes) +
+           " bytes");
+  }
+  void Connect(int64_t child, int64_t parent) { parentsOf[child].push_back(parent); }
+
+  // The longest chain of parent connections, without recursion; a cycle is refused.
+  void Hierarchy() const {
+    const size_t limit = static_cast<size_t>(options.maxHierarchyDepth) + 8;  // models plus attribute, geometry, deformer
+    std::unordered_map<int64_t, size_t> height;                               // object -> chain length above it
+    std::unordered_set<int64_t> open;
+    for (const auto& entry : parentsOf) {
+      if (height.count(entry.first)) continue;
+      std::vector<std::pair<int64_t, size_t>> stack{{entry.first, 0}};  // object, next parent to visit
+      open.insert(entry.first);
+      while (!stack.empty()) {
+        auto& [object, next] = stack.back();
+        const auto it = parentsOf.find(object);
+        if (it != parentsOf.end() && next < it->second.size()) {
+          const int64_t parent = it->second[next++];
+          if (open.count(parent)) Fail("FBX object hierarchy has a cycle (through object " + std::to_string(parent) + ")");
+          if (!height.count(parent) && parentsOf.count(parent)) {
+            if (stack.size() > limit) Fail("FBX object hierarchy deeper than " + std::to_string(limit) + " levels");
+            open.insert(parent);
+            stack.push_back({parent, 0});
+          }
+          continue;
+        }
+        size_t h = 0;
+        if (it != parentsOf.end())
+          for (int64_t parent : it->second) {
+            const auto ph = height.find(parent);
+            h = std::max(h, (ph == height.end() ? 0 : ph->second) + 1);
+          }
+        if (h > limit) Fail("FBX object hierarchy deeper than " + std::to_string(limit) + " levels");
+        height[object] = h;
+        open.erase(object);
+        stack.pop_back();
+      }
+    }
+  }
+};
+
+bool ParseInt64(std::string_view text, int64_t& value) {
+  if (text.empty()) return false;
+  const std::string s(text);
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(s.c_str(), &end, 10);
+  if (end == s.c_str() || *end != '\0' || errno == ERANGE) return false;
+  value = v;
+  return true;
+}
+
+std::string_view Unquote(std::string_view token) {
+  if (token.size() >= 2 && token.front() == '"' && token.back() == '"') return token.substr(1, token.size() - 2);
+  return token;
+}
+
+// ASCII FBX: "Key: value, value { ... }" with ';' comments and quoted strings, as Assimp tokenises it.
+void ScanFbxAscii(const std::string& text, const ImportOptions& options) {
+  FbxChecks checks{options, text.size(), {}};
+  std::vector<std::string> scopes;  // keys of the open scopes
+  std::string key;                  // element being read
+  std::vector<std::string_view> values;
+  auto finish = [&] {
+    if (key.empty()) return;
+    static const std::string kTopLevel;
+    const std::string& scope = scopes.empty() ? kTopLevel : scopes.back();
+    for (std::string_view v : values)
+      if (v.size() > 1 && v[0] == '*') {
+        int64_t count = 0;
+        if (!ParseInt64(v.substr(1), count) || count < 0) Fail("bad FBX array count '" + std::string(v) + "'");
+        checks.Count(static_cast<uint64_t>(count), 2);  // "0," at least
+      }
+    if (key == "a" && scope == "KeyTime") {
+      for (std::string_view v : values) {
+        int64_t t = 0;
+        if (!ParseInt64(v, t)) Fail("bad FBX key time '" + std::string(v) + "'");
+        checks.Time(t, "key time");
+      }
+    } else if (key == "P" && values.size() >= 5 && Unquote(values[1]) == "KTime") {
+      for (size_t i = 4; i < values.size(); ++i) {
+        int64_t t = 0;
+        if (!ParseInt64(values[i], t)) Fail("bad FBX time '" + std::string(values[i]) + "' in " + std::string(values[0]));
+        checks.Time(t, "time");
+      }
+    } else if (key == "C" && values.size() >= 3 && Unquote(values[0]) == "OO") {
+      int64_t child = 0, parent = 0;
+      if (ParseInt64(values[1], child) && ParseInt64(values[2], parent)) checks.Connect(child, parent);
+    }
+    key.clear();
+    values.clear();
+  };
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    const char c = text[i];
+    if (c == ';') {
+      while (i < n && text[i] != '\n') ++i;
+    } else if (std::isspace(static_cast<unsigned char>(c)) || c == ',') {
+      ++i;
+    } else if (c == '{') {
+      const std::string name = key;
+      finish();
+      scopes.push_back(name);
+      checks.Depth(scopes.size());
+      ++i;
+    } else if (c == '}') {
+      finish();
+      if (scopes.empty()) Fail("unbalanced braces in the FBX file");
+      scopes.pop_back();
+      ++i;
+    } else if (c == '"') {
+      const size_t close = text.find('"', i + 1);
+      if (close == std::string::npos) Fail("unterminated string in the FBX file");
+      values.push_back(std::string_view(text).substr(i, close + 1 - i));
+      i = close + 1;
+    } else {
+      const size_t start = i;
+      while (i < n && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != ',' && text[i] != '{' &&
+             text[i] != '}' && text[i] != '"' && text[i] != ';' && text[i] != ':')
+        ++i;
+      const std::string_view token = std::string_view(text).substr(start, i - start);
+      if (i < n && text[i] == ':') {
+        finish();
+        key = std::string(token);
+        ++i;
+      } else {
+        values.push_back(token);
+      }
+    }
+  }
+  finish();
+  if (!scopes.empty()) Fail("truncated FBX file: " + std::to_string(scopes.size()) + " scopes left open");
+  checks.Hierarchy();
+}
+
+template <class T>
+T ReadLE(const std::string& b, size_t at) {
+  T v{};
+  std::memcpy(&v, b.data() + at, sizeof(T));
+  return v;
+}
+
+// Binary FBX: a tree of records, each with its end offset, property list and nested records closed
+// by a zero record.
+void ScanFbxBinary(const std::string& bytes, const ImportOptions& options) {
+  constexpr size_t kHeader = 27;
+  if (bytes.size() < kHeader) Fail("truncated FBX file (no header)");
+  const uint32_t version = ReadLE<uint32_t>(bytes, 23);
+  const bool wide = version >= 7500;
+  const size_t recordHead = wide ? 25 : 13;  // end, property count, property bytes, name length
+  FbxChecks checks{options, bytes.size(), {}};
+  std::vector<uint64_t> ends;  // end offsets of the open records
+  size_t pos = kHeader;
+  auto need = [&](size_t at, uint64_t count, uint64_t limit) {
+    if (at > limit || count > limit - at) Fail("truncated FBX file at byte " + std::to_string(at));
+  };
+  for (;;) {
+    if (!ends.empty() && pos + recordHead >= ends.back()) {
+      pos = static_cast<size_t>(ends.back());  // the zero record closing the nested list
+      ends.pop_back();
+      continue;
+    }
+    const uint64_t limit = ends.empty() ? bytes.size() : ends.back();
+    if (ends.empty() && pos + recordHead > bytes.size()) break;
+    need(pos, recordHead, limit);
+    const uint64_t end = wide ? ReadLE<uint64_t>(bytes, pos) : ReadLE<uint32_t>(bytes, pos);
+    const uint64_t propCount = wide ? ReadLE<uint64_t>(bytes, pos + 8) : ReadLE<uint32_t>(bytes, pos + 4);
+    const uint64_t propBytes = wide ? ReadLE<uint64_t>(bytes, pos + 16) : ReadLE<uint32_t>(bytes, pos + 8);
+    const uint8_t nameLength = static_cast<uint8_t>(bytes[pos + recordHead - 1]);
+    if (end == 0) {
+      if (ends.empty()) break;  // the top-level list's closing record
+      Fail("FBX record list closed early at byte " + std::to_string(pos));
+    }
+    if (end <= pos || end > limit) Fail("FBX record at byte " + std::to_string(pos) + " ends outside its parent");
+    const size_t nameAt = pos + recordHead;
+    need(nameAt, nameLength, end);
+    const std::string name = bytes.substr(nameAt, nameLength);
+    size_t at = nameAt + nameLength;
+    need(at, propBytes, end);
+    const size_t propsEnd = at + static_cast<size_t>(propBytes);
+    if (propCount > propBytes) Fail("FBX record '" + name + "' has more properties than bytes");
+    // Properties: the values that matter are read, the rest only bounds-checked.
+    std::vector<std::string> strings;
+    std::vector<int64_t> longs;
+    for (uint64_t k = 0; k < propCount; ++k) {
+      need(at, 1, propsEnd);
+      const char type = bytes[at++];
+      size_t scalar = 0;
+      switch (type) {
+        case 'C': scalar = 1; break;
+        case 'Y': scalar = 2; break;
+        case 'I': case 'F': scalar = 4; break;
+        case 'D': case 'L': scalar = 8; break;
+        default: break;
+      }
+      if (scalar) {
+        need(at, scalar, propsEnd);
+        if (type == 'L') longs.push_back(ReadLE<int64_t>(bytes, at));
+        at += scalar;
+        continue;
+      }
+      if (type == 'S' || type == 'R') {
+        need(at, 4, propsEnd);
+        const uint32_t length = ReadLE<uint32_t>(bytes, at);
+        at += 4;
+        need(at, length, propsEnd);
+        if (type == 'S') strings.push_back(bytes.substr(at, std::min<uint32_t>(length, 64)));
+        at += length;
+        continue;
+      }
+      const size_t each = type == 'b' ? 1 : (type == 'i' || type == 'f') ? 4 : (type == 'l' || type == 'd') ? 8 : 0;
+      if (!each) Fail("FBX record '" + name + "' has a property of unknown type " + std::to_string(static_cast<int>(type)));
+      need(at, 12, propsEnd);
+      const uint32_t count = ReadLE<uint32_t>(bytes, at);
+      const uint32_t encoding = ReadLE<uint32_t>(bytes, at + 4);
+      const uint32_t stored = ReadLE<uint32_t>(bytes, at + 8);
+      at += 12;
+      need(at, stored, propsEnd);
+      const uint64_t raw = static_cast<uint64_t>(count) * each;
+      if (encoding == 0 && raw != stored) Fail("FBX array in '" + name + "' has " + std::to_string(count) + " values in " +
+                                               std::to_string(stored) + " bytes");
+      if (encoding == 1 && raw > static_cast<uint64_t>(stored) * 1032 + 64)  // beyond what deflate can reach
+        Fail("FBX array in '" + name + "' claims " + std::to_string(count) + " values from " + std::to_string(stored) +
+             " compressed bytes");
+      if (encoding > 1) Fail("FBX array in '" + name + "' has unknown encoding " + std::to_string(encoding));
+      if (raw > options.maxFileBytes) Fail("FBX array in '" + name + "' is larger than the file limit");
+      if (name == "KeyTime" && type == 'l' && count > 0) {
+        std::vector<int64_t> times(count);
+        if (encoding == 0) {
+          std::memcpy(times.data(), bytes.data() + at, raw);
+        } else {
+          uLongf length = static_cast<uLongf>(raw);
+          if (uncompress(reinterpret_cast<Bytef*>(times.data()), &length, reinterpret_cast<const Bytef*>(bytes.data() + at),
+                         stored) != Z_OK ||
+              length != raw)
+            Fail("FBX key times do not decompress");
+        }
+        for (int64_t t : times) checks.Time(t, "key time");
+      }
+      at += stored;
+    }
+    if (at != propsEnd) Fail("FBX record '" + name + "' has a property list of the wrong size");
+    if (name == "P" && strings.size() >= 2 && strings[1] == "KTime")
+      for (int64_t t : longs) checks.Time(t, "time");
+    if (name == "C" && !strings.empty() && strings[0] == "OO" && longs.size() >= 2) checks.Connect(longs[0], longs[1]);
+    if (propsEnd < end) {
+      if (end - propsEnd < recordHead) Fail("FBX record '" + name + "' has no room for its closing record");
+      ends.push_back(end);
+      checks.Depth(ends.size());
+      pos = propsEnd;
+    } else {
+      pos = static_cast<size_t>(end);
+    }
+  }
+  checks.Hierarchy();
+}
+
+// --- file access for Assimp -------------------------------------------------------------------
+
+// A read-only stream over bytes already in memory.
+class MemoryStream : public Assimp::IOStream {
+ public:
+  explicit MemoryStream(std::shared_ptr<const std::string> bytes) : m_bytes(std::move(bytes)) {}
+  size_t Read(void* buffer, size_t size, size_t count) override {
+    if (size == 0 || count == 0 || m_pos >= m_bytes->size()) return 0;
+    const size_t items = std::min(count, (m_bytes->size() - m_pos) / size);
+    std::memcpy(buffer, m_bytes->data() + m_pos, items * size);
+    m_pos += items * size;
+    return items;
+  }
+  size_t Write(const void*, size_t, size_t) override { return 0; }
+  aiReturn Seek(size_t offset, aiOrigin origin) override {
+    const size_t size = m_bytes->size();
+    if (origin == aiOrigin_SET && offset <= size) m_pos = offset;
+    else if (origin == aiOrigin_CUR && offset <= size - m_pos) m_pos += offset;
+    else if (origin == aiOrigin_END && offset == 0) m_pos = size;
+    else return aiReturn_FAILURE;
+    return aiReturn_SUCCESS;
+  }
+  size_t Tell() const override { return m_pos; }
+  size_t FileSize() const override { return m_bytes->size(); }
+  void Flush() override {}
+
+ private:
+  std::shared_ptr<const std::string> m_bytes;
+  size_t m_pos = 0;
+};
+
+// What Assimp may open: the input (from the bytes already read and scanned) and regular files inside
+// the input's folder (glTF buffers). Nothing is written, nothing outside the folder is opened, and
+// no FIFO or device can block the import. The first refusal is kept for the error line.
+class ConfinedIOSystem : public Assimp::IOSystem {
+ public:
+  ConfinedIOSystem(const std::filesystem::path& file, std::shared_ptr<const std::string> bytes, uint64_t maxBytes)
+      : m_file(std::filesystem::absolute(file).lexically_normal()),
+        m_folder(m_file.parent_path()),
+        m_bytes(std::move(bytes)),
+        m_maxBytes(maxBytes) {}
+
+  bool Exists(const char* path) const override {
+    const std::filesystem::path full = Resolve(path);
+    if (full.empty()) return false;
+    if (full == m_file) return true;
+    struct stat st {};
+    return ::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  }
+  char getOsSeparator() const override { return '/'; }
+  Assimp::IOStream* Open(const char* path, const char* mode) override {
+    if (!mode || std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+')) return Refuse(path, "writing is not allowed");
+    const std::filesystem::path full = Resolve(path);
+    if (full.empty()) return Refuse(path, "outside the input's folder");
+    if (full == m_file) return new MemoryStream(m_bytes);
+    auto bytes = std::make_shared<std::string>();
+    const std::string fault = ReadRegularFile(full, m_maxBytes, *bytes);
+    if (!fault.empty() && fault != "file is empty") return Refuse(path, fault);
+    return new MemoryStream(std::move(bytes));
+  }
+  void Close(Assimp::IOStream* stream) override { delete stream; }
+
+  const std::string& Refusal() const { return m_refusal; }
+
+ private:
+  std::filesystem::path Resolve(const char* path) const {
+    if (!path || !*path) return {};
+    std::filesystem::path p(path);
+    p = (p.is_absolute() ? p : std::filesystem::absolute(p)).lexically_normal();
+    if (p == m_file) return p;
+    return Inside(m_folder, p.lexically_relative(m_folder));
+  }
+  Assimp::IOStream* Refuse(const char* path, const std::string& why) {
+    if (m_refusal.empty()) m_refusal = std::string("'") + (path ? path : "") + "': " + why;
+    return nullptr;
+  }
+
+  std::filesystem::path m_file, m_folder;
+  std::shared_ptr<const std::string> m_bytes;
+  uint64_t m_maxBytes;
+  std::string m_refusal;
+};
 
 // --- scene to skeleton ------------------------------------------------------------------------
 
@@ -572,6 +1034,13 @@ std::unique_ptr<AnimationClip> BuildClip(const aiAnimation* anim, size_t index, 
 
 }  // namespace
 
+std::string UnitScaleFault(double scale) {
+  if (!std::isfinite(scale) || !(scale > 0.0)) return "must be a positive number";
+  if (scale < kMinUnitScale) return "below the smallest supported scale 1e-6";
+  if (scale > kMaxUnitScale) return "above the largest supported scale 1e6";
+  return {};
+}
+
 bool ImportAnimationFile(const std::filesystem::path& file, const ImportOptions& optionsIn, ImportResult& out) {
   out = ImportResult{};
   ImportOptions options = optionsIn;
@@ -581,28 +1050,32 @@ bool ImportAnimationFile(const std::filesystem::path& file, const ImportOptions&
     const std::string stem = file.stem().string();
     for (const auto& [prefix, scale] : options.unitScaleByNamePrefix)
       if (!prefix.empty() && file.filename().string().rfind(prefix, 0) == 0) options.unitScale = scale;
-    if (!std::isfinite(options.unitScale) || !(options.unitScale > 0.0f)) Fail("unit scale must be a positive number");
-    std::string bytes;
-    ReadAll(file, options.maxFileBytes, bytes);
-    if (ext == ".bvh") ScanBvh(bytes, options);
-    else if (ext == ".gltf") ScanGltf(bytes, false, options);
-    else if (ext == ".glb") ScanGltf(bytes, true, options);
-    else if (ext == ".fbx") {
-      const bool binary = bytes.rfind("Kaydara FBX Binary", 0) == 0;
-      const bool ascii = bytes.find("FBXHeaderExtension") != std::string::npos;
-      if (!binary && !ascii) Fail("not an FBX file");
-    } else {
+    const std::string scaleFault = UnitScaleFault(options.unitScale);
+    if (!scaleFault.empty()) Fail("unit scale " + std::to_string(options.unitScale) + ": " + scaleFault);
+    if (ext != ".bvh" && ext != ".gltf" && ext != ".glb" && ext != ".fbx")
       Fail("unsupported file type '" + ext + "' (expected .bvh, .gltf, .glb or .fbx)");
-    }
+    auto bytesOwner = std::make_shared<std::string>();
+    std::string& bytes = *bytesOwner;
+    ReadAll(file, options.maxFileBytes, bytes);
+    const std::filesystem::path folder = std::filesystem::absolute(file).lexically_normal().parent_path();
+    if (ext == ".bvh") ScanBvh(bytes, options);
+    else if (ext == ".gltf") ScanGltf(bytes, false, options, folder);
+    else if (ext == ".glb") ScanGltf(bytes, true, options, folder);
+    else if (bytes.rfind("Kaydara FBX Binary", 0) == 0) ScanFbxBinary(bytes, options);
+    else if (bytes.find("FBXHeaderExtension") != std::string::npos) ScanFbxAscii(bytes, options);
+    else Fail("not an FBX file");
 
     Assimp::Importer importer;
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_MATERIALS, false);
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_TEXTURES, false);
-    // From the path, not from memory: glTF files may refer to buffers beside them.
+    // Assimp reads the scanned bytes, and glTF buffers beside the file, through a confined file system.
+    auto* io = new ConfinedIOSystem(file, bytesOwner, options.maxFileBytes);
+    importer.SetIOHandler(io);  // the importer owns it
     const aiScene* scene = importer.ReadFile(file.string(), aiProcess_ValidateDataStructure);
     if (!scene) {
       std::string why = importer.GetErrorString();
+      if (!io->Refusal().empty()) why = io->Refusal();
       if (why.empty()) why = "unknown reason";
       Fail("cannot read the file (" + why + ")");
     }
@@ -691,7 +1164,9 @@ bool LoadImportMappingFile(const std::filesystem::path& file, ImportOptions& opt
     if (!mapping.empty()) result.humanMapping = std::move(mapping);
     if (doc.contains("unitScale")) {
       const auto& v = doc["unitScale"];
-      if (!v.is_number() || !std::isfinite(v.get<double>()) || !(v.get<double>() > 0.0)) Fail("'unitScale' must be a positive number");
+      if (!v.is_number()) Fail("'unitScale' must be a positive number");
+      const std::string fault = UnitScaleFault(v.get<double>());
+      if (!fault.empty()) Fail("'unitScale' " + v.dump() + ": " + fault);
       result.unitScale = v.get<float>();
     }
     if (doc.contains("rootBone")) {
@@ -707,8 +1182,9 @@ bool LoadImportMappingFile(const std::filesystem::path& file, ImportOptions& opt
       if (!v.is_object()) Fail("'unitScaleByNamePrefix' is not an object");
       result.unitScaleByNamePrefix.clear();
       for (auto it = v.begin(); it != v.end(); ++it) {
-        if (!it->is_number() || !std::isfinite(it->get<double>()) || !(it->get<double>() > 0.0))
-          Fail("scale for prefix '" + it.key() + "' must be a positive number");
+        if (!it->is_number()) Fail("scale for prefix '" + it.key() + "' must be a positive number");
+        const std::string fault = UnitScaleFault(it->get<double>());
+        if (!fault.empty()) Fail("scale for prefix '" + it.key() + "' " + it->dump() + ": " + fault);
         result.unitScaleByNamePrefix.emplace_back(it.key(), it->get<float>());
       }
     }

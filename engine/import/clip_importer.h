@@ -11,10 +11,15 @@
 // Humanoid mapping: AutoMapHumanoid (common naming conventions), then the user mapping on top.
 // Root motion: taken from ImportOptions::rootMotionBone, else the mapped hips, else the first root.
 //
-// Files are not trusted. Before Assimp sees a file its size is checked and BVH and glTF/GLB are
-// scanned (hierarchy depth and joint count, node cycles, truncated or non-finite motion data);
-// after it, every key is checked for NaN and every hierarchy for cycles and size. Any fault gives
-// one Error line "<file>: <fault>" and no result.
+// Files are not trusted. Only regular files are read (FIFOs, devices and folders are refused
+// without blocking). Before Assimp sees a file its size is checked and it is scanned: BVH for its
+// grammar, hierarchy depth, joint count and truncated or non-finite motion data; glTF/GLB for node
+// cycles and depth and for buffer and image URIs (data: URIs, or regular files inside the file's own
+// folder); FBX, ASCII and binary, for scope nesting, object-hierarchy depth and cycles, array counts
+// the file cannot hold and key times more than a day from zero. Assimp then reads through a file
+// system that serves the scanned bytes and nothing outside the file's folder. After it, every key is
+// checked for NaN and every hierarchy for cycles and size. Any fault gives one Error line
+// "<file>: <fault>" and no result.
 
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +33,12 @@
 #include "engine/import/humanoid_mapping.h"
 
 namespace engine {
+
+// Supported metres per file unit (ImportOptions::unitScale, --scale, a mapping file's scales).
+inline constexpr double kMinUnitScale = 1e-6;
+inline constexpr double kMaxUnitScale = 1e6;
+// "" for a supported scale, else why not ("below the smallest supported scale 1e-6").
+std::string UnitScaleFault(double scale);
 
 struct ImportOptions {
   float unitScale = 1.0f;               // metres per file unit, on top of the file's own unit

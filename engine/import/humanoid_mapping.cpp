@@ -45,6 +45,15 @@ std::vector<std::string> Words(std::string_view name) {
     current.push_back(static_cast<char>(std::tolower(c)));
   }
   flush();
+  // Rig-layer and exporter prefixes carry no role: "DEF-thigh.L", "ORG-spine", "Bip01 Pelvis".
+  auto noRole = [](const std::string& w) {
+    if (w == "def" || w == "org" || w == "mch" || w == "drv") return true;
+    if (w.rfind("bip", 0) != 0) return false;
+    for (size_t i = 3; i < w.size(); ++i)
+      if (!std::isdigit(static_cast<unsigned char>(w[i]))) return false;
+    return true;
+  };
+  while (words.size() > 1 && noRole(words.front())) words.erase(words.begin());
   return words;
 }
 
@@ -84,6 +93,25 @@ bool IsFingerRole(const std::string& role) {
          Has(role, "pinky") || Has(role, "little") || Has(role, "finger");
 }
 
+bool IsFootRole(const std::string& r) {
+  return (Has(r, "foot") || Has(r, "ankle")) && !Has(r, "toe") && !IsEndMarker(r);
+}
+bool IsLowerLegRole(const std::string& r) {
+  return Has(r, "shin") || Has(r, "calf") || Has(r, "knee") || Has(r, "lowerleg") || Has(r, "loleg") ||
+         Has(r, "tibia") || r == "leg";
+}
+bool IsUpperLegRole(const std::string& r) {
+  return Has(r, "thigh") || Has(r, "upleg") || Has(r, "upperleg") || Has(r, "femur");
+}
+bool IsHandRole(const std::string& r) {
+  return (Has(r, "hand") || Has(r, "wrist")) && !IsFingerRole(r) && !IsEndMarker(r);
+}
+bool IsLowerArmRole(const std::string& r) {
+  return Has(r, "forearm") || Has(r, "lowerarm") || Has(r, "loarm") || Has(r, "elbow") || Has(r, "radius");
+}
+bool IsUpperArmRole(const std::string& r) { return Has(r, "upperarm") || Has(r, "uparm") || Has(r, "humerus") || r == "arm"; }
+bool IsShoulderRole(const std::string& r) { return Has(r, "shoulder") || Has(r, "clavicle") || Has(r, "collar"); }
+
 struct Mapper {
   const Skeleton& skeleton;
   std::vector<NameInfo> info;
@@ -118,56 +146,36 @@ struct Mapper {
 
   void Run() {
     const int hips = Shallowest(-1, [](int, const NameInfo& n) {
-      return n.side == Side::None && (n.role == "hips" || n.role == "hip" || n.role == "pelvis" ||
-                                      n.role == "bip01pelvis" || n.role == "bip001pelvis");
+      return n.side == Side::None && (n.role == "hips" || n.role == "hip" || n.role == "pelvis");
     });
     if (hips < 0) return;
     Set(B::Hips, hips);
 
     for (Side side : {Side::Left, Side::Right}) {
       const bool left = side == Side::Left;
-      const int foot = Shallowest(hips, [&](int, const NameInfo& n) {
-        return n.side == side && (Has(n.role, "foot") || Has(n.role, "ankle")) && !Has(n.role, "toe") &&
-               !IsEndMarker(n.role);
-      });
+      const int foot = MapLimb(hips, side, IsFootRole, IsLowerLegRole, IsUpperLegRole,
+                               left ? B::LeftUpperLeg : B::RightUpperLeg, left ? B::LeftLowerLeg : B::RightLowerLeg,
+                               left ? B::LeftFoot : B::RightFoot);
       if (foot >= 0) {
-        const int lower = Parent(foot);
-        const int upper = Parent(lower);
-        if (lower >= 0 && upper >= 0 && lower != hips && upper != hips) {
-          Set(left ? B::LeftFoot : B::RightFoot, foot);
-          Set(left ? B::LeftLowerLeg : B::RightLowerLeg, lower);
-          Set(left ? B::LeftUpperLeg : B::RightUpperLeg, upper);
-          int toes = -1;
-          for (int child : skeleton.GetChildren(foot)) {
-            const NameInfo& n = info[static_cast<size_t>(child)];
-            if ((Has(n.role, "toe") || Has(n.role, "ball")) && !IsEndMarker(n.role)) {
-              toes = child;
-              break;
-            }
-          }
-          Set(left ? B::LeftToes : B::RightToes, toes);
-        }
-      }
-      const int hand = Shallowest(hips, [&](int, const NameInfo& n) {
-        return n.side == side && (Has(n.role, "hand") || Has(n.role, "wrist")) && !IsFingerRole(n.role) &&
-               !IsEndMarker(n.role);
-      });
-      if (hand >= 0) {
-        const int lower = Parent(hand);
-        const int upper = Parent(lower);
-        if (lower >= 0 && upper >= 0 && lower != hips && upper != hips) {
-          Set(left ? B::LeftHand : B::RightHand, hand);
-          Set(left ? B::LeftLowerArm : B::RightLowerArm, lower);
-          Set(left ? B::LeftUpperArm : B::RightUpperArm, upper);
-          const int shoulder = Parent(upper);
-          if (shoulder >= 0) {
-            const NameInfo& n = info[static_cast<size_t>(shoulder)];
-            if (n.side == side && (Has(n.role, "shoulder") || Has(n.role, "clavicle") || Has(n.role, "collar")))
-              Set(left ? B::LeftShoulder : B::RightShoulder, shoulder);
+        int toes = -1;
+        for (int child : skeleton.GetChildren(foot)) {
+          const NameInfo& n = info[static_cast<size_t>(child)];
+          if ((Has(n.role, "toe") || Has(n.role, "ball")) && !IsEndMarker(n.role)) {
+            toes = child;
+            break;
           }
         }
-        MapFingers(hand, left);
+        Set(left ? B::LeftToes : B::RightToes, toes);
       }
+      const int hand = MapLimb(hips, side, IsHandRole, IsLowerArmRole, IsUpperArmRole,
+                               left ? B::LeftUpperArm : B::RightUpperArm, left ? B::LeftLowerArm : B::RightLowerArm,
+                               left ? B::LeftHand : B::RightHand);
+      const int upperArm = map[static_cast<size_t>(Idx(left ? B::LeftUpperArm : B::RightUpperArm))];
+      if (const int shoulder = Parent(upperArm); shoulder >= 0 && shoulder != hips) {
+        const NameInfo& n = info[static_cast<size_t>(shoulder)];
+        if (n.side == side && IsShoulderRole(n.role)) Set(left ? B::LeftShoulder : B::RightShoulder, shoulder);
+      }
+      if (hand >= 0) MapFingers(hand, left);
       const int eye = Shallowest(hips, [&](int, const NameInfo& n) {
         return n.side == side && Has(n.role, "eye") && !Has(n.role, "lid") && !Has(n.role, "brow") &&
                !IsEndMarker(n.role);
@@ -175,9 +183,14 @@ struct Mapper {
       Set(left ? B::LeftEye : B::RightEye, eye);
     }
 
-    const int head = Shallowest(hips, [](int, const NameInfo& n) {
+    int head = Shallowest(hips, [](int, const NameInfo& n) {
       return n.side == Side::None && Has(n.role, "head") && !IsEndMarker(n.role);
     });
+    // Rigs without a head bone name it by what it carries ("face", "skull").
+    if (head < 0)
+      head = Shallowest(hips, [](int, const NameInfo& n) {
+        return n.side == Side::None && (n.role == "face" || n.role == "skull" || n.role == "cranium");
+      });
     int neck = Shallowest(hips, [&](int i, const NameInfo& n) {
       return n.side == Side::None && n.role.rfind("neck", 0) == 0 && (head < 0 || skeleton.IsAncestorOrSelf(i, head));
     });
@@ -213,6 +226,35 @@ struct Mapper {
     if (chain.size() >= 3) Set(B::UpperChest, chain[2]);
   }
 
+  // One limb of one side (upper, lower, end: thigh, shin, foot or upper arm, forearm, hand). When the
+  // names give the end bone, the two bones above it are the limb whatever they are called (exporters
+  // name the middle bone "Leg", "Knee", "Elbow", ...). Without one, the limb is taken from the middle
+  // bone's name and its parent, and the end stays unmapped. Returns the end bone or -1.
+  int MapLimb(int hips, Side side, bool (*endRole)(const std::string&), bool (*lowerRole)(const std::string&),
+              bool (*upperRole)(const std::string&), B upperBone, B lowerBone, B endBone) {
+    const int end = Shallowest(hips, [&](int, const NameInfo& n) { return n.side == side && endRole(n.role); });
+    if (end >= 0) {
+      const int lower = Parent(end);
+      const int upper = Parent(lower);
+      if (lower >= 0 && upper >= 0 && lower != hips && upper != hips) {
+        Set(endBone, end);
+        Set(lowerBone, lower);
+        Set(upperBone, upper);
+        return end;
+      }
+    }
+    const int lower = Shallowest(hips, [&](int, const NameInfo& n) {
+      return n.side == side && lowerRole(n.role) && !IsEndMarker(n.role);
+    });
+    const int upper = Parent(lower);
+    if (lower < 0 || upper < 0 || upper == hips) return -1;
+    const NameInfo& u = info[static_cast<size_t>(upper)];
+    if (u.side != side && !upperRole(u.role)) return -1;
+    Set(lowerBone, lower);
+    Set(upperBone, upper);
+    return -1;
+  }
+
   void MapFingers(int hand, bool left) {
     static const std::vector<std::vector<const char*>> kFingerWords = {
         {"thumb"}, {"index", "pointer"}, {"middle"}, {"ring"}, {"pinky", "little", "small"}};
@@ -243,10 +285,75 @@ struct Mapper {
 
 }  // namespace
 
+namespace {
+
+// The nearest mapped bone among a human bone's humanoid parents, or LastBone.
+B MappedHumanParent(const HumanBoneMap& map, B bone) {
+  B parent = HumanParentBone(bone);
+  while (parent != B::LastBone && map[static_cast<size_t>(Idx(parent))] < 0) parent = HumanParentBone(parent);
+  return parent;
+}
+
+// The faults of a map, each with the human bone to unmap to fix it (the child, or the later of two
+// human bones sharing one skeleton bone).
+std::vector<std::pair<B, std::string>> HierarchyFaults(const Skeleton& skeleton, const HumanBoneMap& map) {
+  std::vector<std::pair<B, std::string>> faults;
+  auto boneName = [&](int index) { return "'" + skeleton.GetBone(index).name + "'"; };
+  for (int h = 0; h < kHumanBoneCount; ++h) {
+    const int index = map[static_cast<size_t>(h)];
+    if (index < 0) continue;
+    const B bone = static_cast<B>(h);
+    if (index >= skeleton.BoneCount()) {
+      faults.push_back({bone, std::string(HumanBodyBonesName(bone)) + " maps to bone " + std::to_string(index) +
+                                  ", which is not in the skeleton"});
+      continue;
+    }
+    for (int other = 0; other < h; ++other) {
+      if (map[static_cast<size_t>(other)] != index) continue;
+      faults.push_back({bone, std::string(HumanBodyBonesName(static_cast<B>(other))) + " and " + HumanBodyBonesName(bone) +
+                                  " both map to " + boneName(index)});
+      break;
+    }
+    const B parent = MappedHumanParent(map, bone);
+    if (parent == B::LastBone) continue;
+    const int parentIndex = map[static_cast<size_t>(Idx(parent))];
+    if (parentIndex >= skeleton.BoneCount()) continue;  // reported above
+    if (parentIndex == index || !skeleton.IsAncestorOrSelf(parentIndex, index))
+      faults.push_back({bone, std::string(HumanBodyBonesName(bone)) + " (" + boneName(index) + ") is not below " +
+                                  HumanBodyBonesName(parent) + " (" + boneName(parentIndex) + ")"});
+  }
+  return faults;
+}
+
+}  // namespace
+
 HumanBoneMap AutoMapHumanoid(const Skeleton& skeleton) {
   Mapper mapper(skeleton);
   mapper.Run();
+  // Names can mislead (a "Foot" control bone beside the leg): what breaks the hierarchy is left out.
+  for (;;) {
+    const auto faults = HierarchyFaults(skeleton, mapper.map);
+    if (faults.empty()) break;
+    for (const auto& fault : faults) mapper.map[static_cast<size_t>(Idx(fault.first))] = -1;
+  }
   return mapper.map;
+}
+
+bool CheckHumanHierarchy(const Skeleton& skeleton, const HumanBoneMap& map, std::string* error) {
+  const auto faults = HierarchyFaults(skeleton, map);
+  if (faults.empty()) return true;
+  if (error) {
+    error->clear();
+    for (const auto& fault : faults) *error += (error->empty() ? "" : "; ") + fault.second;
+  }
+  return false;
+}
+
+std::vector<HumanBodyBones> MissingRequiredHumanBones(const HumanBoneMap& map) {
+  std::vector<HumanBodyBones> missing;
+  for (int h = 0; h < kHumanBoneCount; ++h)
+    if (IsRequiredHumanBone(static_cast<B>(h)) && map[static_cast<size_t>(h)] < 0) missing.push_back(static_cast<B>(h));
+  return missing;
 }
 
 bool ApplyUserHumanMapping(const Skeleton& skeleton,
@@ -268,6 +375,11 @@ bool ApplyUserHumanMapping(const Skeleton& skeleton,
       }
     }
     result[static_cast<size_t>(Idx(*human))] = index;
+  }
+  std::string faults;
+  if (!CheckHumanHierarchy(skeleton, result, &faults)) {
+    if (error) *error = "the mapped bones break the humanoid hierarchy: " + faults;
+    return false;
   }
   map = result;
   return true;

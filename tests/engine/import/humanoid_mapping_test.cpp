@@ -105,9 +105,11 @@ TEST(Avatar, UserMappingOverridesAndRejectsBadEntries) {
   const Skeleton rig = SuffixedRig();
   HumanBoneMap map = AutoMapHumanoid(rig);
   std::string error;
-  ASSERT_TRUE(ApplyUserHumanMapping(rig, {{"Hips", "root"}, {"Jaw", "root/pelvis/spine_01"}, {"UpperChest", ""}}, map, &error));
+  ASSERT_TRUE(ApplyUserHumanMapping(rig, {{"Hips", "root"}, {"Neck", "root/pelvis/spine_01/spine_02/spine_03"}, {"UpperChest", ""}},
+                                    map, &error))
+      << error;
   EXPECT_EQ(map[static_cast<size_t>(B::Hips)], rig.FindBone("root"));
-  EXPECT_EQ(map[static_cast<size_t>(B::Jaw)], rig.FindBone("spine_01"));
+  EXPECT_EQ(map[static_cast<size_t>(B::Neck)], rig.FindBone("spine_03"));
   EXPECT_EQ(map[static_cast<size_t>(B::UpperChest)], -1);
   const HumanBoneMap before = map;
   EXPECT_FALSE(ApplyUserHumanMapping(rig, {{"Chest", "spine_02"}, {"Tail", "root"}}, map, &error));
@@ -124,6 +126,87 @@ TEST(Avatar, UserMappingOverridesAndRejectsBadEntries) {
   EXPECT_FALSE(avatar.IsHuman());  // Head is required
   EXPECT_EQ(avatar.GetHumanBone(rig.FindBone("hand_l")), B::LeftHand);
   EXPECT_EQ(avatar.GetHumanBone(rig.FindBone("root")), B::Hips);
+}
+
+// Rigs named by body part: "pelvis", "spine.001", "thigh.L", "shin.L", "upper_arm.L", "forearm.L",
+// "face" for the head; with or without hands, and with "DEF-" deform-layer prefixes.
+Skeleton PartNamedRig(bool hands, const std::string& prefix = "") {
+  auto n = [&](const std::string& name) { return prefix + name; };
+  std::vector<std::pair<std::string, std::string>> bones = {
+      {n("pelvis"), ""}, {n("spine"), n("pelvis")}, {n("spine.001"), n("spine")}, {n("neck"), n("spine.001")},
+      {n("face"), n("neck")}};
+  for (const std::string s : {"L", "R"}) {
+    bones.push_back({n("shoulder." + s), n("spine.001")});
+    bones.push_back({n("upper_arm." + s), n("shoulder." + s)});
+    bones.push_back({n("forearm." + s), n("upper_arm." + s)});
+    if (hands) bones.push_back({n("hand." + s), n("forearm." + s)});
+    bones.push_back({n("pelvis." + s), n("pelvis")});
+    bones.push_back({n("thigh." + s), n("pelvis")});
+    bones.push_back({n("shin." + s), n("thigh." + s)});
+    bones.push_back({n("foot." + s), n("shin." + s)});
+  }
+  return Rig(bones);
+}
+
+TEST(AutoMapHumanoid, BodyPartNamesMapWhatTheySay) {
+  for (const std::string prefix : {"", "DEF-"}) {
+    for (bool hands : {true, false}) {
+      const Skeleton rig = PartNamedRig(hands, prefix);
+      const HumanBoneMap map = AutoMapHumanoid(rig);
+      const std::pair<B, std::string> expected[] = {
+          {B::Hips, "pelvis"},           {B::Spine, "spine"},           {B::Chest, "spine.001"},
+          {B::UpperChest, ""},           {B::Neck, "neck"},             {B::Head, "face"},
+          {B::LeftShoulder, "shoulder.L"}, {B::LeftUpperArm, "upper_arm.L"}, {B::LeftLowerArm, "forearm.L"},
+          {B::RightLowerArm, "forearm.R"}, {B::LeftHand, hands ? "hand.L" : ""}, {B::RightHand, hands ? "hand.R" : ""},
+          {B::LeftUpperLeg, "thigh.L"},  {B::LeftLowerLeg, "shin.L"},   {B::LeftFoot, "foot.L"},
+          {B::RightUpperLeg, "thigh.R"}, {B::RightFoot, "foot.R"},      {B::LeftToes, ""}};
+      for (const auto& [bone, name] : expected) {
+        const int index = map[static_cast<size_t>(bone)];
+        EXPECT_EQ(index < 0 ? std::string() : rig.GetBone(index).name, name.empty() ? "" : prefix + name)
+            << prefix << (hands ? " with hands: " : " without hands: ") << HumanBodyBonesName(bone);
+      }
+      EXPECT_TRUE(CheckHumanHierarchy(rig, map));
+      EXPECT_EQ(Avatar(rig, map).IsHuman(), hands);
+      EXPECT_EQ(MissingRequiredHumanBones(map),
+                hands ? std::vector<B>{} : (std::vector<B>{B::LeftHand, B::RightHand}));
+    }
+  }
+}
+
+// A control bone named like a body part but outside the limb (an IK foot target under the root)
+// stays unmapped; the limb above it maps from its own names.
+TEST(AutoMapHumanoid, NamesThatBreakTheHierarchyStayUnmapped) {
+  const Skeleton rig = Rig({{"Root", ""},          {"Foot.L", "Root"},          {"Hips", "Root"},
+                            {"UpperLeg.L", "Hips"}, {"LowerLeg.L", "UpperLeg.L"}, {"Spine", "Hips"},
+                            {"Head", "Spine"},      {"Jaw", "Root"}});
+  const HumanBoneMap map = AutoMapHumanoid(rig);
+  EXPECT_EQ(map[static_cast<size_t>(B::LeftUpperLeg)], rig.FindBone("UpperLeg.L"));
+  EXPECT_EQ(map[static_cast<size_t>(B::LeftLowerLeg)], rig.FindBone("LowerLeg.L"));
+  EXPECT_EQ(map[static_cast<size_t>(B::LeftFoot)], -1);
+  EXPECT_EQ(map[static_cast<size_t>(B::Jaw)], -1);  // not below the head
+  EXPECT_EQ(map[static_cast<size_t>(B::Head)], rig.FindBone("Head"));
+  EXPECT_TRUE(CheckHumanHierarchy(rig, map));
+  for (const Skeleton& other : {PrefixedRig(), SuffixedRig()}) EXPECT_TRUE(CheckHumanHierarchy(other, AutoMapHumanoid(other)));
+}
+
+TEST(Avatar, UserMappingThatBreaksTheHierarchyIsRefusedWithTheBonesNamed) {
+  const Skeleton rig = PrefixedRig();
+  const std::string m = "mixamorig:";
+  HumanBoneMap map = AutoMapHumanoid(rig);
+  const HumanBoneMap before = map;
+  std::string error;
+  EXPECT_FALSE(ApplyUserHumanMapping(rig, {{"LeftHand", m + "Hips"}, {"Head", m + "LeftFoot"}}, map, &error));
+  EXPECT_EQ(map, before);
+  EXPECT_EQ(error, "the mapped bones break the humanoid hierarchy: LeftFoot and Head both map to '" + m + "LeftFoot'; Head ('" +
+                       m + "LeftFoot') is not below Neck ('" + m + "Neck'); Hips and LeftHand both map to '" + m +
+                       "Hips'; LeftHand ('" + m + "Hips') is not below LeftLowerArm ('" + m + "LeftForeArm')");
+  // A hand mapped to the wrong arm: below the other side's forearm, not its own.
+  const Skeleton plain = SuffixedRig();
+  map = AutoMapHumanoid(plain);
+  EXPECT_FALSE(ApplyUserHumanMapping(plain, {{"LeftHand", "hand_r"}, {"RightHand", ""}}, map, &error));
+  EXPECT_EQ(error, "the mapped bones break the humanoid hierarchy: LeftHand ('hand_r') is not below LeftLowerArm ('lowerarm_l')");
+  // Skipping an optional bone is fine: the hand then only needs to be below the upper arm.
+  EXPECT_TRUE(ApplyUserHumanMapping(plain, {{"LeftLowerArm", ""}}, map, &error)) << error;
 }
 
 }  // namespace

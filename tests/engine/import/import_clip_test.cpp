@@ -6,11 +6,13 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/import/clip_importer.h"
 #include "engine/animation/pose.h"
 #include "engine/core/log.h"
+#include "tests/engine/import/import_test_files.h"
 
 namespace engine {
 namespace {
@@ -141,7 +143,7 @@ TEST_F(ImportTest, BadFilesGiveOneErrorLineAndNoResult) {
   LogCapture log;
   ImportResult result;
   EXPECT_FALSE(ImportAnimationFile(m_dir / "missing.bvh", ImportOptions{}, result));
-  EXPECT_EQ(log.Texts(), std::vector<std::string>{(m_dir / "missing.bvh").string() + ": cannot open file"});
+  EXPECT_EQ(log.Texts(), std::vector<std::string>{(m_dir / "missing.bvh").string() + ": cannot open file: No such file or directory"});
 }
 
 // Damaged copies of a good file (cut short anywhere, or with bytes overwritten): each import either
@@ -202,7 +204,7 @@ TEST_F(ImportTest, MappingFileOverridesTheAutomaticMapAndReportsMissingBones) {
   EXPECT_FALSE(LoadImportMappingFile(Write("bad.json", R"({"bones": {"Tail": "Spine"}})"), before));
   EXPECT_FALSE(LoadImportMappingFile(Write("bad2.json", R"({"unitScale": -1})"), before));
   EXPECT_EQ(log.Texts(), (std::vector<std::string>{(m_dir / "bad.json").string() + ": unknown humanoid bone 'Tail'",
-                                                   (m_dir / "bad2.json").string() + ": 'unitScale' must be a positive number"}));
+                                                   (m_dir / "bad2.json").string() + ": 'unitScale' -1: must be a positive number"}));
   EXPECT_FLOAT_EQ(before.unitScale, 1.0f);
 
   // Units from the file name only when the mapping file asks for it.
@@ -210,6 +212,187 @@ TEST_F(ImportTest, MappingFileOverridesTheAutomaticMapAndReportsMissingBones) {
   ASSERT_TRUE(LoadImportMappingFile(Write("units.json", R"({"unitScaleByNamePrefix": {"rig": 0.25}})"), byName));
   ASSERT_TRUE(ImportAnimationFile(bvh, byName, result));
   EXPECT_NEAR(result.avatar.GetSkeleton().GetBone(2).localPosition.y, -1.0f, 1e-6f);
+}
+
+// Exactly one Error line "<file>: <fault...>" and no result.
+void ExpectRefused(const fs::path& path, const std::string& fault, const ImportOptions& options = {}) {
+  LogCapture log;
+  ImportResult result;
+  EXPECT_FALSE(ImportAnimationFile(path, options, result)) << path;
+  ASSERT_EQ(log.Lines().size(), 1u) << path << ": " << ::testing::PrintToString(log.Texts());
+  EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+  EXPECT_EQ(log.Lines()[0].text.rfind(path.string() + ": " + fault, 0), 0u) << log.Lines()[0].text;
+  EXPECT_TRUE(result.clips.empty());
+}
+
+using ImportTestFiles::AsciiFbx;
+using ImportTestFiles::BinaryFbx;
+using ImportTestFiles::FbxShape;
+
+TEST_F(ImportTest, SmallAsciiFbxImports) {
+  ImportResult result;
+  LogCapture log;
+  ASSERT_TRUE(ImportAnimationFile(Write("take.fbx", AsciiFbx()), ImportOptions{}, result)) << ::testing::PrintToString(log.Texts());
+  EXPECT_EQ(result.avatar.GetSkeleton().BoneCount(), 1);
+  ASSERT_EQ(result.clips.size(), 1u);
+  EXPECT_EQ(result.clips[0]->GetName(), "Take1");
+  EXPECT_NEAR(result.clips[0]->GetLength(), 1.0f, 1e-5f);
+}
+
+// FBX files that crash or abort the parser (deep scopes, deep or cyclic object hierarchies, times it
+// cannot place, counts the file cannot hold) are refused by the scan before it runs.
+TEST_F(ImportTest, HostileFbxIsRefusedBeforeTheParserSeesIt) {
+  const auto shape = [](auto edit) {
+    FbxShape s;
+    edit(s);
+    return s;
+  };
+  const struct {
+    const char* file;
+    std::string text;
+    const char* fault;
+  } ascii[] = {
+      {"nested.fbx", AsciiFbx(shape([](FbxShape& s) { s.nestedScopes = 10000; })), "FBX scopes nested deeper than 256 levels"},
+      {"time.fbx", AsciiFbx(shape([](FbxShape& s) { s.keyTime = INT64_MAX; })),
+       "FBX time 9223372036854775807 is more than a day (3990484051200000 ticks) from zero"},
+      {"chain.fbx", AsciiFbx(shape([](FbxShape& s) { s.modelChain = 10000; })), "FBX object hierarchy deeper than 264 levels"},
+      {"cycle.fbx", AsciiFbx(shape([](FbxShape& s) { s.modelChain = 3; s.cycle = true; })), "FBX object hierarchy has a cycle"},
+      {"count.fbx", AsciiFbx(shape([](FbxShape& s) { s.arrayCount = "99999999999"; })),
+       "FBX array of 99999999999 values cannot fit in a file of "},
+      {"open.fbx", AsciiFbx().substr(0, AsciiFbx().size() - 2), "truncated FBX file: 1 scopes left open"},
+  };
+  for (const auto& c : ascii) ExpectRefused(Write(c.file, c.text), c.fault);
+  // The key time alone (the take's stop time is sane).
+  std::string keyOnly = AsciiFbx();
+  keyOnly.replace(keyOnly.find("a: 0,46186158000"), 16, "a: 0,-9223372036854775807");
+  ExpectRefused(Write("key.fbx", keyOnly), "FBX key time -9223372036854775807 is more than a day");
+
+  // Binary: nesting, key times, an array whose count its bytes cannot hold, a record that ends
+  // outside the file.
+  BinaryFbx::Record deep = BinaryFbx::Make("N");
+  for (int i = 0; i < 10000; ++i) {
+    BinaryFbx::Record outer = BinaryFbx::Make("N");
+    outer.children.push_back(std::move(deep));
+    deep = std::move(outer);
+  }
+  BinaryFbx::Record keys = BinaryFbx::Make("KeyTime");
+  BinaryFbx::AddLongArray(keys, 2, {0, INT64_MAX});
+  BinaryFbx::Record curve = BinaryFbx::Make("AnimationCurve");
+  curve.children.push_back(keys);
+  BinaryFbx::Record objects = BinaryFbx::Make("Objects");
+  objects.children.push_back(curve);
+  BinaryFbx::Record counted = BinaryFbx::Make("KeyTime");
+  BinaryFbx::AddLongArray(counted, 0x80000000u, {0});
+  BinaryFbx::Record stop = BinaryFbx::Make("P");
+  for (const char* s : {"LocalStop", "KTime", "Time", ""}) BinaryFbx::AddString(stop, s);
+  BinaryFbx::AddLong(stop, -INT64_MAX);
+  std::string outside = BinaryFbx::File({BinaryFbx::Make("FBXHeaderExtension")});
+  outside[27] = '\x7f';  // the first record's end offset, now past the end of the file
+  const struct {
+    const char* file;
+    std::string bytes;
+    const char* fault;
+  } binary[] = {
+      {"bnested.fbx", BinaryFbx::File({deep}), "FBX scopes nested deeper than 256 levels"},
+      {"bkeys.fbx", BinaryFbx::File({objects}), "FBX key time 9223372036854775807 is more than a day"},
+      {"bcount.fbx", BinaryFbx::File({counted}), "FBX array in 'KeyTime' has 2147483648 values in 8 bytes"},
+      {"bstop.fbx", BinaryFbx::File({stop}), "FBX time -9223372036854775807 is more than a day"},
+      {"boutside.fbx", outside, "FBX record at byte 27 ends outside its parent"},
+      {"bshort.fbx", std::string("Kaydara FBX Binary  \0\x1a", 22), "truncated FBX file (no header)"},
+  };
+  for (const auto& c : binary) ExpectRefused(Write(c.file, c.bytes), c.fault);
+}
+
+// Damaged copies of the small ASCII FBX and of a binary FBX: the import either succeeds or fails
+// with one line; the parser never crashes (run under the sanitizers too).
+TEST_F(ImportTest, DamagedFbxNeverCrashes) {
+  BinaryFbx::Record keys = BinaryFbx::Make("KeyTime");
+  BinaryFbx::AddLongArray(keys, 2, {0, 46186158000});
+  BinaryFbx::Record curve = BinaryFbx::Make("AnimationCurve");
+  BinaryFbx::AddLong(curve, 5000);
+  curve.children.push_back(keys);
+  BinaryFbx::Record objects = BinaryFbx::Make("Objects");
+  objects.children.push_back(curve);
+  const std::string goods[] = {AsciiFbx(), BinaryFbx::File({BinaryFbx::Make("FBXHeaderExtension"), objects})};
+  uint32_t seed = 777;
+  auto random = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const char replacements[] = {'{', '}', '"', ',', ':', ';', '9', '*', '\0', '\xff'};
+  for (int i = 0; i < 120; ++i) {
+    std::string bytes = goods[i % 2];
+    if (i % 3 == 0) bytes.resize(1 + random(static_cast<uint32_t>(bytes.size() - 1)));
+    else
+      for (int k = 0; k < 4; ++k) bytes[random(static_cast<uint32_t>(bytes.size()))] = replacements[random(sizeof replacements)];
+    const fs::path path = Write("damaged.fbx", bytes);
+    LogCapture log;
+    ImportResult result;
+    if (!ImportAnimationFile(path, ImportOptions{}, result)) {
+      EXPECT_EQ(log.Lines().size(), 1u) << i << ": " << ::testing::PrintToString(log.Texts());
+    }
+  }
+}
+
+TEST_F(ImportTest, GltfBuffersResolveOnlyInsideTheAssetsFolder) {
+  using ImportTestFiles::SmallGltf;
+  // Embedded (data: URI) and beside the file: both import.
+  for (const std::string& uri : {std::string(), std::string("walk.bin")}) {
+    if (!uri.empty()) {
+      const auto buffer = ImportTestFiles::SmallGltfBuffer();
+      Write(uri, std::string(buffer.begin(), buffer.end()));
+    }
+    ImportResult result;
+    LogCapture log;
+    ASSERT_TRUE(ImportAnimationFile(Write("walk.gltf", SmallGltf({"Walk"}, uri)), ImportOptions{}, result))
+        << ::testing::PrintToString(log.Texts());
+    ASSERT_EQ(result.clips.size(), 1u);
+    EXPECT_EQ(result.clips[0]->GetName(), "Walk");
+    EXPECT_NEAR(result.clips[0]->GetRootDisplacement().z, 2.0f, 1e-4f);
+  }
+  fs::create_directories(m_dir / "folder.bin");
+  ASSERT_EQ(::mkfifo((m_dir / "pipe.bin").c_str(), 0600), 0);
+  const struct {
+    std::string uri;
+    std::string fault;
+  } refused[] = {
+      {"../../../../etc/passwd", "glTF buffer 0 '../../../../etc/passwd' is outside the asset's folder"},
+      {"/etc/passwd", "glTF buffer 0 '/etc/passwd' is outside the asset's folder"},
+      {"%2e%2e/%2e%2e/etc/passwd", "glTF buffer 0 '%2e%2e/%2e%2e/etc/passwd' is outside the asset's folder"},
+      {"sub/../../walk.bin", "glTF buffer 0 'sub/../../walk.bin' is outside the asset's folder"},
+      {"file:///etc/passwd", "glTF buffer 0 'file:///etc/passwd': only data: URIs and relative paths are supported"},
+      {"pipe.bin", "glTF buffer 0 'pipe.bin' is not a regular file (a FIFO)"},
+      {"folder.bin", "glTF buffer 0 'folder.bin' is not a regular file (a folder)"},
+      {"missing.bin", "glTF buffer 0 'missing.bin': cannot open file: No such file or directory"},
+  };
+  for (const auto& c : refused) ExpectRefused(Write("bad.gltf", SmallGltf({"Walk"}, c.uri)), c.fault);
+  // Images obey the same rule.
+  std::string image = SmallGltf({"Walk"});
+  image.insert(image.size() - 1, R"(,"images":[{"uri":"../secret.png"}])");
+  ExpectRefused(Write("image.gltf", image), "glTF image 0 '../secret.png' is outside the asset's folder");
+}
+
+// Only regular files are imported: a FIFO or a folder given as input is refused without blocking.
+TEST_F(ImportTest, NonRegularInputsAreRefused) {
+  ASSERT_EQ(::mkfifo((m_dir / "pipe.bvh").c_str(), 0600), 0);
+  fs::create_directories(m_dir / "folder.fbx");
+  ExpectRefused(m_dir / "pipe.bvh", "not a regular file (a FIFO)");
+  ExpectRefused(m_dir / "folder.fbx", "not a regular file (a folder)");
+  ImportOptions options;
+  LogCapture log;
+  EXPECT_FALSE(LoadImportMappingFile(m_dir / "pipe.bvh", options));
+  EXPECT_EQ(log.Texts(), std::vector<std::string>{(m_dir / "pipe.bvh").string() + ": not a regular file (a FIFO)"});
+}
+
+TEST(ImportScale, SupportedRange) {
+  const struct {
+    double scale;
+    std::string fault;
+  } cases[] = {{1.0, ""},     {0.0564, ""}, {1e-6, ""}, {1e6, ""},
+               {1e-50, "below the smallest supported scale 1e-6"}, {5e-7, "below the smallest supported scale 1e-6"},
+               {1e7, "above the largest supported scale 1e6"},     {0.0, "must be a positive number"},
+               {-1.0, "must be a positive number"},                {std::nan(""), "must be a positive number"}};
+  for (const auto& c : cases) EXPECT_EQ(UnitScaleFault(c.scale), c.fault) << c.scale;
 }
 
 // --- real clips -----------------------------------------------------------------------------------
@@ -259,8 +442,20 @@ TEST(ImportRealData, ReactIdleBvh) {
   ImportResult result;
   ASSERT_TRUE(ImportAnimationFile(file, ImportOptions{}, result));
   EXPECT_EQ(result.avatar.GetSkeleton().BoneCount(), 19);
-  EXPECT_EQ(result.avatar.GetBoneIndex(HumanBodyBones::Hips), 0);  // "pelvis"
-  EXPECT_GE(result.avatar.GetBoneIndex(HumanBodyBones::LeftFoot), 0);
+  const Skeleton& skeleton = result.avatar.GetSkeleton();
+  auto mapped = [&](HumanBodyBones bone) {
+    const int index = result.avatar.GetBoneIndex(bone);
+    return index < 0 ? std::string() : skeleton.GetBone(index).name;
+  };
+  EXPECT_EQ(mapped(HumanBodyBones::Hips), "pelvis");
+  EXPECT_EQ(mapped(HumanBodyBones::Head), "face");
+  EXPECT_EQ(mapped(HumanBodyBones::LeftUpperArm), "upper_arm.L");
+  EXPECT_EQ(mapped(HumanBodyBones::RightLowerArm), "forearm.R");
+  EXPECT_EQ(mapped(HumanBodyBones::LeftLowerLeg), "shin.L");
+  EXPECT_EQ(mapped(HumanBodyBones::RightFoot), "foot.R");
+  // The takes have no hand bones, so they stay generic.
+  EXPECT_EQ(MissingRequiredHumanBones(result.avatar.GetHumanBoneMap()),
+            (std::vector<HumanBodyBones>{HumanBodyBones::LeftHand, HumanBodyBones::RightHand}));
   EXPECT_FLOAT_EQ(result.clips[0]->GetFrameRate(), 24.0f);
   EXPECT_NEAR(result.clips[0]->GetLength(), 38.0f, 1.0f);
 }
