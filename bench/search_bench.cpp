@@ -8,7 +8,9 @@
 //  - Minima/...: each minima variant over 50k poses;
 //  - Search/poses/animators/workers: full search latency from scheduling the cost jobs to the chosen
 //    pose (M = 3, N = 4), each animator with its own buffers, flushing every 8 animators; workers 0
-//    runs everything on the calling thread.
+//    runs everything on the calling thread. Search/Loaded repeats the 50k-pose search and the 1k-pose
+//    x 8-animator search (all workers) beside a competing load of one busy thread per hardware
+//    thread; target: its median (p50_us) within 3x of the quiet one.
 // With ZUV_BENCH_SMOKE=1 in the environment every size shrinks to a quick check.
 
 #include <benchmark/benchmark.h>
@@ -28,6 +30,7 @@
 #include "database/search/trajectory_cost_jobs.h"
 #include "engine/jobs/jobs.h"
 #include "engine/jobs/native_array.h"
+#include "bench/competing_load.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -282,7 +285,7 @@ struct SimAnimator {
     }
 };
 
-void Search(benchmark::State& state) {
+void RunSearch(benchmark::State& state, bool loaded) {
     const int poses = static_cast<int>(state.range(0));
     const int animatorCount = static_cast<int>(state.range(1));
     const int workers = static_cast<int>(state.range(2));
@@ -299,7 +302,10 @@ void Search(benchmark::State& state) {
     const SearchCalibration calibration;
     const int batches = (poses + 63) / 64;
 
+    const std::unique_ptr<bench::CompetingLoad> load = loaded ? std::make_unique<bench::CompetingLoad>() : nullptr;
+    bench::IterationTimes times;
     for (auto _ : state) {
+        times.Start();
         // Phase 1: every animator schedules its two cost jobs; hand-off every 8 and after the last.
         for (int a = 0; a < animatorCount; ++a) {
             SimAnimator& an = *animators[static_cast<std::size_t>(a)];
@@ -333,12 +339,17 @@ void Search(benchmark::State& state) {
             an->chosen = ReduceMinima(an->chosenIds.AsReadOnly(), an->chosenCosts.AsReadOnly(), batches).PackedIndex;
             benchmark::DoNotOptimize(an->chosen);
         }
+        times.Stop();
     }
+    times.Report(state);
     state.counters["us_per_search"] = benchmark::Counter(
         static_cast<double>(animatorCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["workers"] = workers;
     engine::Jobs::SetWorkerCount(-1);
 }
+
+void Search(benchmark::State& state) { RunSearch(state, false); }
+void SearchLoaded(benchmark::State& state) { RunSearch(state, true); }
 
 // ---- registration ------------------------------------------------------------------------------
 
@@ -397,6 +408,13 @@ void RegisterAll() {
                 for (const int workers : {1, 4, all}) search->Args({poses, animators, workers});
             }
         }
+    }
+    auto* loaded = benchmark::RegisterBenchmark("Search/Loaded", SearchLoaded);
+    loaded->ArgNames({"poses", "animators", "workers"})->UseRealTime()->Unit(benchmark::kMicrosecond);
+    if (smoke) {
+        loaded->Args({1000, 8, 2});
+    } else {
+        loaded->Args({50000, 1, all})->Args({1000, 8, all});
     }
 }
 

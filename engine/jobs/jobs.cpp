@@ -1,22 +1,17 @@
 #include "engine/jobs/jobs.h"
 
-#include <oneapi/tbb/global_control.h>
-#include <oneapi/tbb/task_arena.h>
-#include <oneapi/tbb/task_group.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/jobs/task_dispatch.h"
 
 namespace engine {
 namespace {
@@ -33,8 +28,10 @@ constexpr std::size_t kInlineBytes = 192;
 constexpr int kSlotsPerChunk = 512;
 constexpr int kMaxChunks = 2048;  // about one million jobs in flight at most
 constexpr int kMaxWorkers = 256;
-// How long an idle worker keeps looking for work before it sleeps: a frame hands work over in bursts.
-constexpr std::chrono::microseconds kWorkerSpin{50};
+
+// Dependent lists: -1 is an empty list, kClosed a list whose job has finished (no more links).
+constexpr int kNoLink = -1;
+constexpr int kClosed = -2;
 
 struct Ref {
   std::int32_t slot;
@@ -50,18 +47,20 @@ struct Slot {
   bool parallel = false;
   int length = 0;
   int batchSize = 1;
+  int batchCount = 1;
   int dependencyCount = 0;
   std::array<Ref, kMaxDependencies> dependencies{};
-  // Guarded by the scheduler mutex.
-  int pending = 0;          // dependencies not yet finished
-  int firstDependent = -1;  // encoded slot * kMaxDependencies + link index
+  // Dependencies not yet finished, plus one until the hand-off; whoever takes it to zero makes the
+  // job ready.
+  std::atomic<int> pending{0};
+  // Jobs waiting for this one: a lock-free list of links (slot * kMaxDependencies + link index), the
+  // next link stored in the dependent's `nextDependent`. Closed when this job finishes.
+  std::atomic<int> firstDependent{kNoLink};
   std::array<int, kMaxDependencies> nextDependent{};
-  int nextFree = -1;
-  // Parallel-for progress: batches are claimed in runs of `grabSize` from `nextBatch`.
-  std::atomic<int> nextBatch{0};
-  int batchCount = 0;
-  int grabSize = 1;
-  int participants = 0;  // guarded by the scheduler mutex
+  std::atomic<int> nextFree{-1};
+  // The oneTBB task that runs this job belongs to this group, so that Complete() can wait for this
+  // job alone while taking part in the arena's work. Created with the slot, never destroyed.
+  detail::TaskGroup* group = nullptr;
   alignas(std::max_align_t) unsigned char storage[kInlineBytes];
 };
 
@@ -69,10 +68,6 @@ int DefaultWorkerCount() {
   const int hardware = static_cast<int>(std::thread::hardware_concurrency());
   return std::max(0, hardware - 1);
 }
-
-// Workers marked for waking under the scheduler mutex, notified once it is released.
-thread_local std::array<std::condition_variable*, kMaxWorkers> t_toNotify{};
-thread_local int t_toNotifyCount = 0;
 
 class Scheduler {
  public:
@@ -103,86 +98,59 @@ class Scheduler {
         .load(std::memory_order_acquire)[index % kSlotsPerChunk];
   }
 
-  std::int32_t AllocateSlot(std::unique_lock<std::mutex>& lock);
-  void Submit(std::int32_t slot, std::uint64_t generation);
-  void WakeWorkers(int count);
-  void NotifyWoken();
-  bool TakeWork(Ref& ref, Ref& help);
-  void WorkerLoop(int index);
-  void TryRun(Ref ref);
-  void Run(Ref ref);
-  void RunParallel(Ref ref);
-  bool JoinParallel(Ref ref);
-  void Participate(Slot& slot);
-  void LeaveParallel(Ref ref);
+  std::int32_t AllocateSlot();
+  void ReleasePending(std::int32_t index, std::uint64_t generation);
+  void Submit(std::int32_t index, std::uint64_t generation);
+  static void RunTask(std::int32_t index, std::uint64_t generation);
+  static void RunSlotBatches(void* slot, int firstBatch, int endBatch);
+  bool Claim(Ref ref);
+  void Execute(Ref ref);
   void Finish(std::int32_t index, std::uint64_t generation);
-  void WaitUntilDone(Ref ref);
+  void WaitRunning(Ref ref);
+  void DrainTasks();
   void ConfigureWorkers(int count);
 
-  mutable std::mutex m_mutex;
-  std::condition_variable m_doneSignal;
-  int m_waiters = 0;  // threads blocked on m_doneSignal
+  // Slots freed by any thread (a lock-free stack), taken over whole by the main thread.
+  std::atomic<int> m_freedHead{-1};
+  // Main thread only.
   int m_freeHead = -1;
   int m_slotCount = 0;  // slots ever created
   std::array<std::atomic<Slot*>, kMaxChunks> m_chunks{};
-
-  // Guarded by m_mutex: jobs ready for a worker (a ring; stale entries fail their claim) and the
-  // parallel-for jobs that still take helpers.
-  std::vector<Ref> m_ready;
-  std::size_t m_readyHead = 0;
-  std::size_t m_readyCount = 0;
-  std::vector<Ref> m_active;
-
-  // Main thread only.
   std::vector<std::int32_t> m_queued;
   std::vector<Ref> m_completeStack;
 
-  // Worker loops run as long-lived tasks in oneTBB arenas, one loop per worker thread. Loops are
-  // started when first needed and never stopped; those with an index >= m_workerCount stay parked.
-  // Every hand-over between threads goes through m_mutex and the atomics here, never through the
-  // arena, so it is all visible to the thread sanitizer (the TBB library is not instrumented).
-  struct Worker {
-    std::condition_variable wake;
-    bool signalled = false;  // guarded by m_mutex
-  };
-  int m_workerCount = 0;      // guarded by m_mutex for readers off the main thread
-  int m_loopsStarted = 0;     // main thread
-  std::atomic<std::uint64_t> m_workSignal{0};  // bumped whenever work appears
-  std::vector<int> m_sleepers;                 // active loops asleep; guarded by m_mutex
-  std::array<Worker, kMaxWorkers> m_workers;
-  std::unique_ptr<tbb::global_control> m_parallelism;
-  std::vector<std::unique_ptr<tbb::task_arena>> m_arenas;
-  std::vector<std::unique_ptr<tbb::task_group>> m_groups;
+  // Workers of the process's one arena. Read off the main thread only while jobs run, and changed
+  // only after every task has ended.
+  int m_workerCount = 0;
 };
 
-std::int32_t Scheduler::AllocateSlot(std::unique_lock<std::mutex>& lock) {
+std::int32_t Scheduler::AllocateSlot() {
+  if (m_freeHead < 0) m_freeHead = m_freedHead.exchange(-1, std::memory_order_acquire);
   if (m_freeHead < 0 && m_slotCount == kSlotsPerChunk * kMaxChunks) {
-    lock.unlock();
     Log::Error("Jobs: more than " + std::to_string(kSlotsPerChunk * kMaxChunks) +
                " jobs in flight; completing every scheduled job first");
     CompleteAll();
-    lock.lock();
+    m_freeHead = m_freedHead.exchange(-1, std::memory_order_acquire);
   }
   if (m_freeHead >= 0) {
     const std::int32_t index = m_freeHead;
-    m_freeHead = At(index).nextFree;
+    m_freeHead = At(index).nextFree.load(std::memory_order_relaxed);
     return index;
   }
   const int chunk = m_slotCount / kSlotsPerChunk;
   if (m_slotCount % kSlotsPerChunk == 0) {
-    m_chunks[static_cast<std::size_t>(chunk)].store(new Slot[kSlotsPerChunk],
-                                                    std::memory_order_release);
+    Slot* slots = new Slot[kSlotsPerChunk];
+    for (int i = 0; i < kSlotsPerChunk; ++i) slots[i].group = detail::NewTaskGroup();
+    m_chunks[static_cast<std::size_t>(chunk)].store(slots, std::memory_order_release);
   }
   return m_slotCount++;
 }
 
 Ref Scheduler::Schedule(const detail::JobOps* ops, const void* record, int length, int batchSize,
                         bool parallel, const Ref* dependencies, int dependencyCount) {
-  std::unique_lock lock(m_mutex);
-  const std::int32_t index = AllocateSlot(lock);
+  const std::int32_t index = AllocateSlot();
   Slot& slot = At(index);
   const std::uint64_t generation = slot.word.load(std::memory_order_relaxed) / 4 + 1;
-  slot.word.store(generation * 4 + kQueued, std::memory_order_release);
   slot.ops = ops;
   slot.parallel = parallel;
   slot.length = length;
@@ -198,210 +166,99 @@ Ref Scheduler::Schedule(const detail::JobOps* ops, const void* record, int lengt
     }
     ops->copyTo(slot.job, record);
   }
-  slot.nextBatch.store(0, std::memory_order_relaxed);
   slot.batchCount =
       parallel ? static_cast<int>((static_cast<std::int64_t>(length) + batchSize - 1) / batchSize) : 1;
-  // A few runs per thread balance uneven batches without contending on the counter.
-  slot.grabSize = std::max(1, slot.batchCount / (4 * (m_workerCount + 1)));
-  slot.participants = 0;
-  slot.pending = 0;
+  slot.firstDependent.store(kNoLink, std::memory_order_relaxed);
   slot.dependencyCount = 0;
+  // The extra one is dropped at the hand-off, so that nothing makes the job ready before it.
+  slot.pending.store(dependencyCount + 1, std::memory_order_relaxed);
+  slot.word.store(generation * 4 + kQueued, std::memory_order_release);
+  int unlinked = 0;
   for (int i = 0; i < dependencyCount; ++i) {
     const Ref dependency = dependencies[i];
-    if (IsDone(dependency)) continue;
-    const int link = slot.dependencyCount++;
-    slot.dependencies[static_cast<std::size_t>(link)] = dependency;
+    if (IsDone(dependency)) {
+      ++unlinked;
+      continue;
+    }
+    // A dependency's slot is reused only by this thread, so until it closes its list it is still
+    // the job named by `dependency`.
+    const int link = slot.dependencyCount;
     Slot& before = At(dependency.slot);
-    slot.nextDependent[static_cast<std::size_t>(link)] = before.firstDependent;
-    before.firstDependent = index * kMaxDependencies + link;
-    ++slot.pending;
+    int head = before.firstDependent.load(std::memory_order_acquire);
+    bool linked = false;
+    while (head != kClosed) {
+      slot.nextDependent[static_cast<std::size_t>(link)] = head;
+      if (before.firstDependent.compare_exchange_weak(head, index * kMaxDependencies + link,
+                                                      std::memory_order_acq_rel,
+                                                      std::memory_order_acquire)) {
+        linked = true;
+        break;
+      }
+    }
+    if (!linked) {
+      ++unlinked;
+      continue;
+    }
+    slot.dependencies[static_cast<std::size_t>(link)] = dependency;
+    ++slot.dependencyCount;
   }
-  lock.unlock();
+  if (unlinked > 0) slot.pending.fetch_sub(unlinked, std::memory_order_acq_rel);
   m_queued.push_back(index);
   return {index, generation};
 }
 
-// Called with m_mutex held.
-void Scheduler::Submit(std::int32_t slot, std::uint64_t generation) {
-  if (m_workerCount == 0) return;  // Complete() runs it on the main thread
-  if (m_readyCount == m_ready.size()) {
-    std::vector<Ref> grown(std::max<std::size_t>(64, m_ready.size() * 2));
-    for (std::size_t i = 0; i < m_readyCount; ++i) {
-      grown[i] = m_ready[(m_readyHead + i) % m_ready.size()];
+// Drops one from the job's pending count; the thread that takes it to zero makes the job ready.
+void Scheduler::ReleasePending(std::int32_t index, std::uint64_t generation) {
+  Slot& slot = At(index);
+  if (slot.pending.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (slot.ops == nullptr) {
+    // A combination node has no work: it finishes as soon as what it combines has.
+    std::uint64_t expected = generation * 4 + kReleased;
+    if (slot.word.compare_exchange_strong(expected, generation * 4 + kRunning,
+                                          std::memory_order_acq_rel)) {
+      Finish(index, generation);
     }
-    m_ready = std::move(grown);
-    m_readyHead = 0;
-  }
-  m_ready[(m_readyHead + m_readyCount) % m_ready.size()] = {slot, generation};
-  ++m_readyCount;
-  WakeWorkers(1);
-}
-
-// Called with m_mutex held.
-void Scheduler::WakeWorkers(int count) {
-  m_workSignal.fetch_add(1, std::memory_order_release);  // spinning workers see this at once
-  for (; count > 0 && !m_sleepers.empty(); --count) {
-    Worker& worker = m_workers[static_cast<std::size_t>(m_sleepers.back())];
-    m_sleepers.pop_back();
-    worker.signalled = true;
-    t_toNotify[t_toNotifyCount++] = &worker.wake;
-  }
-}
-
-// Called after m_mutex is released, so that a woken worker does not block at once on the mutex.
-void Scheduler::NotifyWoken() {
-  for (int i = 0; i < t_toNotifyCount; ++i) t_toNotify[i]->notify_one();
-  t_toNotifyCount = 0;
-}
-
-// Called with m_mutex held: the next ready job, or else a parallel-for job that takes helpers.
-bool Scheduler::TakeWork(Ref& ref, Ref& help) {
-  ref = {-1, 0};
-  help = {-1, 0};
-  if (m_readyCount > 0) {
-    ref = m_ready[m_readyHead];
-    m_readyHead = (m_readyHead + 1) % m_ready.size();
-    --m_readyCount;
-    return true;
-  }
-  for (const Ref& active : m_active) {
-    Slot& slot = At(active.slot);
-    if (slot.nextBatch.load(std::memory_order_relaxed) < slot.batchCount) {
-      ++slot.participants;
-      help = active;
-      return true;
-    }
-  }
-  return false;
-}
-
-void Scheduler::WorkerLoop(int index) {
-  Worker& self = m_workers[static_cast<std::size_t>(index)];
-  std::unique_lock lock(m_mutex);
-  for (;;) {
-    if (index < m_workerCount) {
-      Ref ref;
-      Ref help;
-      if (TakeWork(ref, help)) {
-        lock.unlock();
-        if (ref.slot >= 0) TryRun(ref);
-        if (help.slot >= 0) {
-          Participate(At(help.slot));
-          LeaveParallel(help);
-        }
-        lock.lock();
-        continue;
-      }
-      const std::uint64_t seen = m_workSignal.load(std::memory_order_acquire);
-      lock.unlock();
-      const auto until = std::chrono::steady_clock::now() + kWorkerSpin;
-      bool signalled = false;
-      while (!signalled && std::chrono::steady_clock::now() < until) {
-        for (int i = 0; i < 64 && !signalled; ++i) {
-          signalled = m_workSignal.load(std::memory_order_acquire) != seen;
-        }
-      }
-      lock.lock();
-      if (signalled || m_workSignal.load(std::memory_order_relaxed) != seen) continue;
-      m_sleepers.push_back(index);
-    }
-    self.signalled = false;
-    self.wake.wait(lock, [&] { return self.signalled; });
-  }
-}
-
-void Scheduler::Flush() {
-  if (m_queued.empty()) return;
-  std::unique_lock lock(m_mutex);
-  for (const std::int32_t index : m_queued) {
-    Slot& slot = At(index);
-    const std::uint64_t generation = slot.word.load(std::memory_order_relaxed) / 4;
-    slot.word.store(generation * 4 + kReleased, std::memory_order_release);
-    if (slot.pending == 0) Submit(index, generation);
-  }
-  m_queued.clear();
-  lock.unlock();
-  NotifyWoken();
-}
-
-// Claims a released job whose dependencies are done and runs it on this thread.
-void Scheduler::TryRun(Ref ref) {
-  Slot& slot = At(ref.slot);
-  std::uint64_t expected = ref.generation * 4 + kReleased;
-  if (!slot.word.compare_exchange_strong(expected, ref.generation * 4 + kRunning,
-                                         std::memory_order_acq_rel)) {
-    return;  // run elsewhere already (a stale ready entry), or waiting for a dependency
-  }
-  Run(ref);
-}
-
-void Scheduler::Run(Ref ref) {
-  Slot& slot = At(ref.slot);
-  if (slot.ops != nullptr && slot.parallel && slot.batchCount > 1) {
-    RunParallel(ref);
     return;
   }
+  Submit(index, generation);
+}
+
+// Hands a ready job to oneTBB. Without workers the main thread runs it inside Complete().
+void Scheduler::Submit(std::int32_t index, std::uint64_t generation) {
+  if (m_workerCount == 0) return;
+  detail::SubmitTask(*At(index).group, &Scheduler::RunTask, index, generation);
+}
+
+// A job's task. Complete() on the main thread may have claimed the job first; then it does nothing.
+void Scheduler::RunTask(std::int32_t index, std::uint64_t generation) {
+  Scheduler& scheduler = Get();
+  const Ref ref{index, generation};
+  if (scheduler.Claim(ref)) scheduler.Execute(ref);
+}
+
+void Scheduler::RunSlotBatches(void* context, int firstBatch, int endBatch) {
+  const Slot& slot = *static_cast<const Slot*>(context);
+  slot.ops->run(slot.job, firstBatch, endBatch, slot.length, slot.batchSize);
+}
+
+bool Scheduler::Claim(Ref ref) {
+  std::uint64_t expected = ref.generation * 4 + kReleased;
+  return At(ref.slot).word.compare_exchange_strong(expected, ref.generation * 4 + kRunning,
+                                                   std::memory_order_acq_rel);
+}
+
+// Runs a claimed job on this thread. A parallel-for job's batches are spread over the arena, which
+// keeps every batch's exact bounds; the other threads steal batches from here.
+void Scheduler::Execute(Ref ref) {
+  Slot& slot = At(ref.slot);
   if (slot.ops != nullptr) {
-    slot.ops->run(slot.job, 0, slot.batchCount, slot.length, slot.batchSize);
+    if (slot.parallel && slot.batchCount > 1 && m_workerCount > 0) {
+      detail::RunBatches(*slot.group, slot.batchCount, &Scheduler::RunSlotBatches, &slot);
+    } else {
+      slot.ops->run(slot.job, 0, slot.batchCount, slot.length, slot.batchSize);
+    }
   }
   Finish(ref.slot, ref.generation);
-}
-
-void Scheduler::RunParallel(Ref ref) {
-  Slot& slot = At(ref.slot);
-  {
-    std::lock_guard lock(m_mutex);
-    slot.participants = 1;
-    m_active.push_back(ref);
-    if (m_workerCount > 0) WakeWorkers(std::min(m_workerCount, slot.batchCount - 1));
-  }
-  NotifyWoken();
-  Participate(slot);
-  LeaveParallel(ref);
-}
-
-bool Scheduler::JoinParallel(Ref ref) {
-  std::lock_guard lock(m_mutex);
-  for (const Ref& active : m_active) {
-    if (active.slot == ref.slot && active.generation == ref.generation) {
-      Slot& slot = At(ref.slot);
-      if (slot.nextBatch.load(std::memory_order_relaxed) >= slot.batchCount) return false;
-      ++slot.participants;
-      return true;
-    }
-  }
-  return false;
-}
-
-void Scheduler::Participate(Slot& slot) {
-  const int grab = slot.grabSize;
-  for (;;) {
-    const int first = slot.nextBatch.fetch_add(grab, std::memory_order_relaxed);
-    if (first >= slot.batchCount) return;
-    slot.ops->run(slot.job, first, std::min(first + grab, slot.batchCount), slot.length,
-                  slot.batchSize);
-  }
-}
-
-// A participant leaves only once every batch has been claimed, so the last one out knows that all
-// batches have finished and completes the job.
-void Scheduler::LeaveParallel(Ref ref) {
-  bool last = false;
-  {
-    std::lock_guard lock(m_mutex);
-    Slot& slot = At(ref.slot);
-    last = --slot.participants == 0;
-    if (last) {
-      for (std::size_t i = 0; i < m_active.size(); ++i) {
-        if (m_active[i].slot == ref.slot) {
-          m_active[i] = m_active.back();
-          m_active.pop_back();
-          break;
-        }
-      }
-    }
-  }
-  if (last) Finish(ref.slot, ref.generation);
 }
 
 void Scheduler::Finish(std::int32_t index, std::uint64_t generation) {
@@ -410,36 +267,47 @@ void Scheduler::Finish(std::int32_t index, std::uint64_t generation) {
     slot.ops->destroy(slot.job);
     if (slot.onHeap) ::operator delete(slot.job, std::align_val_t{slot.ops->align});
   }
-  bool wake = false;
-  {
-    std::lock_guard lock(m_mutex);
-    slot.word.store(generation * 4 + kDone, std::memory_order_release);
-    for (int link = slot.firstDependent; link >= 0;) {
-      const std::int32_t dependentIndex = link / kMaxDependencies;
-      Slot& dependent = At(dependentIndex);
-      const int next = dependent.nextDependent[static_cast<std::size_t>(link % kMaxDependencies)];
-      const std::uint64_t word = dependent.word.load(std::memory_order_relaxed);
-      if (--dependent.pending == 0 && word % 4 == kReleased) Submit(dependentIndex, word / 4);
-      link = next;
-    }
-    slot.firstDependent = -1;
-    slot.nextFree = m_freeHead;
-    m_freeHead = index;
-    wake = m_waiters > 0;
+  // Dependents are released before the job reads as done: whoever sees every dependency of a job
+  // done also sees that job ready (its pending count at zero, its task handed over).
+  int link = slot.firstDependent.exchange(kClosed, std::memory_order_acq_rel);
+  while (link >= 0) {
+    const std::int32_t dependentIndex = link / kMaxDependencies;
+    Slot& dependent = At(dependentIndex);
+    // Read before the release: once its count drops, the dependent may run and its slot be reused.
+    const int next = dependent.nextDependent[static_cast<std::size_t>(link % kMaxDependencies)];
+    const std::uint64_t dependentGeneration = dependent.word.load(std::memory_order_acquire) / 4;
+    ReleasePending(dependentIndex, dependentGeneration);
+    link = next;
   }
-  NotifyWoken();
-  if (wake) m_doneSignal.notify_all();
+  slot.word.store(generation * 4 + kDone, std::memory_order_release);
+  // Last touch of the slot: the main thread may reuse it from here on.
+  int head = m_freedHead.load(std::memory_order_relaxed);
+  do {
+    slot.nextFree.store(head, std::memory_order_relaxed);
+  } while (!m_freedHead.compare_exchange_weak(head, index, std::memory_order_release,
+                                              std::memory_order_relaxed));
 }
 
-void Scheduler::WaitUntilDone(Ref ref) {
-  for (int spin = 0; spin < 2000; ++spin) {
-    if (IsDone(ref)) return;
-    std::this_thread::yield();
+void Scheduler::Flush() {
+  if (m_queued.empty()) return;
+  for (const std::int32_t index : m_queued) {
+    Slot& slot = At(index);
+    const std::uint64_t generation = slot.word.load(std::memory_order_relaxed) / 4;
+    slot.word.store(generation * 4 + kReleased, std::memory_order_release);
+    ReleasePending(index, generation);
   }
-  std::unique_lock lock(m_mutex);
-  ++m_waiters;
-  m_doneSignal.wait(lock, [&] { return IsDone(ref); });
-  --m_waiters;
+  m_queued.clear();
+}
+
+// Waits for a job another thread is running, taking part in the arena's work meanwhile (the batches
+// of that very job first of all, when it is a parallel-for).
+void Scheduler::WaitRunning(Ref ref) {
+  if (m_workerCount > 0) {
+    detail::TaskGroup* const group = At(ref.slot).group;
+    detail::WaitForTasks({&group, 1});
+  }
+  // The group's task ends after the job's Finish; this only spins if that is not yet visible.
+  while (!IsDone(ref)) std::this_thread::yield();
 }
 
 void Scheduler::Complete(Ref ref) {
@@ -469,65 +337,45 @@ void Scheduler::Complete(Ref ref) {
       Flush();  // not reachable through the public API today (a flush releases all); kept safe
       continue;
     }
-    std::uint64_t expected = top.generation * 4 + kReleased;
-    if (slot.word.compare_exchange_strong(expected, top.generation * 4 + kRunning,
-                                          std::memory_order_acq_rel)) {
-      Run(top);
-      WaitUntilDone(top);  // a helper may still be finishing the last parallel batches
+    // Every dependency is done, so the job is ready: run it here unless a worker has started it.
+    if (Claim(top)) {
+      Execute(top);
     } else {
-      // Running elsewhere: help with its remaining batches rather than wait idle.
-      if (slot.parallel && JoinParallel(top)) {
-        Participate(slot);
-        LeaveParallel(top);
-      }
-      WaitUntilDone(top);
+      WaitRunning(top);
     }
     m_completeStack.pop_back();
   }
 }
 
+// Waits until every task ever handed to the arena has ended, including those that found their job
+// already run by Complete(), so that the arena can be replaced.
+void Scheduler::DrainTasks() {
+  if (m_workerCount == 0) return;
+  std::vector<detail::TaskGroup*> groups;
+  groups.reserve(static_cast<std::size_t>(m_slotCount));
+  for (std::int32_t index = 0; index < m_slotCount; ++index) groups.push_back(At(index).group);
+  detail::WaitForTasks(groups);
+}
+
 void Scheduler::CompleteAll() {
   Flush();
-  std::vector<Ref> live;
-  {
-    std::lock_guard lock(m_mutex);
-    for (std::int32_t index = 0; index < m_slotCount; ++index) {
-      const std::uint64_t word = At(index).word.load(std::memory_order_acquire);
-      if (word % 4 != kDone) live.push_back({index, word / 4});
-    }
+  for (std::int32_t index = 0; index < m_slotCount; ++index) {
+    const std::uint64_t word = At(index).word.load(std::memory_order_acquire);
+    if (word % 4 != kDone) Complete({index, word / 4});
   }
-  for (const Ref ref : live) Complete(ref);
 }
 
 void Scheduler::ConfigureWorkers(int count) {
   count = std::min(count, kMaxWorkers);
-  std::lock_guard lock(m_mutex);
   m_workerCount = count;
-  // Parked and sleeping loops re-read the count; active ones go back to sleep when idle.
-  m_sleepers.clear();
-  for (int i = 0; i < m_loopsStarted; ++i) {
-    m_workers[static_cast<std::size_t>(i)].signalled = true;
-    m_workers[static_cast<std::size_t>(i)].wake.notify_one();
-  }
-  if (count <= m_loopsStarted) return;
-  const int first = m_loopsStarted;
-  m_loopsStarted = count;
-  m_parallelism = std::make_unique<tbb::global_control>(
-      tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(count) + 1);
-  // One slot is kept for the calling thread, so the arena's workers each take one loop.
-  auto& arena = m_arenas.emplace_back(std::make_unique<tbb::task_arena>(count - first + 1, 1));
-  auto& group = m_groups.emplace_back(std::make_unique<tbb::task_group>());
-  arena->execute([&] {
-    for (int index = first; index < count; ++index) {
-      group->run([index] { Get().WorkerLoop(index); });
-    }
-  });
+  detail::ConfigureArena(count);
 }
 
 void Scheduler::SetWorkerCount(int count) {
   if (count < 0) count = DefaultWorkerCount();
   CompleteAll();
   if (count == m_workerCount) return;
+  DrainTasks();
   ConfigureWorkers(count);
 }
 

@@ -19,7 +19,10 @@
 //   must not schedule. Kernels touch native arrays only, never engine objects or the log.
 // - Run / RunParallelFor execute at once on the calling thread (batches in order).
 // - Complete() does not wait idle: it runs the job itself when no worker has started it, and takes
-//   batches of a parallel-for job that is already running. Worker threads live in a oneTBB arena.
+//   batches of a parallel-for job that is already running.
+// - Jobs run as oneTBB tasks in one task arena of WorkerCount() workers plus the main thread; a
+//   parallel-for job's batches are spread with tbb::parallel_for over batch indices. Idle workers
+//   sleep.
 
 #include <concepts>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "engine/jobs/jobs.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <array>
 #include <atomic>
@@ -476,6 +477,70 @@ TEST(JobsWorkers, BatchesSpreadOverWorkers) {
     if (std::find(distinct.begin(), distinct.end(), id) == distinct.end()) distinct.push_back(id);
   }
   EXPECT_GT(distinct.size(), 1u);
+}
+
+TEST(JobsWorkers, CountChangesWhileFinishedTasksAreStillQueued) {
+  // Jobs completed on the main thread right after the hand-off leave their oneTBB tasks behind (they
+  // find the job done and return); changing the worker count must wait for them, not drop them.
+  struct Mark {
+    int* slot;
+    void Execute() { ++*slot; }
+  };
+  struct Touch {
+    std::span<int> items;
+    void Execute(int start, int count) {
+      for (int i = start; i < start + count; ++i) ++items[static_cast<std::size_t>(i)];
+    }
+  };
+  NativeArray<int> marks(100);
+  NativeArray<int> items(256);
+  int rounds = 0;
+  for (int count : {4, 1, 3, 0, 2, 4}) {
+    Jobs::SetWorkerCount(count);
+    for (int i = 0; i < marks.Length(); ++i) {
+      const JobHandle handle = Jobs::Schedule(Mark{&marks[i]});
+      Jobs::ScheduleBatchedJobs();
+      handle.Complete();
+    }
+    const JobHandle touch = Jobs::ScheduleParallelFor(Touch{items.AsSpan()}, items.Length(), 16);
+    Jobs::ScheduleBatchedJobs();
+    touch.Complete();
+    ++rounds;
+  }
+  for (int value : marks) EXPECT_EQ(value, rounds);
+  for (int value : items) EXPECT_EQ(value, rounds);
+}
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+TEST(JobsWorkers, IdleWorkersSleep) {
+  // After a burst of work the workers may look for more for a moment, then must sleep: a process
+  // with no jobs uses under 5% of one core.
+  Jobs::SetWorkerCount(4);
+  struct Spin {
+    std::span<float> out;
+    void Execute(int start, int count) {
+      for (int i = start; i < start + count; ++i) out[static_cast<std::size_t>(i)] = static_cast<float>(i) * 0.5f;
+    }
+  };
+  NativeArray<float> out(4096);
+  for (int round = 0; round < 50; ++round) {
+    const JobHandle handle = Jobs::ScheduleParallelFor(Spin{out.AsSpan()}, out.Length(), 64);
+    Jobs::ScheduleBatchedJobs();
+    handle.Complete();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const double cpuBefore = ProcessCpuSeconds();
+  const auto wallBefore = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const double cpu = ProcessCpuSeconds() - cpuBefore;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+  EXPECT_LT(cpu / wall, 0.05) << cpu * 1000.0 << " ms of CPU time in " << wall * 1000.0 << " ms idle";
 }
 
 }  // namespace
