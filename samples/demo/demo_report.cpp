@@ -91,7 +91,8 @@ std::string DemoPlotSvg(const DemoSummary& summary) {
   view.minX = minX;
   view.maxZ = maxZ;
   view.scale = plotSize / std::max(maxX - minX, maxZ - minZ);
-  const double width = view.margin * 2.0 + (maxX - minX) * view.scale;
+  // Wide enough for the legend line.
+  const double width = std::max(view.margin * 2.0 + (maxX - minX) * view.scale, 640.0);
   const double height = view.margin * 2.0 + (maxZ - minZ) * view.scale + 70.0;
 
   std::ostringstream svg;
@@ -146,15 +147,18 @@ std::string DemoPlotSvg(const DemoSummary& summary) {
   svg << "</g>\n";
 
   // Stick phases, labelled where each begins.
+  // Phases that begin close together (the turns on the spot) are stacked down the page.
   svg << "<g fill=\"#555555\">\n";
+  int label = 0;
   for (const DemoStickPhase& phase : DemoStickPhases()) {
     const auto at = std::find_if(summary.frameLog.begin(), summary.frameLog.end(),
                                  [&](const DemoFrame& f) { return f.time >= phase.start; });
     if (at == summary.frameLog.end()) continue;
     svg << "<circle cx=\"" << Number(view.X(at->position), 1) << "\" cy=\"" << Number(view.Y(at->position), 1)
         << "\" r=\"4\" fill=\"none\" stroke=\"#555555\"/>\n";
-    svg << "<text x=\"" << Number(view.X(at->position) + 7, 1) << "\" y=\"" << Number(view.Y(at->position) - 7, 1)
-        << "\">" << phase.name << "</text>\n";
+    svg << "<text x=\"" << Number(view.X(at->position) + 7, 1) << "\" y=\""
+        << Number(view.Y(at->position) - 7 + 15 * label++, 1) << "\">" << phase.name << " (" << Number(phase.start, 1)
+        << " s)</text>\n";
   }
   svg << "</g>\n";
 
