@@ -328,9 +328,9 @@ void ZuvTrajectoryGeneratorBase::SetGoal(std::span<const TrajectoryPoint> points
 }
 
 void ZuvTrajectoryGeneratorBase::RewritePast(std::span<const TrajectoryPoint> points) {
-  // Each entry keeps its recorded time and receives the given past trajectory at that time (the
-  // oldest given point before it, "now" after the newest), so that ExtractGoal, which interpolates
-  // the record by time, returns points that follow the given ones.
+  // Each entry keeps its recorded time and receives the given past trajectory at that time (up to
+  // "now" after the newest point), so that ExtractGoal, which interpolates the record by time,
+  // returns points that follow the given ones.
   if (p_recordedPastTimes.empty() || p_predictionTimes.empty() || !(p_predictionTimes.front() < 0.0f)) return;
   const engine::Transform* transform = engine::Component::GetTransform();
   const glm::vec3 current = transform ? transform->GetPosition() : glm::vec3(0.0f);
@@ -339,22 +339,17 @@ void ZuvTrajectoryGeneratorBase::RewritePast(std::span<const TrajectoryPoint> po
   while (pastCount < p_predictionTimes.size() && p_predictionTimes[pastCount] < 0.0f) ++pastCount;
   for (size_t e = 0; e < p_recordedPastTimes.size(); ++e) {
     const float age = p_recordedPastTimes[e] - now;  // <= 0
-    TrajectoryPoint at;
-    if (age <= p_predictionTimes[0]) {
-      at = points[0];
-    } else {
-      // Knots: the past points in time order, then now (zero offset, the current yaw).
-      size_t k = 1;
-      while (k < pastCount && p_predictionTimes[k] < age) ++k;
-      const float t0 = p_predictionTimes[k - 1];
-      const TrajectoryPoint& a = points[k - 1];
-      const float t1 = k < pastCount ? p_predictionTimes[k] : 0.0f;
-      const TrajectoryPoint b = k < pastCount ? points[k] : TrajectoryPoint(glm::vec3(0.0f), p_curFacingAngle);
-      const float f = t1 > t0 ? (age - t0) / (t1 - t0) : 1.0f;
-      TrajectoryPoint::Lerp(a, b, f, at);
-    }
-    p_recordedPastPositions[e] = current + at.Position;
-    p_recordedPastFacingAngles[e] = at.FacingAngle;
+    // Knots: the past points in time order, then now (zero offset, the current yaw). An entry older
+    // than the first point continues the first segment's line (its facing stays the first point's).
+    size_t k = 1;
+    while (k < pastCount && p_predictionTimes[k] < age) ++k;
+    const float t0 = p_predictionTimes[k - 1];
+    const TrajectoryPoint& a = points[k - 1];
+    const float t1 = k < pastCount ? p_predictionTimes[k] : 0.0f;
+    const TrajectoryPoint b = k < pastCount ? points[k] : TrajectoryPoint(glm::vec3(0.0f), p_curFacingAngle);
+    const float f = t1 > t0 ? (age - t0) / (t1 - t0) : 1.0f;
+    p_recordedPastPositions[e] = current + engine::math::LerpUnclamped(a.Position, b.Position, std::min(f, 1.0f));
+    p_recordedPastFacingAngles[e] = engine::math::LerpAngle(a.FacingAngle, b.FacingAngle, f);
   }
 }
 
