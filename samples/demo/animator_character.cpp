@@ -20,6 +20,7 @@ AnimatorCharacter AnimatorCharacterFactory::Build(engine::World& world, Zuv::Zuv
     character.engineAnimator->SetAvatar(m_avatar.get());
   }
   if (options.addGoalSource) character.goal = object.AddComponent<FixedGoalSource>();
+  if (options.addTrajectoryGenerator) character.generator = object.AddComponent<Zuv::ZuvTrajectoryGenerator>();
   character.zuv = object.AddComponent<Zuv::ZuvAnimator>();
   if (data) character.zuv->m_animData.emplace_back(data);
   return character;

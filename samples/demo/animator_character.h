@@ -1,6 +1,7 @@
 #pragma once
-// A motion-matching character for animator tests: a game object "Hero" with the synthetic humanoid's
-// bones below it, an engine Animator, a FixedGoalSource and a ZuvAnimator using the given data.
+// A motion-matching character for animator tests and the demo: a game object "Hero" with the
+// synthetic humanoid's bones below it, an engine Animator, a goal source (a FixedGoalSource by
+// default, or a player ZuvTrajectoryGenerator) and a ZuvAnimator using the given data.
 // Nothing is initialised until the world's first Tick (the ZuvAnimator starts in its start stage),
 // so a test may change the animator's settings after Build.
 
@@ -12,6 +13,7 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/humanoid.h"
 #include "engine/core/world.h"
+#include "locomotion/trajectory/zuv_trajectory_generator.h"
 #include "samples/demo/animator_fixed_goal.h"
 
 namespace ZuvSamples {
@@ -19,6 +21,9 @@ namespace ZuvSamples {
 struct AnimatorCharacterOptions {
   std::string name = "Hero";
   bool addGoalSource = true;
+  // A player generator, added before the animator so that its update (prediction) runs before the
+  // animator reads the goal in the same frame.
+  bool addTrajectoryGenerator = false;
   bool addEngineAnimator = true;
 };
 
@@ -26,6 +31,7 @@ struct AnimatorCharacter {
   engine::GameObject* object = nullptr;
   engine::Animator* engineAnimator = nullptr;
   FixedGoalSource* goal = nullptr;
+  Zuv::ZuvTrajectoryGenerator* generator = nullptr;
   Zuv::ZuvAnimator* zuv = nullptr;
 };
 

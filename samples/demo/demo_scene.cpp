@@ -10,7 +10,12 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/scalar.h"
+#include "locomotion/trajectory/zuv_trajectory_generator.h"
 #include "samples/demo/animator_character.h"
+#include "samples/demo/demo_stick.h"
+#include "samples/demo/demo_trajectory_recorder.h"
 #include "samples/demo/synthetic_clip_database.h"
 
 namespace ZuvSamples {
@@ -84,8 +89,10 @@ void ExcludeClipEnds(Zuv::ZuvAnimData& data) {
 DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets& hero, long& transitions) {
   DemoObjects scene;
   ExcludeClipEnds(*hero.database.data);
-  scene.hero = hero.factory.Build(world, hero.database.data.get());
+  scene.hero = hero.factory.Build(world, hero.database.data.get(),
+                                  {.addGoalSource = false, .addTrajectoryGenerator = true});
   scene.hero.engineAnimator->SetApplyRootMotion(true);
+  scene.hero.generator->m_maxSpeed = kDemoWalkSpeed;
   scene.hero.zuv->m_onPoseChanged.AddListener(
       [&transitions](const Zuv::ZuvAnimator::PoseChangeData&) { ++transitions; });
   world.CreateGameObject("Ground");
@@ -101,24 +108,44 @@ DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets&
 }  // namespace
 
 DemoSummary RunDemoScene(long frames, float frameSeconds) {
+  return RunDemoScene(DemoOptions{.frames = frames, .frameSeconds = frameSeconds});
+}
+
+DemoSummary RunDemoScene(const DemoOptions& options) {
+  const long frames = options.frames;
+  const float frameSeconds = options.frameSeconds;
   DemoSummary summary;
   summary.frames = frames;
   engine::World world;
+  engine::ScriptedInput stick;
+  world.SetInputSource(&stick);
   DemoStats stats;
   HeroAssets hero;
   const DemoObjects scene = BuildDemoObjects(world, stats, hero, summary.transitions);
   engine::Transform& heroTransform = scene.hero.object->GetTransform();
+  Zuv::ZuvTrajectoryGenerator& generator = *scene.hero.generator;
+  DemoTrajectoryRecorder recorder(frameSeconds, options.keepFrames);
   glm::vec3 last = heroTransform.GetPosition();
   for (long frame = 0; frame < frames; ++frame) {
-    // The scripted goal: walk forward (world +z), turn right (world +x), stop.
-    if (frame == 0) scene.hero.goal->SetHeadingGoal(1.2f, 0.0f);
-    if (frame == frames / 3) scene.hero.goal->SetHeadingGoal(1.2f, 90.0f);
-    if (frame == 2 * frames / 3) scene.hero.goal->SetHeadingGoal(0.0f, 90.0f);
+    // The stick for this frame (the world snapshots it at the start of the tick).
+    const DemoStickPhase& phase = DemoStickAt(static_cast<float>(frame) * frameSeconds);
+    stick.SetAxis("Horizontal", phase.horizontal);
+    stick.SetAxis("Vertical", phase.vertical);
+    generator.SetStrafing(phase.strafe);
+    if (phase.strafe) generator.SetStrafeDirection(phase.strafeDirection);
+    const long transitionsBefore = summary.transitions;
+    const int searchesBefore = scene.hero.zuv->SearchCount();
+    const float yawBefore = engine::math::Yaw(heroTransform.GetRotation());
     world.Tick(frameSeconds);
+    // The goal was read in this frame's update, before root motion moved the hero: it is relative
+    // to where the hero stood at the end of the previous frame.
+    recorder.Record(static_cast<float>(world.GetTime().time), last, yawBefore, generator, *scene.hero.zuv,
+                    scene.hero.zuv->SearchCount() != searchesBefore, summary.transitions != transitionsBefore);
     const glm::vec3 now = heroTransform.GetPosition();
     summary.travelled += glm::length(now - last);
     last = now;
   }
+  recorder.Finish(summary);
 
   const engine::WorldTime& time = world.GetTime();
   summary.frameCount = static_cast<long long>(time.frameCount);

@@ -1,15 +1,32 @@
 #pragma once
 // The demo scene: a few objects with simple components that exercise the frame loop (Update,
 // FixedUpdate, hierarchy, time), and a motion-matching character ("Hero") on a database sampled from
-// the synthetic locomotion clips, steered by a scripted goal: walk forward, turn right, stop (each for
-// a third of the run). `zuv demo` runs it headless and prints its summary.
+// the synthetic locomotion clips, driven by a player trajectory generator that reads a scripted stick
+// (samples/demo/demo_stick.h: walk forward, turn 90 degrees, reverse, stop, strafe). `zuv demo` runs
+// it headless and prints its summary, with how closely the hero followed its goal trajectories.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 namespace ZuvSamples {
+
+// One frame of the hero, as traced.
+struct DemoFrame {
+  float time = 0.0f;                 // seconds, at the end of the frame
+  glm::vec3 position{0.0f};          // world, where the hero stood when the goal was read
+  float facing = 0.0f;               // world yaw, degrees, at the same moment
+  bool goalRead = false;             // the animator read the goal this frame
+  std::vector<glm::vec3> goal;       // world positions of the goal points, prediction-time order
+  std::vector<float> goalFacings;    // world yaws, degrees
+  bool searched = false;             // a pose search completed this frame
+  bool transition = false;           // the hero changed pose this frame
+  int chosenPose = -1;               // winner of the last search (database pose id)
+  float poseCost = 0.0f;             // its pose cost in the last search
+  float trajectoryCost = 0.0f;       // its trajectory cost in the last search
+};
 
 // What happened during a run, for the summary.
 struct DemoSummary {
@@ -31,9 +48,27 @@ struct DemoSummary {
   double travelled = 0.0;          // metres along the hero's path (sum of per-frame displacements)
   glm::vec3 heroAt{0.0f};          // the hero's final world position
   std::string playing;             // name of the hero's dominant clip, "nothing" when none
+
+  // Trajectory following: where the goal predicted the hero `lookAhead` seconds later against where
+  // it was then, over every frame whose goal was read and whose look-ahead lies inside the run.
+  float lookAhead = 0.5f;          // seconds
+  long followSamples = 0;          // frames measured
+  double followErrorMean = 0.0;    // metres
+  double followErrorMax = 0.0;     // metres
+  double facingErrorMean = 0.0;    // degrees, unsigned
+  // One entry per frame when DemoOptions::keepFrames is set (for --trace and --plot).
+  std::vector<DemoFrame> frameLog;
+  std::vector<float> predictionTimes;  // seconds, of the hero's data (the goal points' times)
+};
+
+struct DemoOptions {
+  long frames = 600;
+  float frameSeconds = 1.0f / 60.0f;
+  bool keepFrames = false;  // fill DemoSummary::frameLog
 };
 
 // Builds the scene in a world of its own and ticks it `frames` times at `frameSeconds`.
 DemoSummary RunDemoScene(long frames, float frameSeconds = 1.0f / 60.0f);
+DemoSummary RunDemoScene(const DemoOptions& options);
 
 }  // namespace ZuvSamples

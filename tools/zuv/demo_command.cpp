@@ -1,25 +1,28 @@
-// zuv demo [--frames N]: runs the demo scene headless for N frames at 1/60 s (default 300) and
-// prints a summary of what happened (see samples/demo/demo_scene.h for the scene).
+// zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg]: runs the demo scene headless for N
+// frames at 1/60 s (default 600) and prints a summary of what happened (see samples/demo/demo_scene.h
+// for the scene); --trace writes one CSV row per frame, --plot the top view of the run as SVG.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "samples/demo/demo_report.h"
 #include "samples/demo/demo_scene.h"
 #include "tools/zuv/command.h"
 
 namespace {
 
-constexpr long kDefaultFrames = 300;
+constexpr long kDefaultFrames = 600;
 
 int Usage() {
-  std::fprintf(stderr, "usage: zuv demo [--frames N]\n");
+  std::fprintf(stderr, "usage: zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg]\n");
   return 2;
 }
 
 int RunDemo(const zuv_tool::Args& args) {
   long frames = kDefaultFrames;
+  std::string tracePath, plotPath;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--frames" && i + 1 < args.size()) {
       const std::string& text = args[++i];
@@ -30,12 +33,17 @@ int RunDemo(const zuv_tool::Args& args) {
         std::fprintf(stderr, "zuv demo: --frames needs a whole number from 0 to 10000000, got '%s'\n", text.c_str());
         return 2;
       }
+    } else if (args[i] == "--trace" && i + 1 < args.size()) {
+      tracePath = args[++i];
+    } else if (args[i] == "--plot" && i + 1 < args.size()) {
+      plotPath = args[++i];
     } else {
       return Usage();
     }
   }
 
-  const ZuvSamples::DemoSummary s = ZuvSamples::RunDemoScene(frames);
+  const ZuvSamples::DemoSummary s = ZuvSamples::RunDemoScene(
+      ZuvSamples::DemoOptions{.frames = frames, .keepFrames = !tracePath.empty() || !plotPath.empty()});
   std::printf("zuv demo: %ld frames at 1/60 s\n", s.frames);
   std::printf("frames: %lld\n", s.frameCount);
   std::printf("simulated time: %.3f s (fixed steps: %.3f s)\n", s.time, s.fixedTime);
@@ -49,9 +57,27 @@ int RunDemo(const zuv_tool::Args& args) {
               s.maxSearchSeconds * 1e6);
   std::printf("hero travelled %.3f m, now at (%.3f, %.3f, %.3f), playing %s\n", s.travelled, s.heroAt.x, s.heroAt.y,
               s.heroAt.z, s.playing.c_str());
+  std::printf("hero trajectory following (%.1f s ahead, %ld frames): mean %.3f m, maximum %.3f m; facing error "
+              "mean %.1f deg\n",
+              s.lookAhead, s.followSamples, s.followErrorMean, s.followErrorMax, s.facingErrorMean);
+  std::string error;
+  if (!tracePath.empty()) {
+    if (!ZuvSamples::WriteDemoTrace(tracePath, s, error)) {
+      std::fprintf(stderr, "zuv demo: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("trace written to %s\n", tracePath.c_str());
+  }
+  if (!plotPath.empty()) {
+    if (!ZuvSamples::WriteDemoPlot(plotPath, s, error)) {
+      std::fprintf(stderr, "zuv demo: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("plot written to %s\n", plotPath.c_str());
+  }
   return 0;
 }
 
 }  // namespace
 
-ZUV_COMMAND("demo", "demo [--frames N]", "run the demo scene headless and summarise it", RunDemo);
+ZUV_COMMAND("demo", "demo [--frames N] [--trace F] [--plot F]", "run the demo scene headless and summarise it", RunDemo);
