@@ -55,3 +55,4 @@ int RunDemo(const zuv_tool::Args& args) {
 }  // namespace
 
 ZUV_COMMAND("demo", "demo [--frames N]", "run the demo scene headless and summarise it", RunDemo);
+ZUV_COMMAND_OPTIONS("demo", "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 300)");
