@@ -68,7 +68,10 @@ SummaryValue SummaryValue::MakeList(std::vector<SummaryValue> values) {
 SummaryValue SummaryValue::MakeObject(std::vector<std::pair<std::string, SummaryValue>> values) {
   SummaryValue v;
   v.kind = EKind::Object;
-  v.members = std::move(values);
+  for (auto& [key, value] : values) {
+    v.keys.push_back(std::move(key));
+    v.list.push_back(std::move(value));
+  }
   return v;
 }
 
@@ -94,8 +97,7 @@ std::string SummaryValue::ToText() const {
     }
     case EKind::Object: {
       std::string out = "{";
-      for (size_t i = 0; i < members.size(); ++i)
-        out += (i ? ", " : "") + members[i].first + ": " + members[i].second.ToText();
+      for (size_t i = 0; i < list.size() && i < keys.size(); ++i) out += (i ? ", " : "") + keys[i] + ": " + list[i].ToText();
       return out + "}";
     }
   }
@@ -207,7 +209,8 @@ nlohmann::json SummaryValueToJson(const SummaryValue& value) {
     }
     case SummaryValue::EKind::Object: {
       nlohmann::json object = nlohmann::json::object();
-      for (const auto& [key, member] : value.members) object[key] = SummaryValueToJson(member);
+      for (size_t i = 0; i < value.list.size() && i < value.keys.size(); ++i)
+        object[value.keys[i]] = SummaryValueToJson(value.list[i]);
       return object;
     }
   }

@@ -31,8 +31,8 @@ struct SummaryValue {
   uint64_t unsignedInteger = 0;
   double number = 0.0;  // non-finite numbers are null in JSON
   std::string text;
-  std::vector<SummaryValue> list;
-  std::vector<std::pair<std::string, SummaryValue>> members;  // objects, in order
+  std::vector<SummaryValue> list;  // lists' elements; objects' member values
+  std::vector<std::string> keys;   // objects' member names, parallel to `list`
 
   static SummaryValue MakeNull();
   static SummaryValue MakeBool(bool value);
