@@ -97,6 +97,11 @@ class ZuvAnimData : public engine::Asset {
     // Whether pose id p passes the pose mask (always, without a mask).
     bool PassesPoseMask(int a_poseId) const;
 
+    // The stored invariants: a positive PoseInterval, MatchBones that are human bones, every pose's
+    // id its index, its links and clip id in range, one joint per MatchBones entry and one
+    // trajectory point per prediction time, all finite. False with the first fault in *a_error.
+    bool Validate(std::string* a_error = nullptr) const;
+
     // ---- Maintenance ------------------------------------------------------------------------
     // Nulls PosePredictionTimes, Clips, LeftFootSteps, RightFootSteps, MatchBones and IdleTraits (the
     // pre-processor refills them).

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test (ctest), including the benchmark
-# smoke runs. Before that: the job system's tests under ThreadSanitizer, a short libFuzzer run of the
-# asset loader, and every suite under AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are
+# smoke runs. Before that: the job system's tests under ThreadSanitizer, a short libFuzzer run of each
+# fuzz target (the asset loader, the clip and avatar assets, the BVH, glTF and FBX import), and every
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are
 # errors under CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,12 +20,12 @@ if cmake --build build/tsan --target help | grep -q '^engine_jobs_tests:'; then
   TSAN_OPTIONS="halt_on_error=1" ctest --test-dir build/tsan -L engine_jobs_tests -j"$jobs" --output-on-failure
 fi
 
-# The asset loader under libFuzzer (clang), a few seconds.
+# Every fuzz target under libFuzzer (clang), 10 seconds each on its committed seeds.
 if [ -f fuzz/CMakeLists.txt ]; then
-  CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_FUZZ=ON \
+  CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_FUZZ=ON -DZUV_WERROR=$werror \
     -DZUV_BUILD_TESTS=OFF -DZUV_BUILD_BENCH=OFF >/dev/null
   cmake --build build/fuzz -j"$jobs" --target fuzz_targets
-  ./scripts/run-fuzzers.sh build/fuzz
+  ./scripts/run-fuzzers.sh build/fuzz 10
 fi
 
 # Every suite under AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/assets/asset_registration.h"
 
@@ -386,30 +387,40 @@ bool AnimationClip::ExtractRootMotion(const Skeleton& skeleton, std::string_view
 }
 
 void AnimationClip::InspectDetails(AssetSummary& summary) const {
-  char buffer[96];
-  std::snprintf(buffer, sizeof buffer, "%.3f s", static_cast<double>(GetLength()));
-  summary.AddDetail("length", buffer);
-  summary.AddDetail("frames", std::to_string(m_frameCount));
-  std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(m_frameRate));
-  summary.AddDetail("fps", buffer);
-  summary.AddDetail("loop", m_loop ? "true" : "false");
-  summary.AddDetail("humanoid", m_humanoid ? "true" : "false");
-  summary.AddDetail("tracks", std::to_string(m_tracks.size()));
-  summary.AddDetail("curves", std::to_string(m_curves.size()));
-  summary.AddDetail("root motion bone", m_rootMotionBone.empty() ? "(none)" : m_rootMotionBone);
+  auto number = [](double value, const char* format) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return std::string(buffer);
+  };
+  // The typed form rounds like the text (to the millimetre, the millisecond, the tenth of a degree),
+  // through the decimal text so that 8.275 reads 8.275 and not 8.2750000000000004.
+  auto rounded = [&number](double value, const char* format) {
+    return SummaryValue::MakeNumber(std::strtod(number(value, format).c_str(), nullptr));
+  };
+  const double length = static_cast<double>(GetLength());
+  summary.AddDetail("length", number(length, "%.3f s"), "duration_s", rounded(length, "%.3f"));
+  summary.AddDetail("frames", std::to_string(m_frameCount), "frames", SummaryValue::MakeInteger(m_frameCount));
+  summary.AddDetail("fps", number(static_cast<double>(m_frameRate), "%g"), "frame_rate_fps", SummaryValue::MakeFloat(m_frameRate));
+  summary.AddDetail("loop", m_loop ? "true" : "false", "loop", SummaryValue::MakeBool(m_loop));
+  summary.AddDetail("humanoid", m_humanoid ? "true" : "false", "humanoid", SummaryValue::MakeBool(m_humanoid));
+  summary.AddDetail("tracks", std::to_string(m_tracks.size()), "tracks",
+                    SummaryValue::MakeInteger(static_cast<int64_t>(m_tracks.size())));
+  summary.AddDetail("curves", std::to_string(m_curves.size()), "curves",
+                    SummaryValue::MakeInteger(static_cast<int64_t>(m_curves.size())));
+  summary.AddDetail("root motion bone", m_rootMotionBone.empty() ? "(none)" : m_rootMotionBone, "root_motion_bone",
+                    m_rootMotionBone.empty() ? SummaryValue::MakeNull() : SummaryValue::MakeText(m_rootMotionBone));
   const RootSample end = GetRootAtEnd();
-  const glm::vec3 d = end.position;
-  std::snprintf(buffer, sizeof buffer, "(%.3f, %.3f, %.3f) m, %.3f m", static_cast<double>(d.x), static_cast<double>(d.y),
-                static_cast<double>(d.z), static_cast<double>(glm::length(d)));
-  summary.AddDetail("root displacement", buffer);
+  const glm::dvec3 d(end.position);
+  const double distance = glm::length(d);
+  summary.AddText("root displacement", number(d.x, "(%.3f, ") + number(d.y, "%.3f, ") + number(d.z, "%.3f) m, ") +
+                                           number(distance, "%.3f m"));
+  summary.AddValue("root_displacement_m", SummaryValue::MakeList({rounded(d.x, "%.3f"), rounded(d.y, "%.3f"), rounded(d.z, "%.3f")}));
+  summary.AddValue("root_distance_m", rounded(distance, "%.3f"));
   const glm::vec3 f = end.rotation * glm::vec3(0, 0, 1);
   // In (-180, 180]: a half turn reads 180 whichever way the rounding fell.
   double turn = static_cast<double>(glm::degrees(std::atan2(f.x, f.z)));
   if (turn <= -179.95) turn = 180.0;
-  std::snprintf(buffer, sizeof buffer, "%.1f deg", turn);
-  summary.AddDetail("root turn", buffer);
-  std::string error;
-  if (!Validate(&error)) summary.AddDetail("error", error);
+  summary.AddDetail("root turn", number(turn, "%.1f deg"), "root_turn_deg", rounded(turn, "%.1f"));
 }
 
 }  // namespace engine

@@ -27,7 +27,10 @@ class AvatarAsset : public Asset {
     v("m_bones", m_bones);
     v("m_humanBones", m_humanBones);
   }
-  // Bone count, whether human, one line per bone (path and human bone).
+  // GetAvatar's checks, and no bone mapped to two human bones. False with the first fault in *error.
+  bool Validate(std::string* error = nullptr) const;
+  // Bone count, whether human, one line per bone (path and human bone); the JSON form lists the
+  // bones as an array in hierarchy order (depth first).
   void InspectDetails(AssetSummary& summary) const;
 
   std::vector<Bone> m_bones;         // parent-before-child order

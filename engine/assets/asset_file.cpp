@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +22,16 @@ namespace engine {
 namespace {
 
 constexpr uint64_t kMaxFileBytes = uint64_t{2} << 30;
+
+std::string ErrnoText(int code) { return std::error_code(code, std::generic_category()).message(); }
+
+const char* FileKindName(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "an unknown kind of file";
+}
 
 std::string LowerExtension(const std::filesystem::path& path) {
   std::string extension = path.extension().string();
@@ -197,32 +212,44 @@ std::unique_ptr<Asset> ReadAssetBytes(std::span<const uint8_t> bytes, EAssetForm
 }
 
 bool ReadFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::error_code code;
-  if (std::filesystem::is_directory(path, code)) {
-    error = "is a folder, not a file";
+  // Opened without blocking and checked before any read: a named pipe, a device or a socket would
+  // wait for a writer or never end, so only regular files are read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno == EISDIR ? "is a folder, not a file" : "cannot open file: " + ErrnoText(errno);
     return false;
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot open file";
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    error = "cannot read file: " + ErrnoText(errno);
     return false;
   }
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  if (size < 0) {
-    error = "cannot read file";
+  if (!S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? "is a folder, not a file"
+                                  : std::string("is ") + FileKindName(info.st_mode) + ", not a regular file";
     return false;
   }
-  if (static_cast<uint64_t>(size) > kMaxFileBytes) {
+  if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes) {
     error = "file too large";
     return false;
   }
-  file.seekg(0, std::ios::beg);
-  bytes.resize(static_cast<size_t>(size));
-  if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), size)) {
-    error = "cannot read file";
-    return false;
+  bytes.resize(static_cast<size_t>(info.st_size));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = "cannot read file: " + ErrnoText(errno);
+      return false;
+    }
+    if (got == 0) break;  // shrank while being read: keep what is there
+    done += static_cast<size_t>(got);
   }
+  bytes.resize(done);
   return true;
 }
 
@@ -230,15 +257,16 @@ bool WriteFileBytes(const std::filesystem::path& path, std::span<const uint8_t> 
   std::filesystem::path temporary = path;
   temporary += ".tmp";
   {
+    errno = 0;
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     if (!file) {
-      error = "cannot write file";
+      error = "cannot write file" + (errno ? ": " + ErrnoText(errno) : std::string());
       return false;
     }
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     file.flush();
     if (!file) {
-      error = "cannot write file";
+      error = "cannot write file" + (errno ? ": " + ErrnoText(errno) : std::string());
       std::error_code ignored;
       std::filesystem::remove(temporary, ignored);
       return false;

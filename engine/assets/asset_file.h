@@ -24,8 +24,10 @@ EAssetFormat DetectAssetFormat(const std::filesystem::path& path, std::span<cons
 bool WriteAssetBytes(const Asset& asset, EAssetFormat format, std::vector<uint8_t>& bytes, std::string& error);
 std::unique_ptr<Asset> ReadAssetBytes(std::span<const uint8_t> bytes, EAssetFormat format, std::string& error);
 
-// Whole-file helpers. ReadFileBytes fails on a missing or unreadable file ("cannot open file") and on
-// files over 2 GiB ("file too large").
+// Whole-file helpers. ReadFileBytes reads regular files only: it fails, without blocking, on a folder
+// ("is a folder, not a file"), a named pipe, device or socket ("is a named pipe (FIFO), not a regular
+// file"), a missing or unreadable file ("cannot open file: Permission denied", the system's reason)
+// and on files over 2 GiB ("file too large").
 bool ReadFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& error);
 // Writes beside the target and renames over it, so a failed write never destroys the old file.
 bool WriteFileBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error);

@@ -3,7 +3,9 @@
 // type-erased tables of asset_registry.h. Include this in the ONE .cpp that holds a type's
 // ENGINE_REGISTER_ASSET / ENGINE_REGISTER_RECORD lines (see fields.h); it is heavy (nlohmann-json).
 
+#include <concepts>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <typeindex>
 
@@ -56,6 +58,11 @@ bool RegisterAssetType() {
     const_cast<T&>(typed).Fields(summarizer);
     if constexpr (requires(const T& t, AssetSummary& s) { t.InspectDetails(s); }) typed.InspectDetails(summary);
   };
+  if constexpr (requires(const T& t, std::string* e) {
+                  { t.Validate(e) } -> std::convertible_to<bool>;
+                }) {
+    info.validate = [](const Asset& asset, std::string& error) { return static_cast<const T&>(asset).Validate(&error); };
+  }
   AddAssetType(info);
   return true;
 }

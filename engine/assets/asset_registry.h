@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <typeindex>
 #include <vector>
@@ -38,6 +39,9 @@ struct AssetTypeInfo {
   int (*resolve)(Asset& asset, const AssetStore& store) = nullptr;
   // Fills AssetSummary::fields, then the type's own InspectDetails when it has one.
   void (*summarize)(const Asset& asset, AssetSummary& summary) = nullptr;
+  // The type's own invariants (its Validate): false with the first fault in `error`. Null when the
+  // type states none beyond what reading its fields checks.
+  bool (*validate)(const Asset& asset, std::string& error) = nullptr;
 };
 
 // False when the name is already registered (the first registration stays).

@@ -1,7 +1,11 @@
 #include "engine/assets/asset_summary.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdio>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -12,39 +16,205 @@
 
 namespace engine {
 
+SummaryValue SummaryValue::MakeNull() {
+  SummaryValue v;
+  v.kind = EKind::Null;
+  return v;
+}
+SummaryValue SummaryValue::MakeBool(bool value) {
+  SummaryValue v;
+  v.kind = EKind::Bool;
+  v.boolean = value;
+  return v;
+}
+SummaryValue SummaryValue::MakeInteger(int64_t value) {
+  SummaryValue v;
+  v.kind = EKind::Integer;
+  v.integer = value;
+  return v;
+}
+SummaryValue SummaryValue::MakeUnsigned(uint64_t value) {
+  SummaryValue v;
+  v.kind = EKind::Unsigned;
+  v.unsignedInteger = value;
+  return v;
+}
+SummaryValue SummaryValue::MakeNumber(double value) {
+  SummaryValue v;
+  v.kind = EKind::Number;
+  v.number = value;
+  return v;
+}
+SummaryValue SummaryValue::MakeFloat(float value) {
+  if (!std::isfinite(value)) return MakeNumber(static_cast<double>(value));
+  char buffer[32];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+  double number = static_cast<double>(value);
+  std::from_chars(buffer, written.ptr, number);
+  return MakeNumber(number);
+}
+SummaryValue SummaryValue::MakeText(std::string value) {
+  SummaryValue v;
+  v.kind = EKind::Text;
+  v.text = std::move(value);
+  return v;
+}
+SummaryValue SummaryValue::MakeList(std::vector<SummaryValue> values) {
+  SummaryValue v;
+  v.kind = EKind::List;
+  v.list = std::move(values);
+  return v;
+}
+SummaryValue SummaryValue::MakeObject(std::vector<std::pair<std::string, SummaryValue>> values) {
+  SummaryValue v;
+  v.kind = EKind::Object;
+  for (auto& [key, value] : values) {
+    v.keys.push_back(std::move(key));
+    v.list.push_back(std::move(value));
+  }
+  return v;
+}
+
+std::string SummaryValue::ToText() const {
+  switch (kind) {
+    case EKind::None: return {};
+    case EKind::Null: return "null";
+    case EKind::Bool: return boolean ? "true" : "false";
+    case EKind::Integer: return std::to_string(integer);
+    case EKind::Unsigned: return std::to_string(unsignedInteger);
+    case EKind::Number: {
+      if (std::isnan(number)) return "nan";
+      if (std::isinf(number)) return number > 0 ? "inf" : "-inf";
+      char buffer[32];
+      const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
+      return std::string(buffer, written.ptr);
+    }
+    case EKind::Text: return text;
+    case EKind::List: {
+      std::string out = "(";
+      for (size_t i = 0; i < list.size(); ++i) out += (i ? ", " : "") + list[i].ToText();
+      return out + ")";
+    }
+    case EKind::Object: {
+      std::string out = "{";
+      for (size_t i = 0; i < list.size() && i < keys.size(); ++i) out += (i ? ", " : "") + keys[i] + ": " + list[i].ToText();
+      return out + "}";
+    }
+  }
+  return {};
+}
+
+namespace {
+
+std::string SnakeCase(std::string_view key) {
+  std::string out;
+  for (const char c : key) out += (c == ' ' || c == '-') ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+void AssetSummary::AddDetail(std::string key, std::string text) {
+  std::string jsonKey = SnakeCase(key);
+  SummaryValue value = SummaryValue::MakeText(text);
+  details.push_back({std::move(key), std::move(text), std::move(jsonKey), std::move(value)});
+}
+
+void AssetSummary::AddDetail(std::string key, std::string text, std::string jsonKey, SummaryValue value) {
+  details.push_back({std::move(key), std::move(text), std::move(jsonKey), std::move(value)});
+}
+
+void AssetSummary::AddText(std::string key, std::string text) { details.push_back({std::move(key), std::move(text), {}, {}}); }
+
+void AssetSummary::AddValue(std::string jsonKey, SummaryValue value) {
+  details.push_back({{}, {}, std::move(jsonKey), std::move(value)});
+}
+
+std::string AssetSummary::DetailText(std::string_view key) const {
+  for (const SummaryDetail& detail : details)
+    if (!detail.key.empty() && detail.key == key) return detail.text;
+  return {};
+}
+
+const SummaryValue* AssetSummary::DetailValue(std::string_view jsonKey) const {
+  for (const SummaryDetail& detail : details)
+    if (!detail.jsonKey.empty() && detail.jsonKey == jsonKey) return &detail.value;
+  return nullptr;
+}
+
 AssetSummary SummarizeAsset(const Asset& asset) {
   AssetSummary summary;
   summary.type = asset.GetTypeName();
   summary.name = asset.GetName();
   summary.id = asset.GetAssetId();
   const AssetTypeInfo* info = FindAssetType(asset.GetTypeName());
-  if (info && info->type == std::type_index(typeid(asset))) info->summarize(asset, summary);
-  else summary.typeRegistered = false;
+  if (info && info->type == std::type_index(typeid(asset))) {
+    info->summarize(asset, summary);
+    std::string error;
+    if (info->validate && !info->validate(asset, error)) summary.errors.push_back(error.empty() ? "invalid asset" : error);
+  } else {
+    summary.typeRegistered = false;
+  }
   return summary;
 }
 
 std::string SummaryToText(const AssetSummary& summary) {
-  std::ostringstream out;
-  out << "type: " << summary.type << (summary.typeRegistered ? "" : " (not registered here; fields as stored)") << "\n";
-  out << "name: " << summary.name << "\n";
-  out << "id:   " << AssetIdToString(summary.id) << "\n";
-  out << "fields: " << summary.fields.size() << "\n";
+  std::string out;
+  out += "type: " + summary.type + (summary.typeRegistered ? "" : " (not registered here; fields as stored)") + "\n";
+  out += "name: " + summary.name + "\n";
+  out += "id:   " + AssetIdToString(summary.id) + "\n";
+  out += "fields: " + std::to_string(summary.fields.size()) + "\n";
   size_t nameWidth = 4, kindWidth = 4;
   for (const auto& field : summary.fields) {
     nameWidth = std::max(nameWidth, field.name.size());
     kindWidth = std::max(kindWidth, field.kind.size());
   }
   for (const auto& field : summary.fields) {
-    out << "  " << field.name << std::string(nameWidth - field.name.size() + 2, ' ') << field.kind;
-    std::string value = field.size >= 0 ? "[" + std::to_string(field.size) + "]" : field.value;
-    if (!value.empty()) out << std::string(kindWidth - field.kind.size() + 2, ' ') << value;
-    out << "\n";
+    out += "  ";
+    out += field.name;
+    out.append(nameWidth - field.name.size() + 2, ' ');
+    out += field.kind;
+    const std::string value = field.size >= 0 ? "[" + std::to_string(field.size) + "]" : field.value.ToText();
+    if (!value.empty()) {
+      out.append(kindWidth - field.kind.size() + 2, ' ');
+      out += value;
+    }
+    out += '\n';
   }
-  if (!summary.details.empty()) {
-    out << "details:\n";
-    for (const auto& [key, value] : summary.details) out << "  " << key << ": " << value << "\n";
+  bool anyText = false;
+  for (const auto& detail : summary.details) anyText = anyText || !detail.key.empty();
+  if (anyText) {
+    out += "details:\n";
+    for (const auto& detail : summary.details)
+      if (!detail.key.empty()) out += "  " + detail.key + ": " + detail.text + "\n";
   }
-  return out.str();
+  return out;
+}
+
+nlohmann::json SummaryValueToJson(const SummaryValue& value) {
+  switch (value.kind) {
+    case SummaryValue::EKind::None:
+    case SummaryValue::EKind::Null: return nullptr;
+    case SummaryValue::EKind::Bool: return value.boolean;
+    case SummaryValue::EKind::Integer: return value.integer;
+    case SummaryValue::EKind::Unsigned: return value.unsignedInteger;
+    case SummaryValue::EKind::Number:
+      if (!std::isfinite(value.number)) return nullptr;
+      return value.number;
+    case SummaryValue::EKind::Text: return value.text;
+    case SummaryValue::EKind::List: {
+      nlohmann::json list = nlohmann::json::array();
+      for (const SummaryValue& element : value.list) list.push_back(SummaryValueToJson(element));
+      return list;
+    }
+    case SummaryValue::EKind::Object: {
+      nlohmann::json object = nlohmann::json::object();
+      for (size_t i = 0; i < value.list.size() && i < value.keys.size(); ++i)
+        object[value.keys[i]] = SummaryValueToJson(value.list[i]);
+      return object;
+    }
+  }
+  return nullptr;
 }
 
 nlohmann::json SummaryToJson(const AssetSummary& summary) {
@@ -57,13 +227,15 @@ nlohmann::json SummaryToJson(const AssetSummary& summary) {
   for (const auto& field : summary.fields) {
     nlohmann::json entry = {{"name", field.name}, {"kind", field.kind}};
     if (field.size >= 0) entry["size"] = field.size;
-    else if (!field.value.empty() || field.kind == "string") entry["value"] = field.value;
+    else if (field.value.HasValue()) entry["value"] = SummaryValueToJson(field.value);
     fields.push_back(std::move(entry));
   }
   root["fields"] = std::move(fields);
   nlohmann::json details = nlohmann::json::object();
-  for (const auto& [key, value] : summary.details) details[key] = value;
+  for (const auto& detail : summary.details)
+    if (!detail.jsonKey.empty()) details[detail.jsonKey] = SummaryValueToJson(detail.value);
   root["details"] = std::move(details);
+  root["errors"] = summary.errors;
   return root;
 }
 
@@ -74,14 +246,20 @@ FieldSummary DescribeJson(const std::string& name, const nlohmann::json& value) 
   FieldSummary field;
   field.name = name;
   switch (value.type()) {
-    case nlohmann::json::value_t::boolean: field.kind = "bool"; field.value = value.dump(); break;
+    case nlohmann::json::value_t::boolean: field.kind = "bool"; field.value = SummaryValue::MakeBool(value.get<bool>()); break;
     case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned: field.kind = "integer"; field.value = value.dump(); break;
-    case nlohmann::json::value_t::number_float: field.kind = "number"; field.value = value.dump(); break;
-    case nlohmann::json::value_t::string: field.kind = "string"; field.value = value.get<std::string>(); break;
+      field.kind = "integer";
+      field.value = SummaryValue::MakeInteger(value.get<int64_t>());
+      break;
+    case nlohmann::json::value_t::number_unsigned:
+      field.kind = "integer";
+      field.value = SummaryValue::MakeUnsigned(value.get<uint64_t>());
+      break;
+    case nlohmann::json::value_t::number_float: field.kind = "number"; field.value = SummaryValue::MakeNumber(value.get<double>()); break;
+    case nlohmann::json::value_t::string: field.kind = "string"; field.value = SummaryValue::MakeText(value.get<std::string>()); break;
     case nlohmann::json::value_t::array: field.kind = "list"; field.size = static_cast<int64_t>(value.size()); break;
     case nlohmann::json::value_t::object: field.kind = "record"; break;
-    case nlohmann::json::value_t::null: field.kind = "null"; field.value = "null"; break;
+    case nlohmann::json::value_t::null: field.kind = "null"; field.value = SummaryValue::MakeNull(); break;
     default: field.kind = value.type_name(); break;
   }
   return field;
@@ -94,26 +272,25 @@ FieldSummary DescribeCbor(const std::string& name, CborReader& reader) {
   const size_t start = reader.Position();
   switch (reader.Peek()) {
     case CborItem::False:
-    case CborItem::True: field.kind = "bool"; field.value = reader.ReadBool() ? "true" : "false"; return field;
+    case CborItem::True: field.kind = "bool"; field.value = SummaryValue::MakeBool(reader.ReadBool()); return field;
     case CborItem::Unsigned:
     case CborItem::Negative: {
       uint64_t magnitude = 0;
       const bool positive = reader.ReadIntegerRaw(magnitude);
       field.kind = "integer";
-      field.value = positive ? std::to_string(magnitude) : "-" + std::to_string(magnitude + 1);
-      if (!positive && magnitude == UINT64_MAX) field.value = "-18446744073709551616";
+      // CBOR negatives are -1 - magnitude; below the 64-bit range they are only approximately numbers.
+      if (positive) field.value = SummaryValue::MakeUnsigned(magnitude);
+      else if (magnitude <= static_cast<uint64_t>(INT64_MAX)) field.value = SummaryValue::MakeInteger(-1 - static_cast<int64_t>(magnitude));
+      else field.value = SummaryValue::MakeNumber(-1.0 - static_cast<double>(magnitude));
       return field;
     }
     case CborItem::Float: {
-      std::ostringstream out;
-      out.precision(9);
-      out << reader.ReadNumber();
       field.kind = "number";
-      field.value = out.str();
+      field.value = SummaryValue::MakeNumber(reader.ReadNumber());
       return field;
     }
-    case CborItem::Text: field.kind = "string"; field.value = std::string(reader.ReadText()); return field;
-    case CborItem::Null: reader.ReadNull(); field.kind = "null"; field.value = "null"; return field;
+    case CborItem::Text: field.kind = "string"; field.value = SummaryValue::MakeText(std::string(reader.ReadText())); return field;
+    case CborItem::Null: reader.ReadNull(); field.kind = "null"; field.value = SummaryValue::MakeNull(); return field;
     case CborItem::Array: {
       const size_t count = reader.ReadArrayHead();
       reader.Seek(start);

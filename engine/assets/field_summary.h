@@ -1,8 +1,9 @@
 #pragma once
 // The generic inspect summary of declared fields (top level only).
 
-#include <sstream>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "engine/assets/asset_registry.h"
 #include "engine/assets/asset_summary.h"
@@ -10,12 +11,13 @@
 
 namespace engine::detail {
 
-template <class F>
-std::string FloatText(F value) {
-  std::ostringstream out;
-  out.precision(std::is_same_v<F, float> ? 9 : 17);
-  out << value;
-  return out.str();
+template <class S>
+SummaryValue ScalarValue(S value) {
+  if constexpr (std::is_same_v<S, bool>) return SummaryValue::MakeBool(value);
+  else if constexpr (std::is_same_v<S, float>) return SummaryValue::MakeFloat(value);
+  else if constexpr (std::is_floating_point_v<S>) return SummaryValue::MakeNumber(static_cast<double>(value));
+  else if constexpr (std::is_signed_v<S>) return SummaryValue::MakeInteger(static_cast<int64_t>(value));
+  else return SummaryValue::MakeUnsigned(static_cast<uint64_t>(value));
 }
 
 template <class T>
@@ -23,28 +25,22 @@ FieldSummary SummarizeField(const char* name, const T& value) {
   FieldSummary field;
   field.name = name;
   field.kind = KindName<T>();
-  if constexpr (std::is_same_v<T, bool>) field.value = value ? "true" : "false";
-  else if constexpr (std::is_floating_point_v<T>) field.value = FloatText(value);
-  else if constexpr (std::is_integral_v<T>) field.value = std::to_string(value);
-  else if constexpr (std::is_enum_v<T>) field.value = std::to_string(static_cast<std::underlying_type_t<T>>(value));
-  else if constexpr (std::is_same_v<T, std::string>) field.value = value;
+  if constexpr (std::is_arithmetic_v<T>) field.value = ScalarValue(value);
+  else if constexpr (std::is_enum_v<T>) field.value = ScalarValue(static_cast<std::underlying_type_t<T>>(value));
+  else if constexpr (std::is_same_v<T, std::string>) field.value = SummaryValue::MakeText(value);
   else if constexpr (GlmTraits<T>::value) {
-    std::string text = "(";
-    for (size_t i = 0; i < GlmTraits<T>::kComponents; ++i) {
-      if (i) text += ", ";
-      const auto component = GlmTraits<T>::At(value, i);
-      if constexpr (std::is_floating_point_v<std::decay_t<decltype(component)>>) text += FloatText(component);
-      else text += std::to_string(component);
-    }
-    field.value = text + ")";
+    std::vector<SummaryValue> components;
+    for (size_t i = 0; i < GlmTraits<T>::kComponents; ++i) components.push_back(ScalarValue(GlmTraits<T>::At(value, i)));
+    field.value = SummaryValue::MakeList(std::move(components));
   } else if constexpr (VectorTraits<T>::value || StdArrayTraits<T>::value) field.size = static_cast<int64_t>(value.size());
-  else if constexpr (AssetRefTraits<T>::value) field.value = value.GetId() ? AssetIdToString(value.GetId()) : "null";
+  else if constexpr (AssetRefTraits<T>::value)
+    field.value = value.GetId() ? SummaryValue::MakeText(AssetIdToString(value.GetId())) : SummaryValue::MakeNull();
   else if constexpr (UniquePtrTraits<T>::value || SharedPtrTraits<T>::value) {
     if (!value) {
-      field.value = "null";
+      field.value = SummaryValue::MakeNull();
     } else {
       const auto* info = RecordRegistry<typename T::element_type>::FindFor(*value);
-      field.value = info ? info->name : "unregistered type";
+      field.value = SummaryValue::MakeText(info ? info->name : "unregistered type");
     }
   }
   return field;

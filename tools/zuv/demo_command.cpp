@@ -81,3 +81,7 @@ int RunDemo(const zuv_tool::Args& args) {
 }  // namespace
 
 ZUV_COMMAND("demo", "demo [--frames N] [--trace F] [--plot F]", "run the demo scene headless and summarise it", RunDemo);
+ZUV_COMMAND_OPTIONS("demo",
+                    "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 600)\n"
+                    "  --trace F.csv  one row per frame: time, position, facing, goal points, chosen pose, costs\n"
+                    "  --plot F.svg   top view: the path walked, goal trajectories at searches, transitions");

@@ -45,9 +45,8 @@ constexpr const char* kUsage =
     "usage: zuv import FILE... --out DIR [--scale METRES_PER_UNIT] [--mapping FILE.json] [--root BONE] [--loop]\n"
     "                  [--no-root-motion]\n";
 
-constexpr const char* kHelp =
-    "Imports skeletons and clips from BVH, glTF/GLB and FBX files into assets.\n"
-    "\n"
+// The options and notes that `zuv import --help` and `zuv --help` print (registered below).
+constexpr const char* kOptions =
     "  FILE...             input files (.bvh, .gltf, .glb, .fbx)\n"
     "  --out DIR           output folder (created when missing)\n"
     "  --scale S           metres per file unit, 1e-6 to 1e6 (default 1; CMU BVH and FBX takes: 0.0564)\n"
@@ -57,12 +56,11 @@ constexpr const char* kHelp =
     "  --root BONE         root-motion bone (name or path; default: the hips, else the first root)\n"
     "  --loop              mark every clip as looping\n"
     "  --no-root-motion    keep the root's motion in the pose\n"
-    "  --help              this text\n"
     "\n"
     "Writes <stem>.avatar.json and <stem>@<clip>.clip.json (.clip.cbor for large clips) per input.\n"
     "Inputs whose outputs would share names stop the import before anything is written; clip names\n"
     "that clean to one file name get _2, _3, ... A re-import replaces its files in place, keeps their\n"
-    "asset ids and removes a clip's copy in the other format; nothing else in DIR is touched.\n";
+    "asset ids and removes a clip's copy in the other format; nothing else in DIR is touched.";
 
 // Clips with more keys than this are written as CBOR.
 constexpr size_t kJsonKeyLimit = 20000;
@@ -246,7 +244,7 @@ int RunImport(const zuv_tool::Args& args) {
       return &args[++i];
     };
     if (arg == "--help" || arg == "-h") {
-      std::printf("%s\n%s", kUsage, kHelp);
+      std::printf("%s\n%s\n", kUsage, kOptions);
       return 0;
     } else if (arg == "--out") {
       const std::string* v = value("--out");
@@ -345,4 +343,6 @@ int RunImport(const zuv_tool::Args& args) {
 
 }  // namespace
 
-ZUV_COMMAND("import", "import FILE... --out DIR [--scale S]", "skeletons and clips (BVH, glTF, FBX) to assets", RunImport);
+ZUV_COMMAND("import", "import FILE... --out DIR [--scale S] [--mapping F] [--root BONE] [--loop] [--no-root-motion]",
+            "skeletons and clips (BVH, glTF, FBX) to assets", RunImport);
+ZUV_COMMAND_OPTIONS("import", kOptions);

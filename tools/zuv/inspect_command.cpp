@@ -1,8 +1,14 @@
 // zuv inspect FILE [--json]: an asset file's type, name, id and fields (kind, size, value), plus the
 // details its type adds. Types this program does not link are described from the file's structure.
-// A broken file gives the loader's one error line "<path>: <what is wrong>" and exit code 1.
+// A file that does not read gives the loader's one error line "<path>: <what is wrong>" and exit code
+// 1; so does an asset that reads but breaks its type's invariants (one line per problem, after the
+// summary). With --json the summary is one JSON object on stdout whose "errors" array holds the same
+// problems (empty for a valid asset); a file that does not read gives {"path", "errors"}.
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +21,23 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: zuv inspect FILE [--json]\n";
+
+void PrintJson(const nlohmann::json& json) {
+  std::printf("%s\n", json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+}
+
+// Source formats that `zuv import` turns into assets; inspect reads only the assets.
+const char* ImportFormatName(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".bvh") return "BVH";
+  if (extension == ".fbx") return "FBX";
+  if (extension == ".gltf" || extension == ".glb") return "glTF";
+  return nullptr;
+}
+
 int RunInspect(const zuv_tool::Args& args) {
   bool json = false;
   std::string path;
@@ -22,17 +45,24 @@ int RunInspect(const zuv_tool::Args& args) {
     if (arg == "--json") {
       json = true;
     } else if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "zuv inspect: unknown option '%s'\nusage: zuv inspect FILE [--json]\n", arg.c_str());
+      std::fprintf(stderr, "zuv inspect: unknown option '%s'\n%s", arg.c_str(), kUsage);
       return 2;
     } else if (path.empty()) {
       path = arg;
     } else {
-      std::fprintf(stderr, "zuv inspect: one file at a time\nusage: zuv inspect FILE [--json]\n");
+      std::fprintf(stderr, "zuv inspect: one file at a time\n%s", kUsage);
       return 2;
     }
   }
   if (path.empty()) {
-    std::fprintf(stderr, "usage: zuv inspect FILE [--json]\n");
+    std::fprintf(stderr, "%s", kUsage);
+    return 2;
+  }
+  if (const char* format = ImportFormatName(path)) {
+    std::fprintf(stderr,
+                 "zuv inspect: %s is %s %s file; inspect reads assets (.json, .cbor). "
+                 "zuv import takes %s: zuv import %s --out DIR\n",
+                 path.c_str(), format[0] == 'F' ? "an" : "a", format, format, path.c_str());
     return 2;
   }
 
@@ -43,16 +73,18 @@ int RunInspect(const zuv_tool::Args& args) {
       !engine::SummarizeAssetBytes(bytes, engine::DetectAssetFormat(path, bytes) == engine::EAssetFormat::Cbor, summary,
                                    error)) {
     engine::Log::Error(path + ": " + error);
+    if (json) PrintJson({{"path", path}, {"errors", {error}}});
     return 1;
   }
-  if (json) {
-    std::printf("%s\n", engine::SummaryToJson(summary).dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
-  } else {
-    std::printf("%s", engine::SummaryToText(summary).c_str());
-  }
-  return 0;
+  if (json) PrintJson(engine::SummaryToJson(summary));
+  else std::printf("%s", engine::SummaryToText(summary).c_str());
+  std::fflush(stdout);
+  for (const std::string& problem : summary.errors) engine::Log::Error(path + ": invalid " + summary.type + ": " + problem);
+  return summary.errors.empty() ? 0 : 1;
 }
 
 }  // namespace
 
 ZUV_COMMAND("inspect", "inspect FILE [--json]", "an asset file's type, name, id and fields", RunInspect);
+ZUV_COMMAND_OPTIONS("inspect",
+                    "  --json         one JSON object: typed values, units in the keys, \"errors\" (empty when valid)");

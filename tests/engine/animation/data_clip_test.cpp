@@ -5,6 +5,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/animation/animation_clip.h"
 #include "engine/assets/asset_file.h"
@@ -232,11 +233,7 @@ TEST(AnimationClip, RoundTripsThroughJsonAndCbor) {
 TEST(AnimationClip, InspectSummaryShowsLengthFramesAndRootDisplacement) {
   const auto clip = RootClip();
   const AssetSummary summary = SummarizeAsset(*clip);
-  auto detail = [&](const std::string& key) {
-    for (const auto& [k, v] : summary.details)
-      if (k == key) return v;
-    return std::string("(absent)");
-  };
+  auto detail = [&](const std::string& key) { return summary.DetailText(key); };
   EXPECT_EQ(summary.type, "AnimationClip");
   EXPECT_EQ(detail("length"), "0.200 s");
   EXPECT_EQ(detail("frames"), "3");
@@ -245,6 +242,17 @@ TEST(AnimationClip, InspectSummaryShowsLengthFramesAndRootDisplacement) {
   EXPECT_EQ(detail("root motion bone"), "Root");
   EXPECT_EQ(detail("root displacement"), "(1.000, 0.000, 1.000) m, 1.414 m");
   EXPECT_EQ(detail("root turn"), "180.0 deg");
+  EXPECT_TRUE(summary.errors.empty());
+  // The JSON form: typed values, the unit in the key.
+  const nlohmann::json details = SummaryToJson(summary)["details"];
+  EXPECT_EQ(details["duration_s"], 0.2);
+  EXPECT_EQ(details["frames"], 3);
+  EXPECT_EQ(details["frame_rate_fps"], 10.0);
+  EXPECT_EQ(details["loop"], false);
+  EXPECT_EQ(details["root_motion_bone"], "Root");
+  EXPECT_EQ(details["root_displacement_m"], nlohmann::json({1.0, 0.0, 1.0}));
+  EXPECT_EQ(details["root_distance_m"], 1.414);
+  EXPECT_EQ(details["root_turn_deg"], 180.0);
 }
 
 // A stored clip whose tracks do not match its frame count (a damaged or hostile file) reads, fails

@@ -51,7 +51,7 @@ TEST(AvatarAsset, RoundTripsAndRefusesBrokenSkeletons) {
   AvatarAsset cyclic;
   cyclic.m_bones = {Bone{"A", 1}, Bone{"B", 0}};  // a parent loop, as a hostile file could hold
   EXPECT_FALSE(cyclic.GetAvatar(avatar, &error));
-  EXPECT_EQ(error, "bone 'A' has an empty or repeated name or a parent that does not come before it");
+  EXPECT_EQ(error, "bone 'A' has parent 1 not before it");
   AvatarAsset badMap;
   badMap.m_bones = {Bone{"A", -1}};
   badMap.m_humanBones[static_cast<size_t>(B::Head)] = 4;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -421,12 +422,12 @@ TEST(AssetFile, SummaryListsFieldsWithKindsSizesAndValues) {
     return engine::FieldSummary{};
   };
   EXPECT_EQ(field("m_poseInterval").kind, "float");
-  EXPECT_EQ(field("m_poseInterval").value, "0.100000001");
-  EXPECT_EQ(field("m_startPoseId").value, "7");
+  EXPECT_EQ(field("m_poseInterval").value.ToText(), "0.1");
+  EXPECT_EQ(field("m_startPoseId").value.ToText(), "7");
   EXPECT_EQ(field("m_int64").kind, "int64");
   EXPECT_EQ(field("m_pace").kind, "enum");
-  EXPECT_EQ(field("m_pace").value, "2");
-  EXPECT_EQ(field("m_vec2").value, "(1.5, -2)");
+  EXPECT_EQ(field("m_pace").value.ToText(), "2");
+  EXPECT_EQ(field("m_vec2").value.ToText(), "(1.5, -2)");
   EXPECT_EQ(field("m_rotation").kind, "quat");
   EXPECT_EQ(field("m_matrix").kind, "mat4");
   EXPECT_EQ(field("m_weights").kind, "array<float,4>");
@@ -435,16 +436,28 @@ TEST(AssetFile, SummaryListsFieldsWithKindsSizesAndValues) {
   EXPECT_EQ(field("m_tracks").kind, "list<object>");
   EXPECT_EQ(field("m_tracks").size, 4);
   EXPECT_EQ(field("m_mainClip").kind, "ref");
-  EXPECT_EQ(field("m_mainClip").value, "null");
+  EXPECT_EQ(field("m_mainClip").value.ToText(), "null");
   EXPECT_EQ(field("m_primaryTrack").kind, "object");
-  EXPECT_EQ(field("m_primaryTrack").value, "FootStepTagTrack");
+  EXPECT_EQ(field("m_primaryTrack").value.ToText(), "FootStepTagTrack");
   EXPECT_EQ(summary.fields.size(), 31u);
   ASSERT_EQ(summary.details.size(), 1u);
-  EXPECT_EQ(summary.details[0], (std::pair<std::string, std::string>("poses", "3")));
+  EXPECT_EQ(summary.DetailText("poses"), "3");
+  EXPECT_TRUE(summary.errors.empty());
+
+  // The JSON form is typed: numbers, booleans and null as such, vectors as arrays.
   const nlohmann::json json = engine::SummaryToJson(summary);
-  EXPECT_EQ(json["fields"][0]["name"], "m_enabledFlag");
-  EXPECT_EQ(json["fields"][0]["value"], "false");
-  EXPECT_EQ(json["details"]["poses"], "3");
+  std::map<std::string, nlohmann::json> values;
+  for (const auto& f : json["fields"])
+    if (f.contains("value")) values[f["name"]] = f["value"];
+  EXPECT_EQ(values["m_enabledFlag"], false);
+  EXPECT_EQ(values["m_startPoseId"], 7);
+  EXPECT_EQ(values["m_poseInterval"], 0.1);
+  EXPECT_EQ(values["m_pace"], 2);
+  EXPECT_EQ(values["m_vec2"], nlohmann::json({1.5, -2.0}));
+  EXPECT_EQ(values["m_mainClip"], nullptr);
+  EXPECT_EQ(values["m_primaryTrack"], "FootStepTagTrack");
+  EXPECT_EQ(json["details"]["poses"], 3);
+  EXPECT_EQ(json["errors"], nlohmann::json::array());
 }
 
 }  // namespace

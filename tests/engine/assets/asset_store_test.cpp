@@ -6,6 +6,8 @@
 #include <string>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/assets/asset_file.h"
@@ -133,14 +135,19 @@ TEST_F(AssetStoreTest, FailedLoadLogsOneLineAndRegistersNothing) {
   WriteText("bad.json", R"({"type": "SampleDatabase", "id": "00000000000000aa",
       "fields": {"m_label": "x", "m_poses": [{}, {}, {}, {"m_time": "late"}]}})");
   WriteText("clip.json", R"({"type": "SampleClip", "id": "00000000000000bb"})");
+  // Only regular files are read: a named pipe would wait for a writer, a device might never end.
+  ASSERT_EQ(mkfifo(Path("pipe.json").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", Path("zero.cbor"));
   struct Case {
     std::string file;
     std::string error;
   };
   const std::vector<Case> cases = {
       {"bad.json", "field m_poses[3].m_time: expected number, got string"},
-      {"missing.json", "cannot open file"},
+      {"missing.json", "cannot open file: No such file or directory"},
       {"", "is a folder, not a file"},
+      {"pipe.json", "is a named pipe (FIFO), not a regular file"},
+      {"zero.cbor", "is a character device, not a regular file"},
   };
   engine::AssetStore store;
   for (const auto& c : cases) {
