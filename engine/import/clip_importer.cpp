@@ -258,11 +258,81 @@ void CheckGltfUris(const nlohmann::json& doc, const std::filesystem::path& folde
   }
 }
 
+// The size of a top-level glTF array ("accessors", "bufferViews", ...); 0 when absent, a fault when it
+// is there but not an array.
+size_t GltfArraySize(const nlohmann::json& doc, const char* key) {
+  const auto it = doc.find(key);
+  if (it == doc.end()) return 0;
+  if (!it->is_array()) Fail(std::string("glTF '") + key + "' is not an array");
+  return it->size();
+}
+
+// Checks that `object[key]` is an index below `count`; `what` names the object in the message.
+void CheckGltfIndex(const nlohmann::json& object, const char* key, size_t count, const std::string& what) {
+  const auto it = object.find(key);
+  if (it == object.end()) Fail(what + " has no '" + key + "'");
+  if (!it->is_number_unsigned() || it->get<uint64_t>() >= count)
+    Fail(what + " '" + key + "' is out of range");
+}
+
+// Animations are read by the parser without bounds checks of its own: every channel needs a sampler
+// and a target node in range, every sampler input and output accessor in range, and those accessors
+// a buffer view in range on a buffer in range.
+void ScanGltfAnimations(const nlohmann::json& doc, size_t nodeCount) {
+  const size_t animationCount = GltfArraySize(doc, "animations");
+  if (animationCount == 0) return;
+  const size_t accessorCount = GltfArraySize(doc, "accessors");
+  const size_t viewCount = GltfArraySize(doc, "bufferViews");
+  const size_t bufferCount = GltfArraySize(doc, "buffers");
+  auto checkAccessor = [&](const nlohmann::json& sampler, const char* key, const std::string& what) {
+    CheckGltfIndex(sampler, key, accessorCount, what);
+    const size_t a = sampler[key].get<size_t>();
+    const nlohmann::json& accessor = doc["accessors"][a];
+    const std::string name = "glTF accessor " + std::to_string(a);
+    if (!accessor.is_object()) Fail(name + " is not an object");
+    CheckGltfIndex(accessor, "bufferView", viewCount, name);
+    const nlohmann::json& view = doc["bufferViews"][accessor["bufferView"].get<size_t>()];
+    const std::string viewName = "glTF buffer view " + std::to_string(accessor["bufferView"].get<size_t>());
+    if (!view.is_object()) Fail(viewName + " is not an object");
+    CheckGltfIndex(view, "buffer", bufferCount, viewName);
+  };
+  for (size_t ai = 0; ai < animationCount; ++ai) {
+    const nlohmann::json& anim = doc["animations"][ai];
+    const std::string name = "glTF animation " + std::to_string(ai);
+    if (!anim.is_object()) Fail(name + " is not an object");
+    const auto samplers = anim.find("samplers");
+    const auto channels = anim.find("channels");
+    if (samplers == anim.end() || !samplers->is_array()) Fail(name + " has no samplers array");
+    if (channels == anim.end() || !channels->is_array()) Fail(name + " has no channels array");
+    for (size_t si = 0; si < samplers->size(); ++si) {
+      const nlohmann::json& sampler = (*samplers)[si];
+      const std::string what = name + " sampler " + std::to_string(si);
+      if (!sampler.is_object()) Fail(what + " is not an object");
+      checkAccessor(sampler, "input", what);
+      checkAccessor(sampler, "output", what);
+    }
+    for (size_t ci = 0; ci < channels->size(); ++ci) {
+      const nlohmann::json& channel = (*channels)[ci];
+      const std::string what = name + " channel " + std::to_string(ci);
+      if (!channel.is_object()) Fail(what + " is not an object");
+      CheckGltfIndex(channel, "sampler", samplers->size(), what);
+      const auto target = channel.find("target");
+      if (target == channel.end() || !target->is_object()) Fail(what + " has no target");
+      CheckGltfIndex(*target, "node", nodeCount, what + " target");
+      const auto path = target->find("path");
+      if (path == target->end() || !path->is_string()) Fail(what + " target has no path");
+    }
+  }
+}
+
 void ScanGltfJson(const nlohmann::json& doc, const ImportOptions& options, const std::filesystem::path& folder) {
   if (!doc.is_object()) Fail("glTF document is not an object");
   CheckGltfUris(doc, folder);
   const auto nodesIt = doc.find("nodes");
-  if (nodesIt == doc.end()) return;
+  if (nodesIt == doc.end()) {
+    ScanGltfAnimations(doc, 0);
+    return;
+  }
   const nlohmann::json& nodes = *nodesIt;
   if (!nodes.is_array()) Fail("glTF 'nodes' is not an array");
   const size_t n = nodes.size();
@@ -305,12 +375,7 @@ void ScanGltfJson(const nlohmann::json& doc, const ImportOptions& options, const
     for (const auto& skin : *skins)
       if (skin.is_object() && skin.contains("joints") && skin["joints"].is_array())
         for (const auto& j : skin["joints"]) checkIndex(j, "a skin joint");
-  if (auto anims = doc.find("animations"); anims != doc.end() && anims->is_array())
-    for (const auto& anim : *anims)
-      if (anim.is_object() && anim.contains("channels") && anim["channels"].is_array())
-        for (const auto& ch : anim["channels"])
-          if (ch.is_object() && ch.contains("target") && ch["target"].is_object() && ch["target"].contains("node"))
-            checkIndex(ch["target"]["node"], "an animation channel");
+  ScanGltfAnimations(doc, n);
 }
 
 void ScanGltf(const std::string& bytes, bool binary, const ImportOptions& options, const std::filesystem::path& folder) {

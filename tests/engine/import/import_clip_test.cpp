@@ -126,6 +126,25 @@ TEST_F(ImportTest, BadFilesGiveOneErrorLineAndNoResult) {
        "node hierarchy has a cycle (node 0 is its own child)"},
       {"range.gltf", R"({"asset":{"version":"2.0"},"nodes":[{"children":[7]}]})", "glTF node 0 has a child out of range"},
       {"broken.gltf", R"({"asset":)", "glTF JSON does not parse"},
+      // Animations the parser would read without bounds checks (a fuzzer found the first one).
+      {"noview.gltf",
+       R"({"asset":{"version":"2.0"},"accessors":[{"componentType":5126,"count":2,"type":"SCALAR"}],)"
+       R"("animations":[{"channels":[],"samplers":[{"input":0,"output":0}]}]})",
+       "glTF accessor 0 has no 'bufferView'"},
+      {"notarget.gltf",
+       R"({"asset":{"version":"2.0"},"nodes":[{}],"buffers":[{"byteLength":8}],"bufferViews":[{"buffer":0}],)"
+       R"("accessors":[{"bufferView":0,"componentType":5126,"count":2,"type":"SCALAR"}],)"
+       R"("animations":[{"channels":[{"sampler":0}],"samplers":[{"input":0,"output":0}]}]})",
+       "glTF animation 0 channel 0 has no target"},
+      {"farnode.gltf",
+       R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":8}],"bufferViews":[{"buffer":0}],)"
+       R"("accessors":[{"bufferView":0,"componentType":5126,"count":2,"type":"SCALAR"}],)"
+       R"("animations":[{"channels":[{"sampler":0,"target":{"node":0,"path":"translation"}}],)"
+       R"("samplers":[{"input":0,"output":0}]}]})",
+       "glTF animation 0 channel 0 target 'node' is out of range"},
+      {"farsampler.gltf",
+       R"({"asset":{"version":"2.0"},"nodes":[{}],"animations":[{"channels":[{"sampler":3}],"samplers":[]}]})",
+       "glTF animation 0 channel 0 'sampler' is out of range"},
       {"short.glb", "glTF", "not a GLB file (bad header)"},
       {"fake.fbx", "not really", "not an FBX file"},
   };
