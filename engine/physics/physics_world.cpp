@@ -46,7 +46,14 @@ bool Finite(const glm::quat& q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 std::string Text(const glm::vec3& v) {
-  return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+  std::string text = "(";
+  text += std::to_string(v.x);
+  text += ", ";
+  text += std::to_string(v.y);
+  text += ", ";
+  text += std::to_string(v.z);
+  text += ")";
+  return text;
 }
 
 bool SamePose(const glm::vec3& p0, const glm::quat& r0, const glm::vec3& p1, const glm::quat& r1) {
@@ -570,12 +577,15 @@ void PhysicsWorld::RebuildObject(GameObject& object) {
     btCollisionObject& bt = *state->object;
     bt.setCollisionShape(state->shape.get());
     const bool controller = collider.GetShapeType() == EColliderShape::Controller;
+    state->info.moving = controller || body != nullptr;
     int flags = 0;
     if (controller || body) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     else flags |= btCollisionObject::CF_STATIC_OBJECT;
     if (collider.GetIsTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     bt.setCollisionFlags(flags);
-    bt.setActivationState(DISABLE_DEACTIVATION);
+    // Static shapes sleep: the step then leaves their bounds alone (SyncTransforms updates the
+    // ones that moved); moving ones stay awake.
+    bt.forceActivationState(state->info.moving || collider.GetIsTrigger() ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     bt.setUserPointer(&state->info);
     state->info.gameObject = &object;
     state->info.layer = layer;
@@ -901,6 +911,25 @@ bool ExactRayEntry(const ColliderState& state, const glm::vec3& origin, const gl
   return false;
 }
 
+// Every object whose bounds the ray crosses, filtered.
+struct RayCandidates final : btBroadphaseRayCallback {
+  QueryFilter filter;
+  std::vector<const btCollisionObject*> objects;
+  RayCandidates(const btVector3& from, const btVector3& to, const QueryFilter& f) : filter(f) {
+    const btVector3 dir = (to - from).normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.0 ? 1u : 0u;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (filter.Accept(object)) objects.push_back(object);
+    return true;
+  }
+};
+
 void RefineRayHit(const ColliderState* state, const glm::vec3& origin, const glm::vec3& dir, RaycastHit& hit) {
   float t = 0.0f;
   glm::vec3 normal;
@@ -922,16 +951,48 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
   const float length = std::min(maxDistance, kMaxCastDistance);
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + dir * length);
-  ClosestRay callback(from, to, MakeFilter(layerMask, triggers, m_queriesHitTriggers));
-  m_impl->world.rayTest(from, to, callback);
-  if (!callback.hasHit()) return false;
-  Collider* collider = ColliderOf(callback.m_collisionObject, callback.childIndex);
-  if (!collider) return false;
-  hit.collider = collider;
-  hit.distance = static_cast<float>(callback.m_closestHitFraction) * length;
-  hit.point = origin + dir * hit.distance;
-  hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
-  RefineRayHit(hit.collider->m_state, origin, dir, hit);
+  // The broadphase gives the candidates; boxes and spheres are tested exactly here (fast, and
+  // without the tolerance of Bullet's convex ray cast), other shapes by Bullet.
+  RayCandidates candidates(from, to, MakeFilter(layerMask, triggers, m_queriesHitTriggers));
+  m_impl->broadphase.rayTest(from, to, candidates);
+  ClosestRay callback(from, to, candidates.filter);
+  const btTransform fromPose(btQuaternion::getIdentity(), from);
+  const btTransform toPose(btQuaternion::getIdentity(), to);
+  float best = length;
+  glm::vec3 bestNormal(0.0f);
+  Collider* bestCollider = nullptr;
+  for (const btCollisionObject* object : candidates.objects) {
+    const ProxyInfo* info = InfoOf(object);
+    const ColliderState* state = info ? info->collider : nullptr;
+    const EColliderShape shape = state ? state->collider->GetShapeType() : EColliderShape::Mesh;
+    if (state && (shape == EColliderShape::Box || shape == EColliderShape::Sphere)) {
+      float t = 0.0f;
+      glm::vec3 normal;
+      if (ExactRayEntry(*state, origin, dir, t, normal) && t <= best) {
+        best = t;
+        bestNormal = normal;
+        bestCollider = state->collider;
+      }
+      continue;
+    }
+    btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(object),
+                                    object->getCollisionShape(), object->getWorldTransform(), callback);
+  }
+  if (callback.hasHit()) {
+    const float t = static_cast<float>(callback.m_closestHitFraction) * length;
+    if (t < best || !bestCollider) {
+      if (Collider* collider = ColliderOf(callback.m_collisionObject, callback.childIndex)) {
+        best = t;
+        bestNormal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
+        bestCollider = collider;
+      }
+    }
+  }
+  if (!bestCollider) return false;
+  hit.collider = bestCollider;
+  hit.distance = best;
+  hit.point = origin + dir * best;
+  hit.normal = bestNormal;
   return true;
 }
 
@@ -1147,7 +1208,7 @@ ECollisionFlags PhysicsWorld::MoveController(CharacterController& controller, co
   const float footY = recovered.y - halfHeight;
 
   // Slides along whatever the motion meets; returns the flags of the contacts.
-  auto slide = [&](glm::vec3& at, glm::vec3 motion, bool horizontal) {
+  auto slide = [&](glm::vec3& at, glm::vec3 motion, bool horizontal, glm::vec3* firstNormal) {
     ECollisionFlags flags = ECollisionFlags::None;
     glm::vec3 previousNormal(0.0f);
     for (int iteration = 0; iteration < 4; ++iteration) {
@@ -1158,6 +1219,7 @@ ECollisionFlags PhysicsWorld::MoveController(CharacterController& controller, co
         at += motion;
         break;
       }
+      if (firstNormal && iteration == 0) *firstNormal = hit.normal;
       const glm::vec3 dir = motion / length;
       const float travel = std::max(0.0f, hit.distance - skin);
       at += dir * travel;
@@ -1204,14 +1266,14 @@ ECollisionFlags PhysicsWorld::MoveController(CharacterController& controller, co
       if (hit.hit && std::max(delta.y, 0.0f) > 0.0f) flags = flags | ECollisionFlags::Above;
       at += up * raised;
     }
-    if (movesSideways) flags = flags | slide(at, horizontal, true);
+    if (movesSideways) flags = flags | slide(at, horizontal, true, nullptr);
     const float stepped = std::min(raised, stepUp);
     const float drop = stepped + std::max(-delta.y, 0.0f);
     groundSteep = false;
     if (drop > 0.0f) {
-      const ControllerSweep hit = sweep(at, -up * drop);
-      if (hit.hit && hit.normal.y > 0.0f && hit.normal.y < walkableCos) groundSteep = true;
-      flags = flags | slide(at, -up * drop, false);
+      glm::vec3 ground(0.0f);
+      flags = flags | slide(at, -up * drop, false, &ground);
+      groundSteep = ground.y > 0.0f && ground.y < walkableCos;
     }
     return flags;
   };
