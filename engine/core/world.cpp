@@ -34,6 +34,11 @@ World::~World() {
   --m_dispatchDepth;
   FreeGraveyard();
   m_objects.clear();
+  // Extensions last: components may use them up to their OnDestroy. Moved out first so that an
+  // extension's destructor finds none of them (FindExtension reads null).
+  auto extensions = std::move(m_extensions);
+  m_extensions.clear();
+  extensions.clear();
   auto& worlds = LiveWorlds();
   worlds.erase(std::remove(worlds.begin(), worlds.end(), this), worlds.end());
   if (g_tickingWorld == this) g_tickingWorld = nullptr;
@@ -249,6 +254,7 @@ void World::Tick(float deltaTime) {
     Dispatch(component, "Update", [](Component& c) { c.Update(); });
   });
   RunRoutines();
+  m_stages.navigation.Invoke(m_time.deltaTime);
   m_stages.animators.Invoke(m_time.deltaTime);
   ForEachRunnable([this](Component& component) {
     Dispatch(component, "LateUpdate", [](Component& c) { c.LateUpdate(); });

@@ -12,10 +12,11 @@
 //   5. start stage (Start of new components)
 //   6. Update
 //   7. routines
-//   8. stages.animators (animators in normal mode: evaluation, root-motion pass, IK pass, bones)
-//   9. LateUpdate
-//  10. stages.endOfFrame
-//  11. deferred destruction (Destroy), then memory of destroyed objects is freed
+//   8. stages.navigation (navigation agents advance on this frame's destinations)
+//   9. stages.animators (animators in normal mode: evaluation, root-motion pass, IK pass, bones)
+//  10. LateUpdate
+//  11. stages.endOfFrame
+//  12. deferred destruction (Destroy), then memory of destroyed objects is freed
 // Components run in the order they were added to the world. Components added during a stage do not
 // run in that stage (except Start: added during the start stage, started in it).
 // Main thread only.
@@ -26,6 +27,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -44,8 +47,17 @@ namespace engine {
 struct WorldStages {
   Event<float> fixedAnimators;  // animators in physics-step mode, after FixedUpdate
   Event<float> physicsStep;     // physics step and contact callbacks
+  Event<float> navigation;      // navigation agents, after Update and routines, before animators
   Event<float> animators;       // animators in normal mode, after routines, before LateUpdate
   Event<float> endOfFrame;      // after LateUpdate, before deferred destruction
+};
+
+// Per-world state of a layer above core (the physics scene, the navigation mesh and its agents).
+// Created on first use by its layer through World::GetExtension<T>(); destroyed with the world,
+// after every object of the world is gone, so components may reach it until their OnDestroy.
+class WorldExtension {
+ public:
+  virtual ~WorldExtension() = default;
 };
 
 class World {
@@ -109,6 +121,12 @@ class World {
   IInputSource* GetInputSource() const { return m_inputSource; }
 
   WorldStages& Stages() { return m_stages; }
+
+  // The world's extension of type T, created as T(*this) on first use. T derives from
+  // WorldExtension. Null from FindExtension when it does not exist (yet), and from both once the
+  // world's destructor has released them.
+  template <class T> T& GetExtension();
+  template <class T> T* FindExtension() const;
 
   // Calls handler on component with the exception guard and dispatch bookkeeping used by the frame
   // loop; for layers that deliver their own messages (e.g. animator passes).
@@ -181,7 +199,22 @@ class World {
   InputState m_input;
   IInputSource* m_inputSource = nullptr;
   WorldStages m_stages;
+  std::unordered_map<std::type_index, std::unique_ptr<WorldExtension>> m_extensions;
 };
+
+template <class T>
+T& World::GetExtension() {
+  static_assert(std::is_base_of_v<WorldExtension, T>, "world extensions derive from WorldExtension");
+  std::unique_ptr<WorldExtension>& slot = m_extensions[std::type_index(typeid(T))];
+  if (!slot) slot = std::make_unique<T>(*this);
+  return static_cast<T&>(*slot);
+}
+
+template <class T>
+T* World::FindExtension() const {
+  auto it = m_extensions.find(std::type_index(typeid(T)));
+  return it == m_extensions.end() ? nullptr : static_cast<T*>(it->second.get());
+}
 
 template <class F>
 void World::Dispatch(Component& component, const char* handlerName, F&& handler) {

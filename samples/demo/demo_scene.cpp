@@ -1,5 +1,7 @@
 #include "samples/demo/demo_scene.h"
 
+#include <vector>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "animator/zuv_animator.h"
@@ -12,6 +14,8 @@
 #include "engine/core/world.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/scalar.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/mesh_collider.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
 #include "samples/demo/animator_character.h"
 #include "samples/demo/demo_stick.h"
@@ -86,6 +90,24 @@ void ExcludeClipEnds(Zuv::ZuvAnimData& data) {
   }
 }
 
+// The level's static geometry, all on the ground object: the floor (top at y = 0), a wall, a
+// 0.25 m step and a ramp rising 1 m over 4 m, away from where the hero walks. The hero moves by
+// root motion on its transform, so none of it changes the run yet.
+void AddStaticGeometry(engine::GameObject& ground) {
+  auto addBox = [&ground](const glm::vec3& centre, const glm::vec3& size) {
+    auto* box = ground.AddComponent<engine::BoxCollider>();
+    box->SetCenter(centre);
+    box->SetSize(size);
+  };
+  addBox({0.0f, -0.5f, 0.0f}, {60.0f, 1.0f, 60.0f});  // floor
+  addBox({-8.0f, 1.0f, 6.0f}, {0.4f, 2.0f, 8.0f});    // wall
+  addBox({8.0f, 0.125f, 4.0f}, {3.0f, 0.25f, 2.0f});  // step
+  const std::vector<glm::vec3> ramp{{6.5f, 0, 8}, {9.5f, 0, 8}, {9.5f, 1, 12}, {6.5f, 1, 12},
+                                    {6.5f, 0, 12}, {9.5f, 0, 12}};
+  const std::vector<int> triangles{0, 3, 2, 0, 2, 1, 4, 3, 0, 1, 2, 5, 3, 4, 5, 3, 5, 2};
+  ground.AddComponent<engine::MeshCollider>()->SetMesh(ramp, triangles);
+}
+
 DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets& hero, long& transitions) {
   DemoObjects scene;
   ExcludeClipEnds(*hero.database.data);
@@ -95,7 +117,7 @@ DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets&
   scene.hero.generator->m_maxSpeed = kDemoWalkSpeed;
   scene.hero.zuv->m_onPoseChanged.AddListener(
       [&transitions](const Zuv::ZuvAnimator::PoseChangeData&) { ++transitions; });
-  world.CreateGameObject("Ground");
+  AddStaticGeometry(world.CreateGameObject("Ground"));
   scene.walker = &world.CreateGameObject("Walker");
   scene.walker->AddComponent<DemoMover>(stats, glm::vec3(0.f, 0.f, 1.5f));
   scene.turntable = &world.CreateGameObject("Turntable");

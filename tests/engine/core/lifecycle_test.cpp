@@ -367,6 +367,7 @@ TEST(FrameLoop, StagesRunInDocumentedOrder) {
                 std::to_string(engine::Time::DeltaTime()));
   });
   world.Stages().physicsStep.AddListener([&](float) { j.push_back("physicsStep"); });
+  world.Stages().navigation.AddListener([&](float) { j.push_back("navigation"); });
   world.Stages().animators.AddListener([&](float) { j.push_back("animators"); });
   world.Stages().endOfFrame.AddListener([&](float) { j.push_back("endOfFrame"); });
   auto* first = world.CreateGameObject("a").AddComponent<Recorder>(&j, "a");
@@ -383,8 +384,33 @@ TEST(FrameLoop, StagesRunInDocumentedOrder) {
                         "physicsStep",
                         "a.FixedUpdate", "b.FixedUpdate", "fixedAnimators 0.020000 0.020000",
                         "physicsStep",
-                        "a.Update", "b.Update", "routine", "animators", "a.LateUpdate",
+                        "a.Update", "b.Update", "routine", "navigation", "animators", "a.LateUpdate",
                         "b.LateUpdate", "endOfFrame", "a.OnDisable", "a.OnDestroy"}));
+}
+
+// A layer's per-world state outlives every component of the world: OnDestroy may still reach it.
+struct JournalExtension final : engine::WorldExtension {
+  explicit JournalExtension(World&) {}
+  ~JournalExtension() override { journal->push_back("extension gone"); }
+  Journal* journal = nullptr;
+};
+
+TEST(FrameLoop, WorldExtensionIsCreatedOnceAndOutlivesComponents) {
+  Journal j;
+  {
+    World world;
+    EXPECT_EQ(world.FindExtension<JournalExtension>(), nullptr);
+    JournalExtension& extension = world.GetExtension<JournalExtension>();
+    extension.journal = &j;
+    EXPECT_EQ(&world.GetExtension<JournalExtension>(), &extension);
+    EXPECT_EQ(world.FindExtension<JournalExtension>(), &extension);
+    auto* recorder = world.CreateGameObject("a").AddComponent<Recorder>(&j, "a");
+    recorder->onDestroy = [&world, &j](Recorder&) {
+      j.push_back(world.FindExtension<JournalExtension>() ? "extension alive" : "extension missing");
+    };
+    j.clear();
+  }
+  EXPECT_EQ(j, (Journal{"a.OnDisable", "a.OnDestroy", "extension alive", "extension gone"}));
 }
 
 }  // namespace
