@@ -4,7 +4,7 @@
 # The seed corpus of a target lives in fuzz/corpus/<target>/, named exactly as the target binary
 # (small files, committed); a target without one is an error, as it would only fuzz from nothing.
 # New inputs found during the run go to a scratch copy, so the committed corpus only changes by hand.
-# Leaks inside Assimp on its own error paths are suppressed (fuzz/lsan.supp names only that library).
+# Leaks inside Assimp on its own error paths are suppressed (scripts/lsan.supp names only that library).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?usage: scripts/run-fuzzers.sh BUILD_DIR [SECONDS]}
@@ -30,7 +30,7 @@ for target in $targets; do
   artifacts="$build/fuzz-artifacts/$name"
   mkdir -p "$artifacts"
   echo "run-fuzzers: $name for ${seconds}s"
-  if ! LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0" "$target" -max_total_time="$seconds" -max_len=8192 -rss_limit_mb=2048 -timeout=10 \
+  if ! LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" "$target" -max_total_time="$seconds" -max_len=8192 -rss_limit_mb=2048 -timeout=10 \
       -print_final_stats=1 -artifact_prefix="$artifacts/" "$scratch" 2> "$build/fuzz-$name.log"; then
     echo "run-fuzzers: $name FAILED; reproducer in $artifacts, log in $build/fuzz-$name.log" >&2
     tail -40 "$build/fuzz-$name.log" >&2
