@@ -100,7 +100,7 @@ DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets&
 
 }  // namespace
 
-DemoSummary RunDemoScene(long frames, float frameSeconds) {
+DemoSummary RunDemoScene(long frames, float frameSeconds, const DemoFrameHook& afterFrame) {
   DemoSummary summary;
   summary.frames = frames;
   engine::World world;
@@ -115,6 +115,7 @@ DemoSummary RunDemoScene(long frames, float frameSeconds) {
     if (frame == frames / 3) scene.hero.goal->SetHeadingGoal(1.2f, 90.0f);
     if (frame == 2 * frames / 3) scene.hero.goal->SetHeadingGoal(0.0f, 90.0f);
     world.Tick(frameSeconds);
+    if (afterFrame) afterFrame(frame + 1, world, *scene.hero.zuv);
     const glm::vec3 now = heroTransform.GetPosition();
     summary.travelled += glm::length(now - last);
     last = now;

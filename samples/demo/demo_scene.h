@@ -4,10 +4,18 @@
 // the synthetic locomotion clips, steered by a scripted goal: walk forward, turn right, stop (each for
 // a third of the run). `zuv demo` runs it headless and prints its summary.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <glm/glm.hpp>
+
+namespace engine {
+class World;
+}
+namespace Zuv {
+class ZuvAnimator;
+}
 
 namespace ZuvSamples {
 
@@ -33,7 +41,10 @@ struct DemoSummary {
   std::string playing;             // name of the hero's dominant clip, "nothing" when none
 };
 
+// Called after every tick with the frame number (1 for the first), e.g. to draw the frame.
+using DemoFrameHook = std::function<void(long frame, engine::World& world, const Zuv::ZuvAnimator& hero)>;
+
 // Builds the scene in a world of its own and ticks it `frames` times at `frameSeconds`.
-DemoSummary RunDemoScene(long frames, float frameSeconds = 1.0f / 60.0f);
+DemoSummary RunDemoScene(long frames, float frameSeconds = 1.0f / 60.0f, const DemoFrameHook& afterFrame = {});
 
 }  // namespace ZuvSamples

@@ -1,26 +1,47 @@
-// zuv demo [--frames N]: runs the demo scene headless for N frames at 1/60 s (default 300) and
-// prints a summary of what happened (see samples/demo/demo_scene.h for the scene).
+// zuv demo [--frames N] [--capture DIR [--every N]]: runs the demo scene headless for N frames at
+// 1/60 s (default 300) and prints a summary of what happened (see samples/demo/demo_scene.h for the
+// scene). --capture also renders every Nth frame (default 10) off-screen to DIR/frame_NNNNNN.png.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 
+#include "animator/zuv_animator.h"
+#include "engine/app/application/game_view.h"
 #include "samples/demo/demo_scene.h"
 #include "tools/zuv/command.h"
+#include "tools/zuv/scene_view.h"
 
 namespace {
 
 constexpr long kDefaultFrames = 300;
 
 int Usage() {
-  std::fprintf(stderr, "usage: zuv demo [--frames N]\n");
+  std::fprintf(stderr, "usage: zuv demo [--frames N] [--capture DIR [--every N]]\n");
   return 2;
 }
 
 int RunDemo(const zuv_tool::Args& args) {
   long frames = kDefaultFrames;
+  std::string captureDir;
+  long every = 10;
   for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--capture" && i + 1 < args.size()) {
+      captureDir = args[++i];
+      continue;
+    }
+    if (args[i] == "--every" && i + 1 < args.size()) {
+      char* end = nullptr;
+      every = std::strtol(args[++i].c_str(), &end, 10);
+      if (args[i].empty() || *end != '\0' || every < 1 || every > 10'000'000) {
+        std::fprintf(stderr, "zuv demo: --every needs a whole number from 1 to 10000000, got '%s'\n", args[i].c_str());
+        return 2;
+      }
+      continue;
+    }
     if (args[i] == "--frames" && i + 1 < args.size()) {
       const std::string& text = args[++i];
       char* end = nullptr;
@@ -35,7 +56,30 @@ int RunDemo(const zuv_tool::Args& args) {
     }
   }
 
-  const ZuvSamples::DemoSummary s = ZuvSamples::RunDemoScene(frames);
+  // Frame capture: a hidden window renders each chosen frame off-screen into a PNG.
+  std::unique_ptr<engine::GameView> view;
+  long captured = 0;
+  ZuvSamples::DemoFrameHook hook;
+  if (!captureDir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(captureDir, error);
+    view = engine::GameView::Create({.title = "zuv demo", .width = 960, .height = 540, .hidden = true});
+    if (!view) {
+      std::fprintf(stderr, "zuv demo: --capture needs a display (run it under xvfb-run when there is none)\n");
+      return 1;
+    }
+    hook = [&, dressed = false](long frame, engine::World& world, const Zuv::ZuvAnimator& hero) mutable {
+      if (!dressed) zuv_tool::DressForRendering(world, hero.GetTransform());
+      dressed = true;
+      if (frame % every != 0) return;
+      zuv_tool::DrawAnimatorTrajectories(view->GetRenderer().Debug(), hero);
+      view->Render(world, 1.0f / 60.0f);
+      char name[32];
+      std::snprintf(name, sizeof name, "frame_%06ld.png", frame);
+      if (view->SaveFrame(std::filesystem::path(captureDir) / name)) ++captured;
+    };
+  }
+  const ZuvSamples::DemoSummary s = ZuvSamples::RunDemoScene(frames, 1.0f / 60.0f, hook);
   std::printf("zuv demo: %ld frames at 1/60 s\n", s.frames);
   std::printf("frames: %lld\n", s.frameCount);
   std::printf("simulated time: %.3f s (fixed steps: %.3f s)\n", s.time, s.fixedTime);
@@ -49,9 +93,10 @@ int RunDemo(const zuv_tool::Args& args) {
               s.maxSearchSeconds * 1e6);
   std::printf("hero travelled %.3f m, now at (%.3f, %.3f, %.3f), playing %s\n", s.travelled, s.heroAt.x, s.heroAt.y,
               s.heroAt.z, s.playing.c_str());
+  if (!captureDir.empty()) std::printf("captured %ld frames to %s\n", captured, captureDir.c_str());
   return 0;
 }
 
 }  // namespace
 
-ZUV_COMMAND("demo", "demo [--frames N]", "run the demo scene headless and summarise it", RunDemo);
+ZUV_COMMAND("demo", "demo [--frames N] [--capture DIR]", "run the demo scene headless and summarise it", RunDemo);

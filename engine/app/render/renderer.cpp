@@ -39,7 +39,10 @@ void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = transpose(inverse(mat3(model))) * aNormal;
+  // Rotation times scale (no shear): the inverse transpose is the matrix with each column divided
+  // by its squared length.
+  mat3 m = mat3(model);
+  vNormal = m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])));
   vColor = iColor;
   gl_Position = uViewProj * world;
 }
@@ -259,11 +262,11 @@ Renderer::Renderer() {
   m_meshes[kBox] = MakeMesh(v, idx);
   v.clear();
   idx.clear();
-  SphereMesh(v, idx, 20, 12);
+  SphereMesh(v, idx, 14, 9);
   m_meshes[kSphere] = MakeMesh(v, idx);
   v.clear();
   idx.clear();
-  CylinderMesh(v, idx, 20);
+  CylinderMesh(v, idx, 14);
   m_meshes[kCylinder] = MakeMesh(v, idx);
   v.clear();
   idx.clear();
@@ -458,9 +461,11 @@ void Renderer::AddShape(const RenderShape& shape, bool shadows) {
     }
   }
   if (shadows) {
+    // A blob under shapes that stand on (or hover just above) the ground.
     const glm::vec3 center(local[3]);
-    const float extent = shape.kind == ShapeKind::Box ? 0.6f * std::max(shape.size.x, shape.size.z) : shape.size.x;
-    if (center.y - extent < 0.5f) AddShadow(center, extent * 1.1f);
+    const float radius = shape.kind == ShapeKind::Box ? 0.6f * std::max(shape.size.x, shape.size.z) : shape.size.x;
+    const float below = shape.kind == ShapeKind::Sphere ? shape.size.x : shape.size.y * 0.5f;
+    if (center.y - below < 0.5f) AddShadow(center, radius * 1.2f);
   }
 }
 

@@ -26,6 +26,13 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
     Log::Error("Window: no display (" + error + ").");
     return nullptr;
   }
+  // Without a display SDL falls back to its off-screen driver (an EGL context, no window): fine
+  // for hidden windows, useless for one a person should see.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!options.hidden && driver && std::string(driver) == "offscreen") {
+    Log::Error("Window: no display to show a window on (set DISPLAY, or render hidden).");
+    return nullptr;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

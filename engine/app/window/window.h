@@ -1,7 +1,9 @@
 #pragma once
 // A window with an OpenGL 3.3 core context (SDL2). Hidden windows serve off-screen rendering (frame
 // capture, tests): everything is drawn into the renderer's own frame buffers, so nothing depends on
-// the window being visible. Main thread only; one window per process.
+// the window being visible. With no display at all, SDL's off-screen driver still gives hidden
+// windows a context (EGL; Mesa's software rasteriser), so frames render on a machine without X;
+// visible windows then fail. Main thread only; one window per process.
 
 #include <memory>
 #include <string>
@@ -25,9 +27,10 @@ struct WindowOptions {
 
 class Window {
  public:
-  // Null, with an error line giving SDL's reason, when there is no display or no OpenGL 3.3 context.
+  // Null, with an error line giving the reason, when there is no OpenGL 3.3 context, or no display
+  // for a window that is not hidden.
   static std::unique_ptr<Window> Create(const WindowOptions& options);
-  // Whether Create can succeed here: tries a small hidden window once and remembers the answer.
+  // Whether Create can succeed for a hidden window: tries one once and remembers the answer.
   // Tests that draw skip when it is false.
   static bool DisplayAvailable();
 
