@@ -46,6 +46,7 @@ void GameView::BeginUi(const World& world, float unscaledDeltaTime) {
 }
 
 void GameView::EndUi() {
+  m_frame->Resolve();  // the scene's samples first; the UI then draws over the resolved copy
   glBindFramebuffer(GL_FRAMEBUFFER, m_frame->ResolvedFramebuffer());
   glViewport(0, 0, m_frame->Width(), m_frame->Height());
   m_ui->EndFrame();

@@ -84,11 +84,15 @@ void RenderTarget::BindForDrawing() {
   Create();
   glBindFramebuffer(GL_FRAMEBUFFER, m_msaaFbo ? m_msaaFbo : m_resolveFbo);
   glViewport(0, 0, m_width, m_height);
+  m_unresolved = m_msaaFbo != 0;
 }
 
 void RenderTarget::Resolve() {
   Create();
-  if (!m_msaaFbo) return;
+  // Only after drawing into the samples: what was drawn straight into the texture since (the UI)
+  // must not be overwritten.
+  if (!m_msaaFbo || !m_unresolved) return;
+  m_unresolved = false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, m_msaaFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFbo);
   glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);

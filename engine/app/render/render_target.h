@@ -27,7 +27,8 @@ class RenderTarget {
 
   // Binds the buffer to draw into and sets the viewport.
   void BindForDrawing();
-  // Multisampled targets: copies the samples into the colour texture.
+  // Multisampled targets: copies the samples into the colour texture, once after each drawing into
+  // them (BindForDrawing); later calls keep the texture as it is.
   void Resolve();
   // The colour texture (resolved contents), for UI images and presentation.
   unsigned ColorTexture();
@@ -44,6 +45,7 @@ class RenderTarget {
 
   int m_width, m_height, m_samples;
   bool m_created = false;
+  bool m_unresolved = false;
   unsigned m_resolveFbo = 0, m_colorTexture = 0, m_resolveDepth = 0;
   unsigned m_msaaFbo = 0, m_msaaColor = 0, m_msaaDepth = 0;
   std::vector<uint8_t> m_rowScratch;

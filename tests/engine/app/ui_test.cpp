@@ -133,6 +133,7 @@ TEST_F(UiTest, FillBarDrawsItsFilledPartOnly) {
   bar->m_rect = {{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}, {1920.0f, 200.0f}};  // bottom strip
   bar->m_color = {0.0f, 0.9f, 0.0f, 1.0f};
   bar->SetFillAmount(0.5f);
+  engine::QualitySettings::SetQualityLevel(2);  // multisampled scene: the UI goes over its resolved copy
   Frame();
   std::vector<uint8_t> rgba;
   engine::GameView& view = *SharedView();
