@@ -33,8 +33,8 @@ fi
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=$werror \
   -DZUV_SANITIZE=address,undefined -DZUV_BUILD_BENCH=OFF >/dev/null
 cmake --build build/asan -j"$jobs"
-# The OpenGL driver and SDL keep a few allocations for the life of the process; only those are
-# suppressed (scripts/lsan.supp names the libraries).
+# SDL keeps its D-Bus connection for the life of the process; only that is suppressed (see
+# scripts/lsan.supp).
 if ! ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
     ctest --test-dir build/asan -j"$jobs" --output-on-failure --timeout 600 >build/asan/ctest.log 2>&1; then
