@@ -2,11 +2,12 @@
 # Installs what is missing, builds everything and runs every test (ctest), including the benchmark
 # smoke runs. Before that: the job system's tests under ThreadSanitizer, a short libFuzzer run of each
 # fuzz target (the asset loader, the clip and avatar assets, the BVH, glTF and FBX import), and every
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are
-# errors under CI.
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors under CI. Tests
+# that draw get a virtual display (Xvfb, Mesa's software OpenGL) unless one is already set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+source ./scripts/virtual-display.sh
 
 jobs=$(nproc)
 werror=OFF
@@ -32,10 +33,10 @@ fi
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=$werror \
   -DZUV_SANITIZE=address,undefined -DZUV_BUILD_BENCH=OFF >/dev/null
 cmake --build build/asan -j"$jobs"
-# Leaks inside Assimp on its error paths are suppressed by library name (scripts/lsan.supp); every
-# other leak fails the run.
-if ! ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
-    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+# Leaks inside Assimp on its error paths and SDL's D-Bus connection are suppressed by library name
+# (scripts/lsan.supp); every other leak fails the run.
+if ! ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+    LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
     ctest --test-dir build/asan -j"$jobs" --output-on-failure --timeout 600 >build/asan/ctest.log 2>&1; then
   grep -vE '^ *(Start|[0-9]+/[0-9]+ Test) ' build/asan/ctest.log | tail -n 300
   echo "sanitizer run failed (full log: build/asan/ctest.log)"

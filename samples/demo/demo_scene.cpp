@@ -163,6 +163,7 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
     // to where the hero stood at the end of the previous frame.
     recorder.Record(static_cast<float>(world.GetTime().time), last, yawBefore, generator, *scene.hero.zuv,
                     scene.hero.zuv->SearchCount() != searchesBefore, summary.transitions != transitionsBefore);
+    if (options.afterFrame) options.afterFrame(frame + 1, world, *scene.hero.zuv);
     const glm::vec3 now = heroTransform.GetPosition();
     summary.travelled += glm::length(now - last);
     last = now;

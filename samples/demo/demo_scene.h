@@ -5,11 +5,19 @@
 // (samples/demo/demo_stick.h: walk forward, turn 90 degrees, reverse, stop, strafe). `zuv demo` runs
 // it headless and prints its summary, with how closely the hero followed its goal trajectories.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
+
+namespace engine {
+class World;
+}
+namespace Zuv {
+class ZuvAnimator;
+}
 
 namespace ZuvSamples {
 
@@ -61,10 +69,14 @@ struct DemoSummary {
   std::vector<float> predictionTimes;  // seconds, of the hero's data (the goal points' times)
 };
 
+// Called after every tick with the frame number (1 for the first), e.g. to draw the frame.
+using DemoFrameHook = std::function<void(long frame, engine::World& world, const Zuv::ZuvAnimator& hero)>;
+
 struct DemoOptions {
   long frames = 600;
   float frameSeconds = 1.0f / 60.0f;
   bool keepFrames = false;  // fill DemoSummary::frameLog
+  DemoFrameHook afterFrame;  // called after every tick when set (frame capture)
 };
 
 // Builds the scene in a world of its own and ticks it `frames` times at `frameSeconds`.

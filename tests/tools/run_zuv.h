@@ -13,9 +13,11 @@ struct RunResult {
   std::string out;  // stdout and stderr together
 };
 
-inline RunResult RunZuv(const std::string& arguments) {
+// environment: "NAME=value ..." put before the command (empty: none).
+inline RunResult RunZuv(const std::string& arguments, const std::string& environment = {}) {
   RunResult result;
-  const std::string command = std::string(ZUV_TOOL_PATH) + " " + arguments + " 2>&1";
+  const std::string command =
+      (environment.empty() ? "" : "env " + environment + " ") + std::string(ZUV_TOOL_PATH) + " " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
   std::array<char, 4096> buffer;

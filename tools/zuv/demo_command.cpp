@@ -1,29 +1,51 @@
-// zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg]: runs the demo scene headless for N
-// frames at 1/60 s (default 600) and prints a summary of what happened (see samples/demo/demo_scene.h
-// for the scene); --trace writes one CSV row per frame, --plot the top view of the run as SVG.
+// zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg] [--capture DIR [--every N]]: runs the demo
+// scene headless for N frames at 1/60 s (default 600) and prints a summary of what happened (see
+// samples/demo/demo_scene.h for the scene); --trace writes one CSV row per frame, --plot the top view
+// of the run as SVG, --capture renders every Nth frame (default 10) off-screen to DIR/frame_NNNNNN.png.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 
+#include "animator/zuv_animator.h"
+#include "engine/app/application/game_view.h"
 #include "samples/demo/demo_report.h"
 #include "samples/demo/demo_scene.h"
 #include "tools/zuv/command.h"
+#include "tools/zuv/scene_view.h"
 
 namespace {
 
 constexpr long kDefaultFrames = 600;
 
 int Usage() {
-  std::fprintf(stderr, "usage: zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg]\n");
+  std::fprintf(stderr,
+               "usage: zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg] [--capture DIR [--every N]]\n");
   return 2;
 }
 
 int RunDemo(const zuv_tool::Args& args) {
   long frames = kDefaultFrames;
   std::string tracePath, plotPath;
+  std::string captureDir;
+  long every = 10;
   for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--capture" && i + 1 < args.size()) {
+      captureDir = args[++i];
+      continue;
+    }
+    if (args[i] == "--every" && i + 1 < args.size()) {
+      char* end = nullptr;
+      every = std::strtol(args[++i].c_str(), &end, 10);
+      if (args[i].empty() || *end != '\0' || every < 1 || every > 10'000'000) {
+        std::fprintf(stderr, "zuv demo: --every needs a whole number from 1 to 10000000, got '%s'\n", args[i].c_str());
+        return 2;
+      }
+      continue;
+    }
     if (args[i] == "--frames" && i + 1 < args.size()) {
       const std::string& text = args[++i];
       char* end = nullptr;
@@ -42,8 +64,31 @@ int RunDemo(const zuv_tool::Args& args) {
     }
   }
 
-  const ZuvSamples::DemoSummary s = ZuvSamples::RunDemoScene(
-      ZuvSamples::DemoOptions{.frames = frames, .keepFrames = !tracePath.empty() || !plotPath.empty()});
+  // Frame capture: a hidden window renders each chosen frame off-screen into a PNG.
+  std::unique_ptr<engine::GameView> view;
+  long captured = 0;
+  ZuvSamples::DemoFrameHook hook;
+  if (!captureDir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(captureDir, error);
+    view = engine::GameView::Create({.title = "zuv demo", .width = 960, .height = 540, .hidden = true});
+    if (!view) {
+      std::fprintf(stderr, "zuv demo: --capture needs a display (run it under xvfb-run when there is none)\n");
+      return 1;
+    }
+    hook = [&, dressed = false](long frame, engine::World& world, const Zuv::ZuvAnimator& hero) mutable {
+      if (!dressed) zuv_tool::DressForRendering(world, hero.GetTransform());
+      dressed = true;
+      if (frame % every != 0) return;
+      zuv_tool::DrawAnimatorTrajectories(view->GetRenderer().Debug(), hero);
+      view->Render(world, 1.0f / 60.0f);
+      char name[32];
+      std::snprintf(name, sizeof name, "frame_%06ld.png", frame);
+      if (view->SaveFrame(std::filesystem::path(captureDir) / name)) ++captured;
+    };
+  }
+  const ZuvSamples::DemoSummary s = ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{
+      .frames = frames, .keepFrames = !tracePath.empty() || !plotPath.empty(), .afterFrame = hook});
   std::printf("zuv demo: %ld frames at 1/60 s\n", s.frames);
   std::printf("frames: %lld\n", s.frameCount);
   std::printf("simulated time: %.3f s (fixed steps: %.3f s)\n", s.time, s.fixedTime);
@@ -60,6 +105,7 @@ int RunDemo(const zuv_tool::Args& args) {
   std::printf("hero trajectory following (%.1f s ahead, %ld frames): mean %.3f m, maximum %.3f m; facing error "
               "mean %.1f deg\n",
               s.lookAhead, s.followSamples, s.followErrorMean, s.followErrorMax, s.facingErrorMean);
+  if (!captureDir.empty()) std::printf("captured %ld frames to %s\n", captured, captureDir.c_str());
   std::string error;
   if (!tracePath.empty()) {
     if (!ZuvSamples::WriteDemoTrace(tracePath, s, error)) {
@@ -80,8 +126,11 @@ int RunDemo(const zuv_tool::Args& args) {
 
 }  // namespace
 
-ZUV_COMMAND("demo", "demo [--frames N] [--trace F] [--plot F]", "run the demo scene headless and summarise it", RunDemo);
+ZUV_COMMAND("demo", "demo [--frames N] [--trace F] [--plot F] [--capture DIR [--every N]]",
+            "run the demo scene headless and summarise it", RunDemo);
 ZUV_COMMAND_OPTIONS("demo",
                     "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 600)\n"
                     "  --trace F.csv  one row per frame: time, position, facing, goal points, chosen pose, costs\n"
-                    "  --plot F.svg   top view: the path walked, goal trajectories at searches, transitions");
+                    "  --plot F.svg   top view: the path walked, goal trajectories at searches, transitions\n"
+                    "  --capture DIR  render frames off-screen to DIR/frame_NNNNNN.png (needs a display or Xvfb)\n"
+                    "  --every N      with --capture, every Nth frame (default 10)");
