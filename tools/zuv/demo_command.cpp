@@ -80,6 +80,7 @@ int RunDemo(const zuv_tool::Args& args) {
       if (!dressed) zuv_tool::DressForRendering(world, hero.GetTransform());
       dressed = true;
       if (frame % every != 0) return;
+      zuv_tool::DrawMeshColliders(view->GetRenderer().Debug(), world);
       zuv_tool::DrawAnimatorTrajectories(view->GetRenderer().Debug(), hero);
       view->Render(world, 1.0f / 60.0f);
       char name[32];

@@ -210,6 +210,7 @@ int RunPlay(const zuv_tool::Args& args) {
                             : std::clamp(std::chrono::duration<float>(start - last).count(), 1e-4f, 0.1f);
     last = start;
     scenes.Tick(dt);
+    zuv_tool::DrawMeshColliders(view->GetRenderer().Debug(), world);
     for (const Zuv::ZuvAnimator* animator : animators) zuv_tool::DrawAnimatorTrajectories(view->GetRenderer().Debug(), *animator);
     const Clock::time_point renderStart = Clock::now();
     view->Render(*scenes.ActiveWorld(), dt);

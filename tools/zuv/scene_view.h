@@ -13,9 +13,13 @@ class ZuvAnimator;
 namespace zuv_tool {
 
 // Adds a camera ("Main Camera") with a CameraRig following `hero` (null: looks at the origin),
-// a SkeletonRenderer on every object with a ZuvAnimator, and a ShapeRenderer on the demo scene's
-// "Walker" and "Turntable/Prop" when present. Returns the camera object.
+// a SkeletonRenderer on every object with a ZuvAnimator, a ShapeRenderer on the demo scene's
+// "Walker" and "Turntable/Prop" when present, and a shaded shape on every box, sphere and upright
+// capsule collider that no character owns. Returns the camera object.
 engine::GameObject& DressForRendering(engine::World& world, engine::Transform* hero);
+
+// The edges of every enabled mesh collider, as debug lines for this frame.
+void DrawMeshColliders(engine::DebugDraw& debug, const engine::World& world);
 
 // The animator's trajectories in world space: the goal (green), the current pose's trajectory
 // (blue) and the chosen pose's trajectory (orange), each point with a short facing tick; the
