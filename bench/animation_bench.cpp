@@ -17,22 +17,7 @@
 #include "samples/synthetic/synthetic_humanoid.h"
 #include "engine/core/world.h"
 
-// The counting operator new below pairs malloc with free on purpose.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/counting_allocator.h"
 
 namespace {
 
@@ -66,13 +51,13 @@ void BM_GraphEvaluate_OneCharacter(benchmark::State& state) {
   engine::PlayableOutput output = graph.CreateAnimationOutput("Animation", &rig.avatar);
   output.SetSourcePlayable(BuildMixer(graph, clipCount));
   graph.Evaluate(1.0f / 60.0f);  // warm-up: buffers sized
-  const long before = g_allocations.load();
+  const long long before = zuv_alloc::Count();
   for (auto _ : state) {
     graph.Evaluate(1.0f / 60.0f);
     benchmark::DoNotOptimize(output.GetPose());
   }
   state.counters["allocs_per_eval"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(zuv_alloc::Count() - before) / static_cast<double>(state.iterations());
   state.counters["bones"] = rig.avatar.GetSkeleton().BoneCount();
   graph.Destroy();
 }
@@ -90,11 +75,11 @@ void BM_GraphEvaluate_100Characters(benchmark::State& state) {
     graph.Evaluate(0.0f);
     graphs.push_back(graph);
   }
-  const long before = g_allocations.load();
+  const long long before = zuv_alloc::Count();
   for (auto _ : state)
     for (const auto& graph : graphs) graph.Evaluate(1.0f / 60.0f);
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(zuv_alloc::Count() - before) / static_cast<double>(state.iterations());
   for (auto& graph : graphs) graph.Destroy();
 }
 BENCHMARK(BM_GraphEvaluate_100Characters)->Unit(benchmark::kMicrosecond);
@@ -118,10 +103,10 @@ void BM_WorldTick_100Animators(benchmark::State& state) {
   }
   world.Tick(1.0f / 60.0f);
   world.Tick(1.0f / 60.0f);
-  const long before = g_allocations.load();
+  const long long before = zuv_alloc::Count();
   for (auto _ : state) world.Tick(1.0f / 60.0f);
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(zuv_alloc::Count() - before) / static_cast<double>(state.iterations());
   for (auto& graph : graphs) graph.Destroy();
 }
 BENCHMARK(BM_WorldTick_100Animators)->Unit(benchmark::kMicrosecond);

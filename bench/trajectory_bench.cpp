@@ -21,34 +21,7 @@
 #include "locomotion/trajectory/trajectory_generator_job.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
 
-// Counting replacements of the global allocation functions. GCC cannot see that the replaced
-// operator new is malloc-based and warns about free() on its result.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, std::align_val_t alignment) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  const std::size_t a = static_cast<std::size_t>(alignment);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "tests/support/counting_allocator.h"
 
 namespace {
 
@@ -137,11 +110,11 @@ void BM_GeneratorsFrame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     crowd.world.Tick(1.0f / 60.0f);  // game time moves on (the generators' own update runs in it too)
-    const long long before = g_allocations.load(std::memory_order_relaxed);
+    const long long before = zuv_alloc::Count();
     state.ResumeTiming();
     crowd.Frame();
     state.PauseTiming();
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += zuv_alloc::Count() - before;
     ++frames;
     state.ResumeTiming();
   }

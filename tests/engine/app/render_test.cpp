@@ -16,21 +16,7 @@
 #include "engine/core/world.h"
 #include "tests/engine/app/display.h"
 
-// Counts heap allocations of this program (the steady-state test reads it). Sanitizer builds keep
-// their own allocator.
-#if !defined(__SANITIZE_ADDRESS__)
-namespace {
-std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#define ZUV_COUNTS_ALLOCATIONS 1
-#endif
+#include "tests/support/counting_allocator.h"
 
 namespace {
 
@@ -190,9 +176,9 @@ TEST_F(RenderTest, SteadyStateFramesDoNotAllocate) {
     view.RenderScene(scene.world);
   };
   for (int i = 0; i < 5; ++i) frame();  // warm-up: storage reaches its size
-  const long before = g_allocations.load();
+  const long long before = zuv_alloc::Count();
   for (int i = 0; i < 30; ++i) frame();
-  EXPECT_EQ(g_allocations.load() - before, 0);
+  EXPECT_EQ(zuv_alloc::Count() - before, 0);
   EXPECT_GT(renderer.Stats().instances, 10 * 6 * 3);
 #endif
 }
