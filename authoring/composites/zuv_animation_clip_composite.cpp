@@ -137,8 +137,6 @@ void ZuvAnimationClipComposite::ValidateBaseData() {
         if (EnableRootMotionTrack->Name() != names[kEnableRootMotionTrack]) EnableRootMotionTrack->SetName(names[4]);
     }
     if (PoseFavourTrack) PoseFavourTrack->SetDefaultTagValue(kPoseFavourDefault);
-    for (EventMarkerList* markers : {&Events, &GeneratedEvents})
-        for (EventMarker& marker : *markers) marker.EnsurePhases();
     MotionModifier.Setup(this);
 }
 
@@ -151,6 +149,9 @@ void ZuvAnimationClipComposite::VerifyData() {
     if (!clip) return;
     ValidateBaseData();
     const float length = clip->GetLength();
+    // A hand-edited marker may have lost its last action or contact; readers need at least one.
+    for (EventMarkerList* markers : {&Events, &GeneratedEvents})
+        for (EventMarker& marker : *markers) marker.EnsurePhases();
     for (EventMarker& marker : Events)
         if (marker.EventTime > length) marker.EventTime = length;
     for (TagTrack& track : TagTracks) track.VerifyData(clip);

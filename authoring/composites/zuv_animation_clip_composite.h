@@ -111,8 +111,8 @@ class ZuvAnimationClipComposite : public engine::Asset, public IZuvAnim {
     void SetTargetPrefab(engine::AvatarAsset* a_model) { m_targetPrefab = a_model; }
     bool UsesGeneratedData() const { return GeneratedClip.Get() != nullptr && UseSpeedMods; }
 
-    // Creates the missing parts: the eight generic tracks (when a primary clip is set), the
-    // motion modifier's default section, and at least one action and contact on every marker.
+    // Creates the missing parts: the eight generic tracks (when a primary clip is set) and the
+    // motion modifier's default section.
     void ValidateBaseData();
     // Validates every marker against the event-name list (EventMarker::Validate).
     void VerifyEventMarkers(const std::vector<std::string>& a_eventNames);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "authoring/composites/zuv_animation_clip_composite.h"
 #include "database/zuv_anim_data.h"
 #include "engine/animation/avatar_asset.h"
 #include "tools/zuv/command.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   // Files name their type; every type the tool can meet must be registered before any is read.
   engine::RegisterAnimationAssetTypes();
   Zuv::RegisterDatabaseAssetTypes();
+  ZuvEditor::RegisterAuthoringAssetTypes();
   if (argc < 2) {
     PrintHelp();
     return 2;
