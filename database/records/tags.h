@@ -64,6 +64,12 @@ struct Tags {
     template <class E> static constexpr E Unset(E word, E bits) { return word & ~bits; }
     template <class E> static constexpr bool ContainsAll(E word, E bits) { return (word & bits) == bits; }
     template <class E> static constexpr E Toggle(E word, E bits) { return word ^ bits; }
+
+    // The same on ETags words under the authoring names. HasTags(x, None) is true for every x.
+    static constexpr ETags SetTag(ETags _source, ETags _tag) { return _source | _tag; }
+    static constexpr ETags UnsetTag(ETags _source, ETags _tag) { return _source & ~_tag; }
+    static constexpr bool HasTags(ETags _source, ETags _tag) { return (_source & _tag) == _tag; }
+    static constexpr ETags ToggleTag(ETags _source, ETags _tag) { return _source ^ _tag; }
 };
 
 }  // namespace Zuv

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "authoring/composites/zuv_animation_clip_composite.h"
 #include "database/zuv_anim_data.h"
 #include "engine/animation/avatar_asset.h"
 #include "locomotion/locomotion_registration.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   engine::RegisterAnimationAssetTypes();
   Zuv::RegisterDatabaseAssetTypes();
   Zuv::RegisterLocomotionAssetTypes();
+  ZuvEditor::RegisterAuthoringAssetTypes();
   if (argc < 2) {
     PrintHelp();
     return 2;
