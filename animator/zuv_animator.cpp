@@ -293,16 +293,21 @@ void ZuvAnimator::SetupExtensions() {
   }
 }
 
-void ZuvAnimator::FetchNativeAnimData() {
+bool ZuvAnimator::FetchNativeAnimData() {
   ZuvAnimData* data = CurrentAnimData();
-  std::shared_ptr<const ZuvNativeAnimData> found = data ? data->GetNativeAnimData(RequiredTags) : nullptr;
+  std::shared_ptr<const ZuvNativeAnimData> found = data ? data->GetNativeAnimData(m_requiredTags) : nullptr;
   if (found) {
     m_currentNative = std::move(found);
+    m_reportedParkedWithoutIdle = false;
     // A copy may hold more poses than the buffers were sized for (data changed since start-up).
     if (!m_search.Fits(m_currentNative->PoseCount())) AllocateCostBuffers(m_currentNative->PoseCount());
-    return;
+    return false;
   }
-  BeginIdle();
+  // No search data for these tags: the previous copy stays, and the animator idles until they have
+  // data. An event decides at its own exit (it goes to idle while the tags lack data).
+  if (m_fsm.CurrentStateId() == static_cast<unsigned>(EZuvStates::Event)) return false;
+  if (!BeginIdle()) ParkInIdle();
+  return true;
 }
 
 // The chain below the output, in m_graph: the motion-matching script node, the layer mixer under it
@@ -433,9 +438,10 @@ void ZuvAnimator::ZuvUpdate_Phase2() {
 }
 
 void ZuvAnimator::UpdateRequireTags() {
-  if (m_desireRequiredTags == RequiredTags) return;
-  RequiredTags = m_desireRequiredTags;
-  FetchNativeAnimData();
+  if (m_desireRequiredTags == m_requiredTags) return;
+  m_requiredTags = m_desireRequiredTags;
+  // An idle begun for missing search data has just chosen for the new tags: no second start.
+  if (!FetchNativeAnimData()) CheckIdleSuitability();
 }
 
 void ZuvAnimator::UpdatePlaybackSpeed() {
