@@ -459,11 +459,26 @@ void ZuvAnimator::ApplyPlaybackSpeedToSlots(float previous) {
   // drifts from what is shown). Scaling keeps each node's own factors (speed mod, record speed, time
   // normalisation); from a speed of 0 they are rebuilt from the slot's playback rate.
   if (m_playbackSpeed == previous) return;
-  for (const ZuvPlayableState& slot : m_animationStates) {
+  for (size_t i = 0; i < m_animationStates.size(); ++i) {
+    const ZuvPlayableState& slot = m_animationStates[i];
     if (slot.BlendStatus == EBlendStatus::None) continue;
-    if (previous > 0.0f) ScaleClipSpeeds(slot.TargetPlayable, static_cast<double>(m_playbackSpeed) / previous);
-    else SetClipSpeeds(slot.TargetPlayable, static_cast<double>(m_playbackSpeed) * slot.PlaybackRate);
+    if (previous > 0.0f) {
+      ScaleClipSpeeds(slot.TargetPlayable, static_cast<double>(m_playbackSpeed) / previous);
+      continue;
+    }
+    // From 0 nothing is left to scale: each clip's own factor is rebuilt from the slot's record.
+    const ZuvAnimData* data = SlotData(slot);
+    if (!data || !ComplexAnimPlayback::SetSlotClipSpeeds(slot, *data, m_playbackSpeed))
+      SetClipSpeeds(slot.TargetPlayable, static_cast<double>(m_playbackSpeed) * slot.PlaybackRate);
+    if (m_loopBlendSpaceId >= 0 && data && m_loopBlendSpaceId < static_cast<int>(data->BlendSpaces.size()))
+      ApplyLoopBlendClipSpeeds(data->BlendSpaces[static_cast<size_t>(m_loopBlendSpaceId)], static_cast<int>(i));
   }
+}
+
+const ZuvAnimData* ZuvAnimator::SlotData(const ZuvPlayableState& slot) const {
+  if (slot.AnimDataId >= 0 && slot.AnimDataId < static_cast<int>(m_animData.size()))
+    if (const ZuvAnimData* data = m_animData[static_cast<size_t>(slot.AnimDataId)].Get()) return data;
+  return CurrentAnimData();
 }
 
 void ZuvAnimator::SetClipSpeeds(engine::PlayableHandle node, double speed) {

@@ -255,7 +255,36 @@ class ZuvAnimator : public engine::Component {
   // by frame time x playback speed x 60) and re-weights the primary slot when it moved. Matching
   // phase 1 runs it while the dominant pose is a blend-space pose.
   void UpdateBlendSpaces();
+  // As SetBlendSpacePosition for one axis. When instant or without smoothing the position takes the
+  // desired one on both axes whatever the chosen pose; the slot is re-weighted only for a blend-space
+  // pose.
+  void SetBlendSpacePositionX(float x, bool instant);
+  void SetBlendSpacePositionY(float y, bool instant);
+  // For a blend-space chosen pose the desired position becomes (0, 0); applied as above, re-weighting
+  // the primary slot.
+  void ResetBlendSpacePositions(bool instant);
+  // Plays blend space `blendSpaceId` as a steerable loop in the LoopBlend state, from its pose of
+  // least pose cost, at position (x, y) (not clamped). False, nothing changed, for an id outside the
+  // data or a blend space without poses in range.
+  bool BeginLoopBlend(int blendSpaceId, float x, float y);
+  bool BeginLoopBlend(const std::string& blendSpaceName, float x, float y);
+  // Back to Matching (a search at the next phase 1); only in the LoopBlend state.
+  void EndLoopBlend();
+  // A normalising mixer of the blend space's clips in the animator's graph (input 0 weight 1, the
+  // others 0) for a caller to play; null for an id outside the data or without a graph.
+  engine::PlayableHandle CreateBlendSpacePlayable(int blendSpaceId);
   glm::vec2 BlendSpacePosition() const { return m_blendSpacePosition; }
+  float BlendSpacePositionX() const { return m_blendSpacePosition.x; }
+  float BlendSpacePositionY() const { return m_blendSpacePosition.y; }
+  float DesiredBlendSpacePositionX() const { return m_desiredBlendSpacePosition.x; }
+  float DesiredBlendSpacePositionY() const { return m_desiredBlendSpacePosition.y; }
+  EBlendSpaceSmoothing DefaultBlendSpaceSmoothType() const { return m_blendSpaceSmoothing; }
+  void SetDefaultBlendSpaceSmoothType(EBlendSpaceSmoothing type) { m_blendSpaceSmoothing = type; }
+  glm::vec2 DefaultBlendSpaceSmoothRate() const { return m_blendSpaceSmoothRate; }
+  void SetDefaultBlendSpaceSmoothRate(glm::vec2 rate) { m_blendSpaceSmoothRate = rate; }
+  // The loop blend's time normalisation: on while a normalising blend space plays as a loop blend.
+  bool NormalizeBlendSpaceTime() const { return m_normalizeBlendSpaceTime; }
+  float NormalizedBlendSpaceLength() const { return m_normalizedBlendSpaceLength; }
   // The current position without any slot update (weight tables, tests).
   void SetBlendSpacePositionForTest(glm::vec2 position) { m_blendSpacePosition = position; }
   glm::vec2 DesiredBlendSpacePosition() const { return m_desiredBlendSpacePosition; }
@@ -551,6 +580,7 @@ class ZuvAnimator : public engine::Component {
 
   // Idle steps (animator/idle/).
   void UpdateIdle();
+  void UpdateLoopBlend();
   void CheckIdleSuitability();
   // BeginIdle; the exit of an event passes true (it may start idle while Event is still current).
   bool BeginIdle(bool a_fromEventExit);
@@ -581,6 +611,10 @@ class ZuvAnimator : public engine::Component {
   void ApplyPlaybackSpeedToSlots(float previous);
   static void ScaleClipSpeeds(engine::PlayableHandle node, double ratio);
   static void SetClipSpeeds(engine::PlayableHandle node, double speed);
+  // The data a slot was set up from (the current data when its entry is gone).
+  const ZuvAnimData* SlotData(const ZuvPlayableState& slot) const;
+  // The loop blend's time normalisation on the slot's clip speeds, when it applies to `blendSpace`.
+  void ApplyLoopBlendClipSpeeds(const BlendSpaceData& blendSpace, int slot);
   CalibrationModule* CompatibleOverride() const;
   void ReleaseData();
 
@@ -659,6 +693,10 @@ class ZuvAnimator : public engine::Component {
   glm::vec2 m_blendSpacePosition{0.0f};
   glm::vec2 m_desiredBlendSpacePosition{0.0f};
   std::vector<float> m_blendSpaceWeightings;
+  std::vector<float> m_blendSpaceClipLengths;  // clip lengths of the loop blend's space
+  bool m_normalizeBlendSpaceTime = false;
+  float m_normalizedBlendSpaceLength = 0.0f;
+  int m_loopBlendSpaceId = -1;  // the blend space played as a loop blend, -1 outside one
   std::vector<const ZuvAnimData*> m_slotData;
   std::unordered_map<int, float> m_cachedCurveValues;  // data by id for the composite update (reused)
 };
