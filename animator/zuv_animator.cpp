@@ -293,16 +293,21 @@ void ZuvAnimator::SetupExtensions() {
   }
 }
 
-void ZuvAnimator::FetchNativeAnimData() {
+bool ZuvAnimator::FetchNativeAnimData() {
   ZuvAnimData* data = CurrentAnimData();
-  std::shared_ptr<const ZuvNativeAnimData> found = data ? data->GetNativeAnimData(RequiredTags) : nullptr;
+  std::shared_ptr<const ZuvNativeAnimData> found = data ? data->GetNativeAnimData(m_requiredTags) : nullptr;
   if (found) {
     m_currentNative = std::move(found);
+    m_reportedParkedWithoutIdle = false;
     // A copy may hold more poses than the buffers were sized for (data changed since start-up).
     if (!m_search.Fits(m_currentNative->PoseCount())) AllocateCostBuffers(m_currentNative->PoseCount());
-    return;
+    return false;
   }
-  BeginIdle();
+  // No search data for these tags: the previous copy stays, and the animator idles until they have
+  // data. An event decides at its own exit (it goes to idle while the tags lack data).
+  if (m_fsm.CurrentStateId() == static_cast<unsigned>(EZuvStates::Event)) return false;
+  if (!BeginIdle()) ParkInIdle();
+  return true;
 }
 
 // The chain below the output, in m_graph: the motion-matching script node, the layer mixer under it
@@ -433,9 +438,10 @@ void ZuvAnimator::ZuvUpdate_Phase2() {
 }
 
 void ZuvAnimator::UpdateRequireTags() {
-  if (m_desireRequiredTags == RequiredTags) return;
-  RequiredTags = m_desireRequiredTags;
-  FetchNativeAnimData();
+  if (m_desireRequiredTags == m_requiredTags) return;
+  m_requiredTags = m_desireRequiredTags;
+  // An idle begun for missing search data has just chosen for the new tags: no second start.
+  if (!FetchNativeAnimData()) CheckIdleSuitability();
 }
 
 void ZuvAnimator::UpdatePlaybackSpeed() {
@@ -453,11 +459,26 @@ void ZuvAnimator::ApplyPlaybackSpeedToSlots(float previous) {
   // drifts from what is shown). Scaling keeps each node's own factors (speed mod, record speed, time
   // normalisation); from a speed of 0 they are rebuilt from the slot's playback rate.
   if (m_playbackSpeed == previous) return;
-  for (const ZuvPlayableState& slot : m_animationStates) {
+  for (size_t i = 0; i < m_animationStates.size(); ++i) {
+    const ZuvPlayableState& slot = m_animationStates[i];
     if (slot.BlendStatus == EBlendStatus::None) continue;
-    if (previous > 0.0f) ScaleClipSpeeds(slot.TargetPlayable, static_cast<double>(m_playbackSpeed) / previous);
-    else SetClipSpeeds(slot.TargetPlayable, static_cast<double>(m_playbackSpeed) * slot.PlaybackRate);
+    if (previous > 0.0f) {
+      ScaleClipSpeeds(slot.TargetPlayable, static_cast<double>(m_playbackSpeed) / previous);
+      continue;
+    }
+    // From 0 nothing is left to scale: each clip's own factor is rebuilt from the slot's record.
+    const ZuvAnimData* data = SlotData(slot);
+    if (!data || !ComplexAnimPlayback::SetSlotClipSpeeds(slot, *data, m_playbackSpeed))
+      SetClipSpeeds(slot.TargetPlayable, static_cast<double>(m_playbackSpeed) * slot.PlaybackRate);
+    if (m_loopBlendSpaceId >= 0 && data && m_loopBlendSpaceId < static_cast<int>(data->BlendSpaces.size()))
+      ApplyLoopBlendClipSpeeds(data->BlendSpaces[static_cast<size_t>(m_loopBlendSpaceId)], static_cast<int>(i));
   }
+}
+
+const ZuvAnimData* ZuvAnimator::SlotData(const ZuvPlayableState& slot) const {
+  if (slot.AnimDataId >= 0 && slot.AnimDataId < static_cast<int>(m_animData.size()))
+    if (const ZuvAnimData* data = m_animData[static_cast<size_t>(slot.AnimDataId)].Get()) return data;
+  return CurrentAnimData();
 }
 
 void ZuvAnimator::SetClipSpeeds(engine::PlayableHandle node, double speed) {

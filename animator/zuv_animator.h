@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -51,6 +52,7 @@
 #include "animator/playback/zuv_playable_state.h"
 #include "database/records/calibration_data.h"
 #include "database/records/foot_step_data.h"
+#include "database/records/idle_set_data.h"
 #include "database/records/pose_data.h"
 #include "database/search/search_enums.h"
 #include "database/search/search_setups.h"
@@ -161,12 +163,12 @@ class ZuvAnimator : public engine::Component {
   int m_queueAnimDataStartPoseId = -1;
   int m_contactCountToWarp = 1;
   float m_eventSpeedMod = 1.0f;
-  bool m_enableIdle = true;
-  float m_favourMultiplier = 1.0f;  // factor of the favour-tag minima jobs
+  bool m_enableIdle = true;         // idle detection on or off (EnableIdle)
+  // Cost factor of favoured poses, used as given (below 1 favours, above 1 penalises); the search
+  // reads it through SearchFavourMultiplier(). SetFavourMultiplier clamps, this field does not.
+  float m_favourMultiplier = 1.0f;
+  // The required tags asked for; they take effect at the next phase 1 (RequiredTags()).
   ETags m_desireRequiredTags = ETags::None;
-  ETags RequiredTags = ETags::None;
-  ETags FavourTags = ETags::None;
-  ETags IdleTraits = ETags::None;
   float LongErrorWarpScale = 1.0f;  // written by the trajectory generator
   float LatErrorWarpAngle = 0.0f;   // degrees
   float DesiredPlaybackSpeed = 1.0f;
@@ -208,11 +210,6 @@ class ZuvAnimator : public engine::Component {
   // Main-thread costs used by idle, loop blends and events.
   float ComputePoseCost(const PoseData& candidate) const;
   float ComputeTrajectoryCost(const PoseData& candidate) const;
-  // Idle hooks of the state machine. Idle detection and idle sets come with the idle feature: until
-  // then DetectIdle is false and BeginIdle only parks the animator in the Idle state (used when the
-  // required tags have no search data), from which it returns when they have data again.
-  bool DetectIdle();
-  bool BeginIdle();
 
   // ---- Root motion and warping ------------------------------------------------------------------
   // Matching, the current pose allows lateral warping, and the engine animator moves at least
@@ -258,7 +255,36 @@ class ZuvAnimator : public engine::Component {
   // by frame time x playback speed x 60) and re-weights the primary slot when it moved. Matching
   // phase 1 runs it while the dominant pose is a blend-space pose.
   void UpdateBlendSpaces();
+  // As SetBlendSpacePosition for one axis. When instant or without smoothing the position takes the
+  // desired one on both axes whatever the chosen pose; the slot is re-weighted only for a blend-space
+  // pose.
+  void SetBlendSpacePositionX(float x, bool instant);
+  void SetBlendSpacePositionY(float y, bool instant);
+  // For a blend-space chosen pose the desired position becomes (0, 0); applied as above, re-weighting
+  // the primary slot.
+  void ResetBlendSpacePositions(bool instant);
+  // Plays blend space `blendSpaceId` as a steerable loop in the LoopBlend state, from its pose of
+  // least pose cost, at position (x, y) (not clamped). False, nothing changed, for an id outside the
+  // data or a blend space without poses in range.
+  bool BeginLoopBlend(int blendSpaceId, float x, float y);
+  bool BeginLoopBlend(const std::string& blendSpaceName, float x, float y);
+  // Back to Matching (a search at the next phase 1); only in the LoopBlend state.
+  void EndLoopBlend();
+  // A normalising mixer of the blend space's clips in the animator's graph (input 0 weight 1, the
+  // others 0) for a caller to play; null for an id outside the data or without a graph.
+  engine::PlayableHandle CreateBlendSpacePlayable(int blendSpaceId);
   glm::vec2 BlendSpacePosition() const { return m_blendSpacePosition; }
+  float BlendSpacePositionX() const { return m_blendSpacePosition.x; }
+  float BlendSpacePositionY() const { return m_blendSpacePosition.y; }
+  float DesiredBlendSpacePositionX() const { return m_desiredBlendSpacePosition.x; }
+  float DesiredBlendSpacePositionY() const { return m_desiredBlendSpacePosition.y; }
+  EBlendSpaceSmoothing DefaultBlendSpaceSmoothType() const { return m_blendSpaceSmoothing; }
+  void SetDefaultBlendSpaceSmoothType(EBlendSpaceSmoothing type) { m_blendSpaceSmoothing = type; }
+  glm::vec2 DefaultBlendSpaceSmoothRate() const { return m_blendSpaceSmoothRate; }
+  void SetDefaultBlendSpaceSmoothRate(glm::vec2 rate) { m_blendSpaceSmoothRate = rate; }
+  // The loop blend's time normalisation: on while a normalising blend space plays as a loop blend.
+  bool NormalizeBlendSpaceTime() const { return m_normalizeBlendSpaceTime; }
+  float NormalizedBlendSpaceLength() const { return m_normalizedBlendSpaceLength; }
   // The current position without any slot update (weight tables, tests).
   void SetBlendSpacePositionForTest(glm::vec2 position) { m_blendSpacePosition = position; }
   glm::vec2 DesiredBlendSpacePosition() const { return m_desiredBlendSpacePosition; }
@@ -337,6 +363,105 @@ class ZuvAnimator : public engine::Component {
   // The value at the slot's playback position, from the record of the data the slot plays.
   float GetCurveValueFromChannel(const ZuvPlayableState& slot, int handle) const;
   ECurveBlendType TrackedCurveBlendType = ECurveBlendType::Dominant;
+
+  // ---- Tags (animator/tags/) ---------------------------------------------------------------------
+  // Required tags choose the native copy searched (at the next phase 1); favour tags scale the costs
+  // of matching poses by the favour multiplier at the next search; idle traits choose the idle sets
+  // (at the next idle start); user tags are the current pose's, read back. Number forms take tag
+  // number n for bit n - 1; name forms take the first exact match in the current data's name table
+  // and change nothing for an unknown name (except SetFavourTag, below).
+  ETags RequiredTags() const { return m_requiredTags; }
+  ETags FavourTags() const { return m_favourTags; }
+  ETags IdleTraits() const { return m_idleTraits; }
+  float FavourMultiplier() const { return m_favourMultiplier; }
+  // The multiplier the minima jobs get: m_favourMultiplier, kept at or above k_minFavourMultiplier
+  // (a factor of 0 or less would make every favoured pose cost 0 or less, so the first favoured
+  // pose in database order would win whatever it looks like), 1 when it is not a number.
+  float SearchFavourMultiplier() const;
+  static constexpr float k_minFavourMultiplier = 1e-4f;
+
+  void SetRequiredTags(ETags a_tags);
+  // Clamped to 0 ... 32: 0 empties the word, n sets bit n - 1 alone.
+  void SetRequiredTag(int a_tagId);
+  void SetRequiredTag(const std::string& a_tagName);
+  void AddRequiredTags(ETags a_tags);
+  void AddRequiredTag(int a_tagId);  // 1 ... 32 only
+  void AddRequiredTag(const std::string& a_tagName);
+  void RemoveRequiredTags(ETags a_tags);
+  void RemoveRequiredTag(int a_tagId);  // 1 ... 32 only
+  void RemoveRequiredTag(const std::string& a_tagName);
+  // Clears the bits to remove, then sets the bits to add.
+  void AddAndRemoveRequiredTags(ETags a_tagsToAdd, ETags a_tagsToRemove);
+  void AddAndRemoveRequiredTag(int a_tagIdToAdd, int a_tagIdToRemove);
+  // One walk over the tag names: at each position the bit is set when the name is the one to add,
+  // then cleared when it is the one to remove; the walk ends after the second match.
+  void AddAndRemoveRequiredTags(const std::string& a_tagNameToAdd, const std::string& a_tagNameToRemove);
+  void ClearRequiredTags();
+
+  // The favour tags and the multiplier (as SetFavourMultiplier).
+  void SetFavourTags(ETags a_tag, float a_favour);
+  // Bit (n - 1) modulo 32, no range check (0 gives bit 31).
+  void SetFavourTag(int a_tagId, float a_favour);
+  // An unknown name clears the favour tags and resets the multiplier to 1.
+  void SetFavourTag(const std::string& a_tagName, float a_favour);
+  // Clamped to 0 ... the largest float.
+  void SetFavourMultiplier(float a_favour);
+  void AddFavourTags(ETags a_tags);
+  void AddFavourTag(int a_tagId);  // 1 ... 32 only
+  void AddFavourTag(const std::string& a_tagName);
+  void RemoveFavourTags(ETags a_tags);
+  void RemoveFavourTag(int a_tagId);  // 1 ... 32 only
+  void RemoveFavourTag(const std::string& a_tagName);
+  // No favour tags, multiplier 1.
+  void ClearFavourTags();
+
+  EUserTags UserTags() const { return m_curInterpolatedPose.UserTags; }
+  EUserTags QueryUserTags() const { return UserTags(); }
+  // Every queried bit set (the empty word: always true).
+  bool QueryUserTags(EUserTags a_queryTags) const;
+  // Bit (n - 1) modulo 32.
+  bool QueryUserTag(int a_queryTagId) const;
+  // False for an unknown name.
+  bool QueryUserTag(const std::string& a_queryTagName) const;
+
+  void SetIdleTraits(ETags a_traits);
+  void SetIdleTrait(int a_traitId);  // clamped to 0 ... 32 as SetRequiredTag
+  void SetIdleTrait(const std::string& a_traitName);
+  void AddIdleTraits(ETags a_traits);
+  void AddIdleTrait(int a_traitId);
+  void AddIdleTrait(const std::string& a_traitName);
+  void RemoveIdleTraits(ETags a_traits);
+  void RemoveIdleTrait(int a_traitId);
+  void RemoveIdleTrait(const std::string& a_traitName);
+  void ClearIdleTraits();
+  // Favour tags cleared with the multiplier at 1, the desired required tags emptied, and the idle
+  // traits too when asked.
+  void ClearAllTags(bool a_includingIdleTraits);
+
+  // ---- Idle (animator/idle/) ---------------------------------------------------------------------
+  // With no movement input, a still body (|LocalVelocity|^2 < 0.05) and a goal that does not turn
+  // (final goal facing within m_turnInPlaceThreshold of the character while idle, half of it
+  // otherwise), the animator plays an idle set of its data: the looping primary clip, after
+  // `m_chosenIdleLoopCount` loops a secondary clip (never the same one twice in a row), then the
+  // primary again with a loop count drawn from MinLoops ... MaxLoops.
+  bool EnableIdle() const { return m_enableIdle; }
+  void SetEnableIdle(bool enable) { m_enableIdle = enable; }
+  bool IsIdle() const { return m_fsm.CurrentStateId() == static_cast<unsigned>(EZuvStates::Idle); }
+  bool DetectIdle() const;
+  // Chooses the idle set and start pose of least pose cost among the sets of the required tags and
+  // idle traits (the first usable set when none fits), plays it and goes to Idle now, raising
+  // m_onIdleTriggered. False, with nothing changed, while an event plays or when the data has no
+  // idle set with a playable primary pose.
+  bool BeginIdle();
+  void ForceBeginIdle() { BeginIdle(); }
+  const IdleSetData& CurrentIdleSet() const { return m_curIdleSet; }
+  bool IdleSetPlaying() const { return m_idleSetPlaying; }
+  EIdleState CurrentIdleState() const { return m_idleState; }
+  int LastSecondaryIdleClipId() const { return m_lastSecondaryIdleClipId; }
+  int ChosenIdleLoopCount() const { return m_chosenIdleLoopCount; }
+  float TimeSinceLastIdleStarted() const { return m_timeSinceLastIdleStarted; }
+  // The draws of secondaries and loop counts (tests seed it for a repeatable sequence).
+  void SeedIdleRandom(std::uint32_t seed) { m_idleRandom.seed(seed); }
 
   // ---- Layer fades --------------------------------------------------------------------------------
   // Per-frame routines moving layer-mixer input `layerId` toward `targetWeight` by
@@ -434,7 +559,9 @@ class ZuvAnimator : public engine::Component {
   void BuildSlots();
   void SetupJobDelegates();
   void SetupExtensions();
-  void FetchNativeAnimData();
+  // The native copy of the required tags becomes current; without one idle begins (or the animator
+  // parks in Idle). True when it began idling.
+  bool FetchNativeAnimData();
   void SelectStartCalibration();
   void AllocateCostBuffers(int poseCount);
   bool EngineAnimatorUsesPhysicsStep() const;
@@ -450,7 +577,22 @@ class ZuvAnimator : public engine::Component {
   void BatchJobs();
   void UpdateMatching_Phase1();
   void UpdateMatching_Phase2();
+
+  // Idle steps (animator/idle/).
   void UpdateIdle();
+  void UpdateLoopBlend();
+  void CheckIdleSuitability();
+  // BeginIdle; the exit of an event passes true (it may start idle while Event is still current).
+  bool BeginIdle(bool a_fromEventExit);
+  // Parks the animator in Idle without an idle set (the current animation plays on): the waiting
+  // state while the required tags have no search data and no idle set can play.
+  void ParkInIdle();
+  bool UsableIdleSet(const IdleSetData& set) const;
+  // The pose of least pose cost among `poseIds` (valid ids only), strictly cheaper than `bestCost`;
+  // -1 when none is.
+  int CheapestIdlePose(const std::vector<int>& poseIds, float& bestCost) const;
+  float ClipLengthOf(int clipId) const;
+  void PlayIdlePose(int poseId, int clipId, EIdleState state);
 
   // Helpers.
   const PoseData* PoseAt(int poseId) const;
@@ -469,6 +611,10 @@ class ZuvAnimator : public engine::Component {
   void ApplyPlaybackSpeedToSlots(float previous);
   static void ScaleClipSpeeds(engine::PlayableHandle node, double ratio);
   static void SetClipSpeeds(engine::PlayableHandle node, double speed);
+  // The data a slot was set up from (the current data when its entry is gone).
+  const ZuvAnimData* SlotData(const ZuvPlayableState& slot) const;
+  // The loop blend's time normalisation on the slot's clip speeds, when it applies to `blendSpace`.
+  void ApplyLoopBlendClipSpeeds(const BlendSpaceData& blendSpace, int slot);
   CalibrationModule* CompatibleOverride() const;
   void ReleaseData();
 
@@ -527,10 +673,30 @@ class ZuvAnimator : public engine::Component {
   // Cost buffers, job binding, jobs in flight and search statistics.
   ZuvSearchState m_search;
 
+  // Tags in force.
+  ETags m_requiredTags = ETags::None;
+  ETags m_favourTags = ETags::None;
+  ETags m_idleTraits = ETags::None;
+  bool m_reportedParkedWithoutIdle = false;
+
+  // Idle playback.
+  IdleSetData m_curIdleSet;
+  bool m_idleSetPlaying = false;      // m_curIdleSet is playing (false while parked without a set)
+  EIdleState m_idleState = EIdleState::Primary;
+  int m_lastSecondaryIdleClipId = -1;  // index into SecondaryClipIds; -1 before the first secondary
+  int m_lastIdleGlobalClipId = -1;     // data clip index of the idle clip playing now
+  float m_timeSinceLastIdleStarted = 0.0f;  // seconds x playback speed
+  int m_chosenIdleLoopCount = 0;
+  std::minstd_rand m_idleRandom{0x5eed};
+
   int m_curBlendSpaceChannel = 0;
   glm::vec2 m_blendSpacePosition{0.0f};
   glm::vec2 m_desiredBlendSpacePosition{0.0f};
   std::vector<float> m_blendSpaceWeightings;
+  std::vector<float> m_blendSpaceClipLengths;  // clip lengths of the loop blend's space
+  bool m_normalizeBlendSpaceTime = false;
+  float m_normalizedBlendSpaceLength = 0.0f;
+  int m_loopBlendSpaceId = -1;  // the blend space played as a loop blend, -1 outside one
   std::vector<const ZuvAnimData*> m_slotData;
   std::unordered_map<int, float> m_cachedCurveValues;  // data by id for the composite update (reused)
 };

@@ -40,4 +40,8 @@ enum class ECurveBlendType : int { Dominant = 0, Chosen = 1, DominantAndChosen =
 
 enum class EEventState : int { Windup = 0, Action = 1, FollowThrough = 2, Recovery = 3 };
 
+// What an idle set is playing: its looping primary clip, a secondary (variation) or the transition
+// clip it was entered through.
+enum class EIdleState : int { Primary = 0, Secondary = 1, Transition = 2 };
+
 }  // namespace Zuv

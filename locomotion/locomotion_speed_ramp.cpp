@@ -36,16 +36,16 @@ float LocomotionSpeedRamp::InputStrengthSqr() const {
 
 void LocomotionSpeedRamp::AddFavourTag(int bits) {
   if (Zuv::ZuvAnimator* animator = m_zuvAnimator.Get())
-    animator->FavourTags |= static_cast<Zuv::ETags>(static_cast<std::uint32_t>(bits));
+    animator->AddFavourTags(static_cast<Zuv::ETags>(static_cast<std::uint32_t>(bits)));
 }
 
 void LocomotionSpeedRamp::RemoveFavourTag(int bits) {
   if (Zuv::ZuvAnimator* animator = m_zuvAnimator.Get())
-    animator->FavourTags &= ~static_cast<Zuv::ETags>(static_cast<std::uint32_t>(bits));
+    animator->RemoveFavourTags(static_cast<Zuv::ETags>(static_cast<std::uint32_t>(bits)));
 }
 
 void LocomotionSpeedRamp::SetFavourMultiplier() {
-  if (Zuv::ZuvAnimator* animator = m_zuvAnimator.Get()) animator->m_favourMultiplier = m_favourMultiplier;
+  if (Zuv::ZuvAnimator* animator = m_zuvAnimator.Get()) animator->SetFavourMultiplier(m_favourMultiplier);
 }
 
 void LocomotionSpeedRamp::UpdateSpeedRamp() {

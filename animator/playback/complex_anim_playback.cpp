@@ -246,6 +246,53 @@ void ComplexAnimPlayback::UpdateComplexAnims(std::vector<ZuvPlayableState>& slot
   }
 }
 
+bool ComplexAnimPlayback::SetSlotClipSpeeds(const ZuvPlayableState& slot, const ZuvAnimData& data,
+                                            float playbackSpeed) {
+  engine::PlayableHandle target = slot.TargetPlayable;
+  if (!target.IsValid()) return false;
+  const float speed = playbackSpeed * slot.PlaybackRate;
+  // Input i of a clip mixer at speed x c_i (c_i = length(i) / reference when normalising).
+  auto setMixer = [&](const std::vector<int>& clipIds, bool normalizeTime, float referenceLength) {
+    const int inputs = std::min(target.GetInputCount(), static_cast<int>(clipIds.size()));
+    for (int i = 0; i < inputs; ++i) {
+      engine::PlayableHandle node = target.GetInput(i);
+      if (!node.IsValid()) continue;
+      const float c = normalizeTime && referenceLength > 0.0f
+                          ? ClipLength(data, clipIds[static_cast<size_t>(i)]) / referenceLength
+                          : 1.0f;
+      node.SetSpeed(speed * c);
+    }
+  };
+  switch (slot.AnimType) {
+    case EZuvAnimtype::BlendSpace: {
+      const BlendSpaceData* record = RecordAt(data.BlendSpaces, slot.AnimId);
+      if (!record || record->ClipIds.empty() || target.GetKind() == engine::EPlayableKind::Clip) return false;
+      setMixer(record->ClipIds, record->NormalizeTime, ClipLength(data, record->ClipIds[0]));
+      return true;
+    }
+    case EZuvAnimtype::BlendClip: {
+      const BlendClipData* record = RecordAt(data.BlendClips, slot.AnimId);
+      if (!record) return false;
+      if (target.GetKind() == engine::EPlayableKind::Clip) {
+        target.SetSpeed(speed);
+        return true;
+      }
+      setMixer(record->ClipIds, record->NormalizeTime, record->Length);
+      return true;
+    }
+    default: {
+      // A clip, or a composite's A and B: one speed for every clip node.
+      if (target.GetKind() == engine::EPlayableKind::Clip) {
+        target.SetSpeed(speed);
+        return true;
+      }
+      for (int i = 0; i < target.GetInputCount(); ++i)
+        if (engine::PlayableHandle node = target.GetInput(i); node.IsValid()) node.SetSpeed(speed);
+      return true;
+    }
+  }
+}
+
 void ComplexAnimPlayback::ClearSlot(ZuvPlayableState& slot) {
   if (slot.ParentMixer.IsValid() && slot.InputIndex >= 0 && slot.InputIndex < slot.ParentMixer.GetInputCount()) {
     engine::PlayableHandle node = slot.ParentMixer.GetInput(slot.InputIndex);

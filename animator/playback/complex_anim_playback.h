@@ -97,6 +97,12 @@ class ComplexAnimPlayback {
   static void UpdateComplexAnims(std::vector<ZuvPlayableState>& slots,
                                  std::span<const ZuvAnimData* const> dataById, float deltaTime);
 
+  // Sets every clip node of a used slot to the speed its set-up gave it at `playbackSpeed`:
+  // playbackSpeed x the slot's PlaybackRate, times each clip's length factor c for normalising blend
+  // spaces and blend clips (as in their set-ups). Used when the nodes cannot simply be rescaled (the
+  // playback speed was 0). False when the slot's record is missing.
+  static bool SetSlotClipSpeeds(const ZuvPlayableState& slot, const ZuvAnimData& data, float playbackSpeed);
+
   // Disconnects the slot's mixer input and destroys the node there (and the slot's target, if it
   // was elsewhere) with all its inputs; the target becomes null. The slot's state is kept.
   static void ClearSlot(ZuvPlayableState& slot);

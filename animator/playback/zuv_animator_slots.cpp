@@ -161,6 +161,7 @@ void ZuvAnimator::BlendSpacePositionChanged(const BlendSpaceData& blendSpace, in
   CalculateBlendSpaceWeightings(blendSpace.Positions);
   if (slot < 0 || slot >= static_cast<int>(m_animationStates.size())) return;
   ComplexAnimPlayback::ApplyBlendSpaceWeights(m_animationStates[static_cast<size_t>(slot)], m_blendSpaceWeightings);
+  ApplyLoopBlendClipSpeeds(blendSpace, slot);
 }
 
 void ZuvAnimator::SetBlendSpacePosition(float x, float y, bool instant) {

@@ -254,7 +254,7 @@ void ZuvAnimator::GenerateGoalTrajectory(std::span<const TrajectoryPoint> goal) 
 // ---- Scheduling ---------------------------------------------------------------------------------
 
 bool ZuvAnimator::CloseEnoughTest(const PoseData& n) const {
-  if (n.Tags != RequiredTags) return false;
+  if (n.Tags != m_requiredTags) return false;
   const ZuvAnimData* data = CurrentAnimData();
   if (!data) return false;
   const size_t points = std::min({n.Trajectory.size(), m_desiredGoal.size(), data->PosePredictionTimes.size()});
@@ -327,9 +327,9 @@ engine::JobHandle ZuvAnimator::GenerateMinimaJob(int currentPoseId, bool enforce
   inputs.PoseFavour = native->FavourPacked.AsReadOnly();
   inputs.PoseFavourTags = native->FavourTagsPacked.AsReadOnly();
   inputs.PoseClipIds = native->ClipIdsPacked.AsReadOnly();
-  inputs.FavourTags = FavourTags;
+  inputs.FavourTags = m_favourTags;
   inputs.FavourTagMethod = m_favourTagMethod;
-  inputs.FavourMultiplier = m_favourMultiplier;
+  inputs.FavourMultiplier = SearchFavourMultiplier();
   inputs.CurrentClipId = m_chosenPose.PrimaryClipId;
   inputs.ChosenPoseId = m_search.m_chosenPoseIds.AsSpan();
   inputs.ChosenPoseCost = m_search.m_chosenPoseCosts.AsSpan();
@@ -428,25 +428,6 @@ float ZuvAnimator::ComputeTrajectoryCost(const PoseData& candidate) const {
                c.TrajFAngleMultiplier;
   }
   return (1.0f - c.PoseTrajectoryRatio) * sum;
-}
-
-// ---- Idle hooks ---------------------------------------------------------------------------------
-
-bool ZuvAnimator::DetectIdle() { return false; }
-
-bool ZuvAnimator::BeginIdle() {
-  StopJobs();
-  return m_fsm.GoToState(EZuvStates::Idle, true);
-}
-
-void ZuvAnimator::UpdateIdle() {
-  // Waits for search data for the required tags, then matches again.
-  const ZuvAnimData* data = CurrentAnimData();
-  if (!data) return;
-  if (std::shared_ptr<const ZuvNativeAnimData> found = data->GetNativeAnimData(RequiredTags)) {
-    m_currentNative = std::move(found);
-    m_fsm.GoToState(EZuvStates::Matching, false);
-  }
 }
 
 }  // namespace Zuv

@@ -48,8 +48,6 @@ void ZuvAnimator::StateLoopBlend::DoEnter() {
   m_animator.m_timeSinceMotionUpdate = m_animator.m_updateInterval;
 }
 
-void ZuvAnimator::StateLoopBlend::Update_Phase2() {
-  // Loop-blend playback comes with the blend-space feature; nothing to advance here yet.
-}
+void ZuvAnimator::StateLoopBlend::Update_Phase2() { m_animator.UpdateLoopBlend(); }
 
 }  // namespace Zuv

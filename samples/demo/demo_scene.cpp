@@ -16,6 +16,7 @@
 #include "engine/math/scalar.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/mesh_collider.h"
+#include "locomotion/locomotion_speed_ramp.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
 #include "samples/demo/animator_character.h"
 #include "samples/demo/demo_stick.h"
@@ -70,11 +71,12 @@ struct DemoObjects {
   engine::GameObject* walker = nullptr;
   engine::GameObject* turntable = nullptr;
   AnimatorCharacter hero;
+  LocomotionSpeedRamp* speedRamp = nullptr;
 };
 
 // The character's data and avatar live as long as the world.
 struct HeroAssets {
-  SyntheticClipDatabase database = MakeSyntheticClipDatabase({.clipNames = {}});
+  SyntheticClipDatabase database = MakeSyntheticClipDatabase({.clipNames = {}, .idleSet = true, .runFavourTag = true});
   AnimatorCharacterFactory factory;
 };
 
@@ -117,6 +119,12 @@ DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets&
   scene.hero.generator->m_maxSpeed = kDemoWalkSpeed;
   scene.hero.zuv->m_onPoseChanged.AddListener(
       [&transitions](const Zuv::ZuvAnimator::PoseChangeData&) { ++transitions; });
+  // The speed ramp switches the "Run" favour tag from the stick's strength, as gameplay code would.
+  scene.speedRamp = world.CreateGameObject("SpeedRamp").AddComponent<LocomotionSpeedRamp>();
+  scene.speedRamp->m_playerTransform.Reset(&scene.hero.object->GetTransform());
+  // At the stretch's jog (2.4 m/s) the walk and the run miss the goal alike; the ramp's default 0.6
+  // leaves the walk cheaper, 0.3 lets the favoured run poses win.
+  scene.speedRamp->m_favourMultiplier = 0.3f;
   AddStaticGeometry(world.CreateGameObject("Ground"));
   scene.walker = &world.CreateGameObject("Walker");
   scene.walker->AddComponent<DemoMover>(stats, glm::vec3(0.f, 0.f, 1.5f));
@@ -148,12 +156,16 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
   Zuv::ZuvTrajectoryGenerator& generator = *scene.hero.generator;
   DemoTrajectoryRecorder recorder(frameSeconds, options.keepFrames);
   glm::vec3 last = heroTransform.GetPosition();
+  Zuv::ZuvAnimator& zuv = *scene.hero.zuv;
+  zuv.m_onIdleTriggered.AddListener([&summary] { ++summary.idleStarts; });
+  Zuv::EIdleState idleState = Zuv::EIdleState::Primary;
   for (long frame = 0; frame < frames; ++frame) {
     // The stick for this frame (the world snapshots it at the start of the tick).
     const DemoStickPhase& phase = DemoStickAt(static_cast<float>(frame) * frameSeconds);
     stick.SetAxis("Horizontal", phase.horizontal);
     stick.SetAxis("Vertical", phase.vertical);
     generator.SetStrafing(phase.strafe);
+    generator.m_maxSpeed = phase.maxSpeed;
     if (phase.strafe) generator.SetStrafeDirection(phase.strafeDirection);
     const long transitionsBefore = summary.transitions;
     const int searchesBefore = scene.hero.zuv->SearchCount();
@@ -167,6 +179,33 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
     const glm::vec3 now = heroTransform.GetPosition();
     summary.travelled += glm::length(now - last);
     last = now;
+    if (phase.speedRamp) scene.speedRamp->UpdateSpeedRamp();
+
+    // Time in each state, idle variations, and how the favour tags steered the choice.
+    const double dt = frameSeconds;
+    switch (static_cast<Zuv::EZuvStates>(zuv.CurrentStateId())) {
+      case Zuv::EZuvStates::Matching: summary.matchingSeconds += dt; break;
+      case Zuv::EZuvStates::Idle: summary.idleSeconds += dt; break;
+      case Zuv::EZuvStates::Event: summary.eventSeconds += dt; break;
+      default: break;
+    }
+    if (zuv.IsIdle() && zuv.IdleSetPlaying()) {
+      if (zuv.CurrentIdleState() == Zuv::EIdleState::Secondary && idleState != Zuv::EIdleState::Secondary)
+        ++summary.idleVariations;
+      idleState = zuv.CurrentIdleState();
+    } else {
+      idleState = Zuv::EIdleState::Primary;
+    }
+    const Zuv::ETags favour = zuv.FavourTags();
+    if (Zuv::Any(favour)) {
+      summary.favourSeconds += dt;
+      if (Zuv::Any(zuv.ChosenPose().FavourTags & favour)) summary.favouredSeconds += dt;
+      if (zuv.SearchCount() != searchesBefore && zuv.LastSearchWinner() >= 0) {
+        ++summary.favourSearches;
+        const Zuv::PoseData& winner = hero.database.data->Poses[static_cast<size_t>(zuv.LastSearchWinner())];
+        if (Zuv::Any(winner.FavourTags & favour)) ++summary.favouredWinners;
+      }
+    }
   }
   recorder.Finish(summary);
 
@@ -181,7 +220,6 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
   summary.walker = scene.walker->GetTransform().GetPosition();
   summary.prop = world.Find("Turntable/Prop")->GetTransform().GetPosition();
 
-  const Zuv::ZuvAnimator& zuv = *scene.hero.zuv;
   summary.heroPoses = hero.database.data->Poses.size();
   summary.searches = zuv.SearchCount();
   summary.averageSearchSeconds = summary.searches > 0 ? zuv.TotalSearchSeconds() / summary.searches : 0.0;

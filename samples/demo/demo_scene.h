@@ -2,8 +2,10 @@
 // The demo scene: a few objects with simple components that exercise the frame loop (Update,
 // FixedUpdate, hierarchy, time), and a motion-matching character ("Hero") on a database sampled from
 // the synthetic locomotion clips, driven by a player trajectory generator that reads a scripted stick
-// (samples/demo/demo_stick.h: walk forward, turn 90 degrees, reverse, stop, strafe). `zuv demo` runs
-// it headless and prints its summary, with how closely the hero followed its goal trajectories.
+// (samples/demo/demo_stick.h: walk forward, turn 90 degrees, reverse, let go and idle, strafe, then
+// walk and jog with the speed ramp's "Run" favour tag). `zuv demo` runs it headless and prints its
+// summary: how closely the hero followed its goal trajectories, the time in each animator state and
+// how often the favoured poses were chosen while the favour tag was set.
 
 #include <functional>
 #include <memory>
@@ -57,6 +59,15 @@ struct DemoSummary {
   glm::vec3 heroAt{0.0f};          // the hero's final world position
   std::string playing;             // name of the hero's dominant clip, "nothing" when none
 
+  // Seconds the hero's animator ended a frame in each state.
+  double matchingSeconds = 0.0, idleSeconds = 0.0, eventSeconds = 0.0;
+  int idleStarts = 0;              // idle sets begun (the animator's idle-triggered callback)
+  int idleVariations = 0;          // secondary idle clips played
+  // While a favour tag was set: seconds, the seconds whose chosen pose carried it, and the searches
+  // completed then with the winners that carried it.
+  double favourSeconds = 0.0, favouredSeconds = 0.0;
+  int favourSearches = 0, favouredWinners = 0;
+
   // Trajectory following: where the goal predicted the hero `lookAhead` seconds later against where
   // it was then, over every frame whose goal was read and whose look-ahead lies inside the run.
   float lookAhead = 0.5f;          // seconds
@@ -73,7 +84,7 @@ struct DemoSummary {
 using DemoFrameHook = std::function<void(long frame, engine::World& world, const Zuv::ZuvAnimator& hero)>;
 
 struct DemoOptions {
-  long frames = 600;
+  long frames = 1200;
   float frameSeconds = 1.0f / 60.0f;
   bool keepFrames = false;  // fill DemoSummary::frameLog
   DemoFrameHook afterFrame;  // called after every tick when set (frame capture)

@@ -5,13 +5,19 @@
 namespace ZuvSamples {
 
 namespace {
-// Sideways walking is 0.9 m/s in the clips: 0.75 of the 1.2 m/s full stick.
-constexpr std::array<DemoStickPhase, 5> kPhases = {{
-    {0.0f, "walk forward", 0.0f, 1.0f, false, {0.0f, 0.0f, 1.0f}},
-    {2.5f, "turn 90 right", 1.0f, 0.0f, false, {0.0f, 0.0f, 1.0f}},
-    {4.5f, "reverse 180", -1.0f, 0.0f, false, {0.0f, 0.0f, 1.0f}},
-    {6.5f, "stop", 0.0f, 0.0f, false, {0.0f, 0.0f, 1.0f}},
-    {7.5f, "strafe right", 0.0f, 0.75f, true, {-1.0f, 0.0f, 0.0f}},
+// Sideways walking is 0.9 m/s in the clips: 0.75 of the 1.2 m/s full stick. In the favour-tag
+// stretch full stick is 2.4 m/s: half stick walks (1.2), full stick is between the walk and the run
+// (3.0), where the "Run" favour decides.
+const glm::vec3 kForward{0.0f, 0.0f, 1.0f};
+const std::array<DemoStickPhase, 8> kPhases = {{
+    {0.0f, "walk forward", 0.0f, 1.0f, false, kForward},
+    {2.5f, "turn 90 right", 1.0f, 0.0f, false, kForward},
+    {4.5f, "reverse 180", -1.0f, 0.0f, false, kForward},
+    {6.5f, "let go (idle)", 0.0f, 0.0f, false, kForward},
+    {10.5f, "strafe right", 0.0f, 0.75f, true, {-1.0f, 0.0f, 0.0f}},
+    {13.0f, "walk, half stick", 0.0f, 0.5f, false, kForward, kDemoJogSpeed, true},
+    {14.5f, "jog, Run favoured", 0.0f, 1.0f, false, kForward, kDemoJogSpeed, true},
+    {17.5f, "walk, half stick again", 0.0f, 0.5f, false, kForward, kDemoJogSpeed, true},
 }};
 }  // namespace
 

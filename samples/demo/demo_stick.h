@@ -1,7 +1,9 @@
 #pragma once
 // The demo's scripted stick: what the player "holds" at each moment of the run, in world axes (no
 // camera: x right, z forward). The hero walks forward, turns right by 90 degrees, reverses (180),
-// stops, then strafes to its right while facing the way it came back.
+// lets go for four seconds (the hero comes to rest and idles), strafes to its right while facing the
+// way it came back, then walks, runs and walks again along +z with the speed ramp on: the strong
+// stick sets the "Run" favour tag, the weak one clears it again after the ramp's downgrade time.
 
 #include <span>
 
@@ -18,7 +20,11 @@ struct DemoStickPhase {
   float vertical = 0.0f;    // axis "Vertical", [-1, 1]
   bool strafe = false;      // the generator strafes, facing strafeDirection
   glm::vec3 strafeDirection{0.0f, 0.0f, 1.0f};
+  float maxSpeed = kDemoWalkSpeed;  // the generator's speed at full stick, metres per second
+  bool speedRamp = false;           // the speed ramp is updated (it switches the "Run" favour tag)
 };
+
+inline constexpr float kDemoJogSpeed = 2.4f;  // full stick in the favour-tag stretch, m/s
 
 // The phases in time order; the last one lasts to the end of the run.
 std::span<const DemoStickPhase> DemoStickPhases();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/animation/pose.h"
 #include "samples/synthetic/synthetic_humanoid.h"
@@ -78,13 +79,17 @@ SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseDesc&
   const float P = layout.poseInterval;
   const int jointCount = static_cast<int>(layout.matchBones.size());
   const int pointCount = static_cast<int>(layout.predictionTimes.size());
-  for (size_t c = 0; c < out.clips.size(); ++c) {
+  // Appends the poses of clip c: kind Clip with AnimId c, or the idle-set kind with AnimId 0 and
+  // DoNotUse (idle poses are reached through the idle set only). Returns the first pose id.
+  auto appendPoses = [&](size_t c, bool idleSetPoses) {
     const engine::AnimationClip& clip = *out.clips[c];
-    data.Clips.emplace_back(out.clips[c].get());
     const float length = clip.GetLength();
     const bool loop = clip.IsLooping();
     const int first = static_cast<int>(data.Poses.size());
     const int count = P > 0.0f ? static_cast<int>(std::floor(length / P + 1e-4f)) + 1 : 1;
+    const Zuv::ETags tags = idleSetPoses ? Zuv::ETags::DoNotUse : Zuv::ETags::None;
+    const Zuv::EZuvAnimtype kind = idleSetPoses ? Zuv::EZuvAnimtype::IdleSet : Zuv::EZuvAnimtype::Clip;
+    const int animId = idleSetPoses ? 0 : static_cast<int>(c);
     for (int k = 0; k < count; ++k) {
       const int id = first + k;
       const float t = static_cast<float>(k) * P;
@@ -94,8 +99,9 @@ SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseDesc&
       const engine::RootSample step = RootDelta(clip, t0, t1);
 
       Zuv::PoseData pose(id, static_cast<int>(c), static_cast<int>(c), t, step.position / kVelocityStep, jointCount,
-                         pointCount, 1.0f, Zuv::ETags::None, Zuv::ETags::None, Zuv::EGenericTags::None,
-                         Zuv::EUserTags::None, Zuv::EZuvAnimtype::Clip);
+                         pointCount, 1.0f, tags, Zuv::ETags::None, Zuv::EGenericTags::None, Zuv::EUserTags::None,
+                         kind);
+      pose.AnimId = animId;
       const std::vector<glm::vec3> now = BonePositions(clip, skeleton, bones, t);
       const std::vector<glm::vec3> before = BonePositions(clip, skeleton, bones, t0);
       const std::vector<glm::vec3> after = BonePositions(clip, skeleton, bones, t1);
@@ -115,8 +121,50 @@ SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseDesc&
       pose.NextPoseId = k + 1 < count ? id + 1 : (loop ? id - static_cast<int>(std::floor(t / P + 1e-4f)) : id);
       data.Poses.push_back(std::move(pose));
     }
-    data.ClipsData.emplace_back(first, first + count - 1, static_cast<int>(c), loop, length, 1.0f);
+    return std::pair<int, int>(first, count);
+  };
+
+  // The idle set's secondary clip joins the clips (its poses only in the idle set).
+  const int searchableClips = static_cast<int>(out.clips.size());
+  if (layout.idleSet) {
+    engine::SyntheticClipInfo info;
+    if (std::unique_ptr<engine::AnimationClip> clip = engine::CreateSyntheticClip("idle_breathe", &info)) {
+      out.clips.push_back(std::move(clip));
+      out.info.push_back(std::move(info));
+    }
+  }
+  for (size_t c = 0; c < out.clips.size(); ++c) {
+    data.Clips.emplace_back(out.clips[c].get());
+    const bool searchable = static_cast<int>(c) < searchableClips;
+    const auto [first, count] = appendPoses(c, !searchable);
+    data.ClipsData.emplace_back(first, first + count - 1, static_cast<int>(c), out.clips[c]->IsLooping(),
+                                out.clips[c]->GetLength(), 1.0f);
     out.firstPose.push_back(first);
+  }
+
+  if (layout.idleSet) {
+    const int primary = out.ClipId("idle");
+    const int secondary = out.ClipId("idle_breathe");
+    if (primary >= 0 && secondary >= 0) {
+      Zuv::IdleSetData set;
+      set.PrimaryClipId = primary;
+      const auto [first, count] = appendPoses(static_cast<size_t>(primary), true);
+      for (int k = 0; k < count; ++k) set.PrimaryPoseIds.push_back(first + k);
+      set.SecondaryClipIds = {secondary};
+      set.SecondaryPoseIds = {out.firstPose[static_cast<size_t>(secondary)]};
+      set.MinLoops = 0;
+      set.MaxLoops = 0;
+      data.IdleSets.push_back(std::move(set));
+      out.idleSetFirstPose = first;
+    }
+  }
+  if (layout.runFavourTag) {
+    data.FavourTagNames = {"Run", "Sprint"};
+    for (Zuv::PoseData& pose : data.Poses) {
+      const size_t c = static_cast<size_t>(pose.PrimaryClipId);
+      if (pose.AnimType == Zuv::EZuvAnimtype::Clip && c < out.info.size() && out.info[c].name.rfind("run_", 0) == 0)
+        pose.FavourTags |= Zuv::ETags::Tag1;
+    }
   }
   const int startClip = out.ClipId(layout.startClip);
   data.StartPoseId = startClip >= 0 ? out.firstPose[static_cast<size_t>(startClip)] : 0;

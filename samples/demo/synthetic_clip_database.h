@@ -47,6 +47,13 @@ struct SyntheticClipDatabaseDesc {
                                                     engine::HumanBodyBones::RightFoot,
                                                     engine::HumanBodyBones::Hips};  // M = 3
   std::string startClip = "idle";  // its first pose is the start pose (pose 0 when absent)
+  // An idle set (needs "idle" among the clips): primary "idle", secondary "idle_breathe" (added as
+  // the last clip; its poses only in the set), MinLoops = MaxLoops = 0. The set's poses follow the
+  // searchable ones: the idle clip sampled again with kind IdleSet, AnimId 0 and DoNotUse, and the
+  // secondary clip's poses likewise.
+  bool idleSet = false;
+  // Favour tags "Run" (bit 0) and "Sprint" (bit 1) named; the poses of the "run_..." clips carry "Run".
+  bool runFavourTag = false;
 };
 
 struct SyntheticClipDatabase {
@@ -54,6 +61,7 @@ struct SyntheticClipDatabase {
   std::vector<std::unique_ptr<engine::AnimationClip>> clips;  // referred to by data->Clips
   std::vector<engine::SyntheticClipInfo> info;                 // parallel to clips
   std::vector<int> firstPose;                                  // first pose id of each clip
+  int idleSetFirstPose = -1;  // first primary pose of the idle set, -1 without one
   std::unique_ptr<Zuv::ZuvAnimData> data;
 
   // Clip id of a synthetic clip name, -1 when it is not in the database.

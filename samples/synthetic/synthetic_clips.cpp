@@ -307,6 +307,18 @@ GaitPlan Idle() {
   return plan;
 }
 
+// A variation of the idle: a slower, deeper breath over one non-looping stretch (an idle set's
+// secondary clip). Not in the default set: asked for by name.
+GaitPlan IdleBreathe() {
+  GaitPlan plan = Idle();
+  plan.info.name = "idle_breathe";
+  plan.info.loop = false;
+  plan.duration = 1.6f;
+  plan.cycle = 1.6f;
+  plan.breath = 0.015f;
+  return plan;
+}
+
 // Turns on the spot: the root yaws with an ease in and out, the feet step alternately (two steps
 // per quarter turn), each landing under the root's new heading.
 GaitPlan Turn(std::string name, float degrees) {
@@ -381,6 +393,7 @@ std::vector<std::string> ClipNames() {
 bool MakePlan(std::string_view name, GaitPlan& plan) {
   const glm::vec3 forward(0, 0, 1), right(1, 0, 0);
   if (name == "idle") plan = Idle();
+  else if (name == "idle_breathe") plan = IdleBreathe();
   else if (name == "walk_forward") plan = Cycle("walk_forward", forward, 1.2f, false);
   else if (name == "run_forward") plan = Cycle("run_forward", forward, 3.0f, true);
   else if (name == "walk_backward") plan = Cycle("walk_backward", -forward, 1.0f, false);

@@ -42,7 +42,8 @@ struct SyntheticClipSet {
 // "walk_start", "walk_stop". 30 fps. Looping: idle and the walk/run cycles.
 SyntheticClipSet CreateSyntheticClips();
 
-// One clip by name (as listed above); null for an unknown name.
+// One clip by name (as listed above, or "idle_breathe": a 1.6 s non-looping variation of the idle
+// with a deeper breath, not in the default set); null for an unknown name.
 std::unique_ptr<AnimationClip> CreateSyntheticClip(std::string_view name, SyntheticClipInfo* info = nullptr);
 
 }  // namespace engine

@@ -348,8 +348,7 @@ TEST_F(AnimatorSearchTest, TheSearchPicksTheReferenceWinnerAcrossTheCostKinds) {
             c.zuv->m_currentPoseFavour = in.currentPoseFavour;
             c.zuv->m_favourCurrentPose = in.favourCurrentPose;
             c.zuv->m_favourTagMethod = favour.method;
-            c.zuv->FavourTags = favour.tags;
-            c.zuv->m_favourMultiplier = in.favourMultiplier;
+            c.zuv->SetFavourTags(favour.tags, in.favourMultiplier);
             c.goal->goal = goal;
             ForceSearchAfterPhase1* forcer = c.object->AddComponent<ForceSearchAfterPhase1>();
             forcer->animator = c.zuv;
@@ -493,8 +492,7 @@ TEST_F(AnimatorSearchTest, FavourTagMethodsWithAndWithoutEnforcedClipChange) {
     engine::World w;
     AnimatorCharacter c = factory.Build(w, db.data.get());
     c.zuv->m_favourTagMethod = k.method;
-    c.zuv->FavourTags = k.favourTags;
-    c.zuv->m_favourMultiplier = 0.0f;
+    c.zuv->SetFavourTags(k.favourTags, 0.0f);
     std::vector<Zuv::TrajectoryPoint> goal = Pose(target).Trajectory;
     for (Zuv::TrajectoryPoint& p : goal) p.Position += glm::vec3(0.01f, 0.0f, 0.0f);
     c.goal->goal = goal;
@@ -530,13 +528,13 @@ TEST_F(AnimatorSearchTest, RequiredTagsWithoutSearchDataParkTheAnimatorInIdle) {
   AnimatorCharacter c = Build();
   Frames(2, 0.016f);
   EXPECT_EQ(c.zuv->CurrentStateId(), 1u);
-  c.zuv->m_desireRequiredTags = Zuv::ETags::Tag5;  // no pose has it
+  c.zuv->SetRequiredTags(Zuv::ETags::Tag5);  // no pose has it
   Frames(1, 0.016f);
   EXPECT_EQ(c.zuv->CurrentStateId(), 3u);
   const int searches = c.zuv->SearchCount();
   Frames(6, 0.016f);
   EXPECT_EQ(c.zuv->SearchCount(), searches);
-  c.zuv->m_desireRequiredTags = Zuv::ETags::None;
+  c.zuv->ClearRequiredTags();
   Frames(3, 0.016f);
   EXPECT_EQ(c.zuv->CurrentStateId(), 1u);
   Frames(2, 0.016f);

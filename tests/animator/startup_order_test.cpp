@@ -126,14 +126,17 @@ TEST_F(AnimatorStartupOrderTest, AChangeRequestedInPhase2WaitsForTheNextPhase1) 
   const int searches = c.zuv->SearchCount();
   world.Tick(0.016f);  // requested in phase 2: still Matching for the rest of the frame
   EXPECT_EQ(c.zuv->CurrentStateId(), 1u);
-  world.Tick(0.016f);  // exit Matching, enter Idle (timer = interval), Idle phase 1
-  EXPECT_EQ(c.zuv->CurrentStateId(), 3u);
-  EXPECT_FLOAT_EQ(c.zuv->TimeSinceMotionUpdate(), interval);
+  EXPECT_EQ(c.zuv->StateMachine().NextStateId(), 3u);
+  c.zuv->LatErrorWarpAngle = 5.0f;
+  world.Tick(0.016f);  // exit Matching, enter Idle (warp angle cleared), Idle phase 1 and phase 2
   EXPECT_FLOAT_EQ(c.zuv->LatErrorWarpAngle, 0.0f);
-  const int searchesInIdle = c.zuv->SearchCount();
-  // The search data is there, so Idle hands back to Matching, whose entry forces the next search.
-  world.Tick(0.016f);
+  // The goal source holds movement input and the search data is there, so Idle's phase 2 hands back
+  // to Matching at once, whose entry makes the next phase 1 search.
   EXPECT_EQ(c.zuv->CurrentStateId(), 1u);
+  EXPECT_EQ(c.zuv->StateMachine().NextStateId(), 0u);
+  EXPECT_FLOAT_EQ(c.zuv->TimeSinceMotionUpdate(), interval + 0.0001f);
+  const int searchesInIdle = c.zuv->SearchCount();
+  world.Tick(0.016f);
   EXPECT_EQ(c.zuv->SearchCount(), searchesInIdle + 1);
   EXPECT_GE(searchesInIdle, searches);
 }

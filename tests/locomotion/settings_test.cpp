@@ -96,7 +96,7 @@ class SpeedRampTest : public ::testing::Test {
     ASSERT_NE(hero.zuv->CurrentAnimData(), nullptr);
     ramp = world.CreateGameObject("Ramp").AddComponent<LocomotionSpeedRamp>();
     ramp->m_playerTransform.Reset(&hero.object->GetTransform());
-    hero.zuv->m_favourMultiplier = 1.0f;
+    hero.zuv->SetFavourMultiplier(1.0f);
     world.Tick(1.0f / 60.0f);
   }
   // One frame of gameplay: input strength, then the ramp's update.
@@ -105,8 +105,8 @@ class SpeedRampTest : public ::testing::Test {
     world.Tick(1.0f / 60.0f);
     ramp->UpdateSpeedRamp();
   }
-  bool Running() const { return Any(hero.zuv->FavourTags & Zuv::ETags::Tag1); }
-  bool Sprinting() const { return Any(hero.zuv->FavourTags & Zuv::ETags::Tag2); }
+  bool Running() const { return Any(hero.zuv->FavourTags() & Zuv::ETags::Tag1); }
+  bool Sprinting() const { return Any(hero.zuv->FavourTags() & Zuv::ETags::Tag2); }
 
   ZuvSamples::SyntheticClipDatabase db = ZuvSamples::MakeSyntheticClipDatabase();
   engine::World world;
@@ -118,7 +118,7 @@ class SpeedRampTest : public ::testing::Test {
 TEST_F(SpeedRampTest, RunTagFollowsInputAndTheDowngradeTimerCarriesAcrossDips) {
   EXPECT_EQ(ramp->RunTagHandle(), 1);
   EXPECT_EQ(ramp->SprintTagHandle(), 2);
-  EXPECT_FLOAT_EQ(hero.zuv->m_favourMultiplier, 0.6f);
+  EXPECT_FLOAT_EQ(hero.zuv->FavourMultiplier(), 0.6f);
   Frame(0.8f);
   EXPECT_EQ(ramp->m_currentSpeed, 1);
   EXPECT_TRUE(Running());

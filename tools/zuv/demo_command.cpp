@@ -1,5 +1,5 @@
 // zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg] [--capture DIR [--every N]]: runs the demo
-// scene headless for N frames at 1/60 s (default 600) and prints a summary of what happened (see
+// scene headless for N frames at 1/60 s (default 1200) and prints a summary of what happened (see
 // samples/demo/demo_scene.h for the scene); --trace writes one CSV row per frame, --plot the top view
 // of the run as SVG, --capture renders every Nth frame (default 10) off-screen to DIR/frame_NNNNNN.png.
 
@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr long kDefaultFrames = 600;
+constexpr long kDefaultFrames = 1200;
 
 int Usage() {
   std::fprintf(stderr,
@@ -106,6 +106,11 @@ int RunDemo(const zuv_tool::Args& args) {
   std::printf("hero trajectory following (%.1f s ahead, %ld frames): mean %.3f m, maximum %.3f m; facing error "
               "mean %.1f deg\n",
               s.lookAhead, s.followSamples, s.followErrorMean, s.followErrorMax, s.facingErrorMean);
+  std::printf("hero states: Matching %.2f s, Idle %.2f s, Event %.2f s; %d idle starts, %d idle variations\n",
+              s.matchingSeconds, s.idleSeconds, s.eventSeconds, s.idleStarts, s.idleVariations);
+  const double share = s.favourSeconds > 0.0 ? 100.0 * s.favouredSeconds / s.favourSeconds : 0.0;
+  std::printf("hero favour tags set %.2f s: chosen pose favoured %.0f%% of that time (%d of %d search winners)\n",
+              s.favourSeconds, share, s.favouredWinners, s.favourSearches);
   if (!captureDir.empty()) std::printf("captured %ld frames to %s\n", captured, captureDir.c_str());
   std::string error;
   if (!tracePath.empty()) {
@@ -130,7 +135,7 @@ int RunDemo(const zuv_tool::Args& args) {
 ZUV_COMMAND("demo", "demo [--frames N] [--trace F] [--plot F] [--capture DIR [--every N]]",
             "run the demo scene headless and summarise it", RunDemo);
 ZUV_COMMAND_OPTIONS("demo",
-                    "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 600)\n"
+                    "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 1200)\n"
                     "  --trace F.csv  one row per frame: time, position, facing, goal points, chosen pose, costs\n"
                     "  --plot F.svg   top view: the path walked, goal trajectories at searches, transitions\n"
                     "  --capture DIR  render frames off-screen to DIR/frame_NNNNNN.png (needs a display or Xvfb)\n"
