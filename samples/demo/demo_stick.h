@@ -1,7 +1,9 @@
 #pragma once
 // The demo's scripted stick: what the player "holds" at each moment of the run, in world axes (no
 // camera: x right, z forward). The hero walks forward, turns right by 90 degrees, reverses (180),
-// stops, then strafes to its right while facing the way it came back.
+// stops, then strafes to its right while facing the way it came back. It then walks east up onto
+// the level's step, north off it, west to the wall, and into the wall at 45 degrees, sliding north
+// along it.
 
 #include <span>
 
@@ -10,6 +12,8 @@
 namespace ZuvSamples {
 
 inline constexpr float kDemoWalkSpeed = 1.2f;  // metres per second at full stick (the walk clips)
+// The script's length at 60 frames a second (the last phase's share included).
+inline constexpr long kDemoScriptFrames = 2400;
 
 struct DemoStickPhase {
   float start = 0.0f;   // seconds into the run

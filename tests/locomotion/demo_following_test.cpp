@@ -14,7 +14,7 @@
 namespace {
 
 TEST(DemoFollowing, HeroFollowsTheStickAndTheRunIsTracedAndPlotted) {
-  const ZuvSamples::DemoSummary s = ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{.keepFrames = true});
+  const ZuvSamples::DemoSummary s = ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{.frames = 600, .keepFrames = true});
   ASSERT_EQ(s.frameLog.size(), 600u);
   EXPECT_EQ(s.followSamples, 570);  // every frame whose half-second look-ahead lies in the run
   // Loose bounds: the figures are the demo's quality measures, reported by `zuv demo`.

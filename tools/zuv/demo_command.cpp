@@ -1,5 +1,5 @@
 // zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg]: runs the demo scene headless for N
-// frames at 1/60 s (default 600) and prints a summary of what happened (see samples/demo/demo_scene.h
+// frames at 1/60 s (default: the whole stick script) and prints a summary of what happened (see samples/demo/demo_scene.h
 // for the scene); --trace writes one CSV row per frame, --plot the top view of the run as SVG.
 
 #include <cerrno>
@@ -9,11 +9,12 @@
 
 #include "samples/demo/demo_report.h"
 #include "samples/demo/demo_scene.h"
+#include "samples/demo/demo_stick.h"
 #include "tools/zuv/command.h"
 
 namespace {
 
-constexpr long kDefaultFrames = 600;
+constexpr long kDefaultFrames = ZuvSamples::kDemoScriptFrames;
 
 int Usage() {
   std::fprintf(stderr, "usage: zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg]\n");
@@ -60,6 +61,11 @@ int RunDemo(const zuv_tool::Args& args) {
   std::printf("hero trajectory following (%.1f s ahead, %ld frames): mean %.3f m, maximum %.3f m; facing error "
               "mean %.1f deg\n",
               s.lookAhead, s.followSamples, s.followErrorMean, s.followErrorMax, s.facingErrorMean);
+  std::printf("hero body: grounded %.1f %% of frames (%s at the end), %ld frames blocked by the wall, closest to "
+              "the wall %.3f m, height %.3f to %.3f m\n",
+              s.groundedFraction * 100.0, s.groundedAtEnd ? "grounded" : "airborne", s.wallBlockedFrames,
+              s.wallClearanceMin, s.lowestY, s.highestY);
+  std::printf("hero angular warp: mean %.2f deg/s\n", s.angularWarpMean);
   std::string error;
   if (!tracePath.empty()) {
     if (!ZuvSamples::WriteDemoTrace(tracePath, s, error)) {
@@ -82,6 +88,6 @@ int RunDemo(const zuv_tool::Args& args) {
 
 ZUV_COMMAND("demo", "demo [--frames N] [--trace F] [--plot F]", "run the demo scene headless and summarise it", RunDemo);
 ZUV_COMMAND_OPTIONS("demo",
-                    "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 600)\n"
+                    "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 2400, the whole stick script)\n"
                     "  --trace F.csv  one row per frame: time, position, facing, goal points, chosen pose, costs\n"
                     "  --plot F.svg   top view: the path walked, goal trajectories at searches, transitions");
