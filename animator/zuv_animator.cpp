@@ -193,6 +193,7 @@ void ZuvAnimator::Initialize() {
   UserPlaybackSpeedMultiplier = 1.0f;
   PosWarpThisFrame = glm::vec3(0.0f);
   RotWarpThisFrame = 0.0f;
+  SetWarpOverride(m_overrideWarpSettings.Get());
 
   // State machine: Idle, Matching (current), Event, LoopBlend.
   m_fsm.AddState(std::make_unique<StateIdle>(*this), EZuvStates::Idle, false);

@@ -48,9 +48,11 @@
 #include "animator/playback/complex_anim_playback.h"
 #include "animator/search/zuv_job_batching.h"
 #include "animator/search/zuv_search_state.h"
+#include "animator/warp_module.h"
 #include "animator/zuv_animator_enums.h"
 #include "animator/playback/zuv_playable_state.h"
 #include "database/records/calibration_data.h"
+#include "database/records/event_frame_data.h"
 #include "database/records/foot_step_data.h"
 #include "database/records/idle_set_data.h"
 #include "database/records/pose_data.h"
@@ -212,18 +214,54 @@ class ZuvAnimator : public engine::Component {
   float ComputeTrajectoryCost(const PoseData& candidate) const;
 
   // ---- Root motion and warping ------------------------------------------------------------------
+  // Warp settings that replace the angular and longitudinal warp fields above at initialisation.
+  engine::AssetRef<WarpModule> m_overrideWarpSettings;
+  // Event warps in force (set when an event begins); Linear and Dynamic add a warp in the pass.
+  EEventWarpType WarpType = EEventWarpType::None;
+  EEventWarpType RotWarpType = EEventWarpType::None;
+
+  EZuvRootMotion RootMotion() const { return m_rootMotionMode; }
+  void SetRootMotion(EZuvRootMotion mode) { m_rootMotionMode = mode; }
+  EAngularErrorWarp AngularErrorWarpType() const { return m_angularWarpType; }
+  void SetAngularErrorWarpType(EAngularErrorWarp type) { m_angularWarpType = type; }
+  EAngularErrorWarpMethod AngularErrorWarpMethod() const { return m_angularWarpMethod; }
+  void SetAngularErrorWarpMethod(EAngularErrorWarpMethod method) { m_angularWarpMethod = method; }
+  float AngularErrorWarpRate() const { return m_angularErrorWarpRate; }
+  void SetAngularErrorWarpRate(float degreesPerSecond) { m_angularErrorWarpRate = degreesPerSecond; }
+  float AngularErrorWarpThreshold() const { return m_angularErrorWarpThreshold; }
+  void SetAngularErrorWarpThreshold(float metresPerSecond) { m_angularErrorWarpThreshold = metresPerSecond; }
+  ELongitudinalErrorWarp LongErrorWarpType() const { return m_longErrorWarpType; }
+  void SetLongErrorWarpType(ELongitudinalErrorWarp type) { m_longErrorWarpType = type; }
+  WarpModule* OverrideWarpSettings() const { return m_overrideWarpSettings.Get(); }
+  // The event warps of the last root-motion pass (zero while no event warps), degrees for the turn.
+  glm::vec3 PosWarp() const { return PosWarpThisFrame; }
+  float RotWarp() const { return RotWarpThisFrame; }
+  // The angular trajectory-error correction the last root-motion pass applied, signed degrees (0
+  // when none was applied).
+  float AngularWarpThisFrame() const { return m_angularWarpThisFrame; }
+
+  // Stores the module; when there is one, its values replace the animator's warp settings (the
+  // angular numbers clamped to >= 0, as SetAngularErrorWarping does). Null only clears the override.
+  void SetWarpOverride(WarpModule* module);
   // Matching, the current pose allows lateral warping, and the engine animator moves at least
   // m_angularErrorWarpThreshold metres per second.
   bool CanPerformTrajectoryErrorAngularWarping() const;
-  // The turn toward the goal's last point for this frame: a = yaw(deltaRot) + the signed angle from
-  // the reference to the target direction (degrees, stored in LatErrorWarpAngle); a correction of
-  // at most m_angularErrorWarpRate * deltaTime * playback speed toward it when the minimum and
-  // maximum angle thresholds allow, identity otherwise.
+  // The turn toward the goal's last point for this frame. The error a is the signed ground-plane
+  // angle from the reference to the target direction less the turn deltaRot already makes this
+  // frame (degrees, wrapped to (-180, 180], stored in LatErrorWarpAngle); the correction is at most
+  // m_angularErrorWarpRate * deltaTime * playback speed toward it when the minimum and maximum angle
+  // thresholds allow, identity otherwise.
   glm::quat ApplyTrajectoryErrorAngularWarping(const glm::quat& deltaRot, float deltaTime);
   // The type is stored; the method and the numbers (each clamped to >= 0) only when it is not Off.
   void SetAngularErrorWarping(EAngularErrorWarp type, EAngularErrorWarpMethod method, float compensationRate,
                               float distThreshold, float angleThreshold, float minAngleThreshold);
   void SetLongitudinalErrorWarping(ELongitudinalErrorWarp type, glm::vec2 speedWarpLimits);
+  // Event warping hooks of the root-motion pass: the warping row of the current event time, and the
+  // position (world metres) and rotation warps computed from it. Until events are played they give
+  // an empty row, no offset and no turn.
+  EventFrameData FetchEventLookupData() const;
+  glm::vec3 UpdateEventWarping(const EventFrameData& row);
+  glm::quat UpdateEventRotWarping(const EventFrameData& row);
 
   // ---- Slots and transitions --------------------------------------------------------------------
   void TransitionToPose(const PoseData& pose, float speedMod, float timeOffset);
@@ -641,6 +679,7 @@ class ZuvAnimator : public engine::Component {
   int m_currentAnimDataId = 0;
   glm::vec3 PosWarpThisFrame{0.0f};
   float RotWarpThisFrame = 0.0f;
+  float m_angularWarpThisFrame = 0.0f;  // degrees, see AngularWarpThisFrame()
 
   engine::PlayableGraph m_graph;
   engine::PlayableHandle m_animationMixer;

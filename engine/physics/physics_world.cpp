@@ -1207,6 +1207,25 @@ ECollisionFlags PhysicsWorld::MoveController(CharacterController& controller, co
   const glm::vec3 recovered = centre;
   const float footY = recovered.y - halfHeight;
 
+  // The face under a contact met while coming down. On an edge or a corner (the lip of a step the
+  // capsule is stepping onto) the sweep's normal points from the edge to the capsule's centre and
+  // reads as a steep slope although the capsule rests on a level face. A short ray straight down
+  // just beyond the contact, away from the capsule's axis, finds that face; on a real slope it finds
+  // the slope itself.
+  auto faceBelow = [&](const ControllerSweep& hit, const glm::vec3& capsuleAt) {
+    glm::vec3 outward(hit.point.x - capsuleAt.x, 0.0f, hit.point.z - capsuleAt.z);
+    const float length = glm::length(outward);
+    if (length < 1e-5f) return hit.normal;
+    const glm::vec3 origin = hit.point + outward / length * 0.01f + up * 0.05f;
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin - up * 0.1f);
+    ClosestRay ray(from, to, filter);
+    m_impl->world.rayTest(from, to, ray);
+    if (!ray.hasHit()) return hit.normal;
+    const glm::vec3 face = ToGlm(ray.m_hitNormalWorld);
+    return glm::length(face) > 1e-6f ? glm::normalize(face) : hit.normal;
+  };
+
   // Slides along whatever the motion meets; returns the flags of the contacts.
   auto slide = [&](glm::vec3& at, glm::vec3 motion, bool horizontal, glm::vec3* firstNormal) {
     ECollisionFlags flags = ECollisionFlags::None;
@@ -1214,16 +1233,24 @@ ECollisionFlags PhysicsWorld::MoveController(CharacterController& controller, co
     for (int iteration = 0; iteration < 4; ++iteration) {
       const float length = glm::length(motion);
       if (length <= 1e-6f) break;
-      const ControllerSweep hit = sweep(at, motion);
+      const glm::vec3 dir = motion / length;
+      // A skin further than the motion: a surface the capsule would end up closer to than the skin
+      // width is met (and touched) now, not a frame later from inside the skin.
+      const ControllerSweep hit = sweep(at, dir * (length + skin));
       if (!hit.hit) {
         at += motion;
         break;
       }
-      if (firstNormal && iteration == 0) *firstNormal = hit.normal;
-      const glm::vec3 dir = motion / length;
-      const float travel = std::max(0.0f, hit.distance - skin);
+      const float travel = std::clamp(hit.distance - skin, 0.0f, length);
       at += dir * travel;
       glm::vec3 normal = hit.normal;
+      if (!horizontal && normal.y > 0.0f && normal.y < walkableCos && hit.point.y <= footY + stepOffset + skin) {
+        // Resting on the edge of a walkable face no higher than a step: standing, as on the face
+        // itself (higher edges are ledges, which the capsule slides off).
+        const glm::vec3 face = faceBelow(hit, at);
+        if (face.y >= walkableCos) normal = face;
+      }
+      if (firstNormal && iteration == 0) *firstNormal = normal;
       const bool walkable = normal.y >= walkableCos && hit.point.y <= footY + stepOffset + skin;
       if (horizontal) {
         if (!walkable) {
@@ -1261,14 +1288,16 @@ ECollisionFlags PhysicsWorld::MoveController(CharacterController& controller, co
     float raised = 0.0f;
     const float rise = stepUp + std::max(delta.y, 0.0f);
     if (rise > 0.0f) {
-      const ControllerSweep hit = sweep(at, up * rise);
-      raised = hit.hit ? std::max(0.0f, hit.distance - skin) : rise;
+      const ControllerSweep hit = sweep(at, up * (rise + skin));
+      raised = hit.hit ? std::clamp(hit.distance - skin, 0.0f, rise) : rise;
       if (hit.hit && std::max(delta.y, 0.0f) > 0.0f) flags = flags | ECollisionFlags::Above;
       at += up * raised;
     }
     if (movesSideways) flags = flags | slide(at, horizontal, true, nullptr);
     const float stepped = std::min(raised, stepUp);
-    const float drop = stepped + std::max(-delta.y, 0.0f);
+    // After a step up the way down looks a skin further: the ground the move started from lies
+    // exactly a step and a skin below, where rounding decides whether a sweep of that length meets it.
+    const float drop = stepped + std::max(-delta.y, 0.0f) + (stepped > 0.0f ? skin : 0.0f);
     groundSteep = false;
     if (drop > 0.0f) {
       glm::vec3 ground(0.0f);
@@ -1280,7 +1309,9 @@ ECollisionFlags PhysicsWorld::MoveController(CharacterController& controller, co
 
   glm::vec3 end;
   bool steep = false;
-  const float stepUp = movesSideways && delta.y <= 0.0f ? stepOffset : 0.0f;
+  // A walk whose rotation carries rounding gives its horizontal motion a hair of height; that still
+  // steps (and comes down onto the ground after), only a real climb or jump does not.
+  const float stepUp = movesSideways && delta.y <= 1e-5f ? stepOffset : 0.0f;
   ECollisionFlags flags = run(stepUp, end, steep);
   if (stepUp > 0.0f && steep && end.y > recovered.y + 1e-4f) {
     // The step let it climb a slope steeper than the limit: walk again without stepping.

@@ -1,5 +1,7 @@
 #include "samples/demo/demo_scene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -15,8 +17,11 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/scalar.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/character_controller.h"
 #include "engine/physics/mesh_collider.h"
 #include "locomotion/locomotion_speed_ramp.h"
+#include "locomotion/motion/engine_controller_wrapper.h"
+#include "locomotion/motion/zuv_root_motion_applicator.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
 #include "samples/demo/animator_character.h"
 #include "samples/demo/demo_stick.h"
@@ -72,7 +77,25 @@ struct DemoObjects {
   engine::GameObject* turntable = nullptr;
   AnimatorCharacter hero;
   LocomotionSpeedRamp* speedRamp = nullptr;
+  engine::CharacterController* controller = nullptr;
+  ZuvGameplay::EngineControllerWrapper* wrapper = nullptr;
 };
+
+// The hero's body: a capsule standing on the object's origin.
+constexpr float kHeroHeight = 1.8f;  // metres
+constexpr float kHeroRadius = 0.3f;  // metres
+// The wall of the level, an upright box (world centre and full size, metres).
+const glm::vec3 kWallCentre(-8.0f, 1.0f, 6.0f);
+const glm::vec3 kWallSize(0.4f, 2.0f, 8.0f);
+
+// Ground-plane distance from the capsule's surface to the wall (negative inside it).
+float WallClearance(const glm::vec3& position) {
+  const glm::vec2 half(kWallSize.x * 0.5f, kWallSize.z * 0.5f);
+  const glm::vec2 offset(std::fabs(position.x - kWallCentre.x) - half.x, std::fabs(position.z - kWallCentre.z) - half.y);
+  const float outside = glm::length(glm::max(offset, glm::vec2(0.0f)));
+  const float inside = std::min(std::max(offset.x, offset.y), 0.0f);
+  return outside + inside - kHeroRadius;
+}
 
 // The character's data and avatar live as long as the world.
 struct HeroAssets {
@@ -93,8 +116,8 @@ void ExcludeClipEnds(Zuv::ZuvAnimData& data) {
 }
 
 // The level's static geometry, all on the ground object: the floor (top at y = 0), a wall, a
-// 0.25 m step and a ramp rising 1 m over 4 m, away from where the hero walks. The hero moves by
-// root motion on its transform, so none of it changes the run yet.
+// 0.25 m step and a ramp rising 1 m over 4 m. The stick's last legs take the hero up the step and
+// into the wall.
 void AddStaticGeometry(engine::GameObject& ground) {
   auto addBox = [&ground](const glm::vec3& centre, const glm::vec3& size) {
     auto* box = ground.AddComponent<engine::BoxCollider>();
@@ -102,7 +125,7 @@ void AddStaticGeometry(engine::GameObject& ground) {
     box->SetSize(size);
   };
   addBox({0.0f, -0.5f, 0.0f}, {60.0f, 1.0f, 60.0f});  // floor
-  addBox({-8.0f, 1.0f, 6.0f}, {0.4f, 2.0f, 8.0f});    // wall
+  addBox(kWallCentre, kWallSize);                     // wall
   addBox({8.0f, 0.125f, 4.0f}, {3.0f, 0.25f, 2.0f});  // step
   const std::vector<glm::vec3> ramp{{6.5f, 0, 8}, {9.5f, 0, 8}, {9.5f, 1, 12}, {6.5f, 1, 12},
                                     {6.5f, 0, 12}, {9.5f, 0, 12}};
@@ -116,6 +139,16 @@ DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets&
   scene.hero = hero.factory.Build(world, hero.database.data.get(),
                                   {.addGoalSource = false, .addTrajectoryGenerator = true});
   scene.hero.engineAnimator->SetApplyRootMotion(true);
+  // Root motion moves the hero's capsule through the applicator and the controller wrapper, with
+  // gravity: it stands on the floor, climbs the step and is stopped by the wall.
+  engine::GameObject& body = *scene.hero.object;
+  scene.controller = body.AddComponent<engine::CharacterController>();
+  scene.controller->SetHeight(kHeroHeight);
+  scene.controller->SetRadius(kHeroRadius);
+  scene.controller->SetCenter(glm::vec3(0.0f, kHeroHeight * 0.5f, 0.0f));
+  scene.wrapper = body.AddComponent<ZuvGameplay::EngineControllerWrapper>();
+  body.AddComponent<Zuv::ZuvRootMotionApplicator>()->SetEnableGravity(true);
+  scene.hero.zuv->m_rootMotionMode = Zuv::EZuvRootMotion::RootMotionApplicator;
   scene.hero.generator->m_maxSpeed = kDemoWalkSpeed;
   scene.hero.zuv->m_onPoseChanged.AddListener(
       [&transitions](const Zuv::ZuvAnimator::PoseChangeData&) { ++transitions; });
@@ -159,6 +192,8 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
   Zuv::ZuvAnimator& zuv = *scene.hero.zuv;
   zuv.m_onIdleTriggered.AddListener([&summary] { ++summary.idleStarts; });
   Zuv::EIdleState idleState = Zuv::EIdleState::Primary;
+  long groundedFrames = 0;
+  double angularWarpDegrees = 0.0;
   for (long frame = 0; frame < frames; ++frame) {
     // The stick for this frame (the world snapshots it at the start of the tick).
     const DemoStickPhase& phase = DemoStickAt(static_cast<float>(frame) * frameSeconds);
@@ -206,8 +241,20 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
         if (Zuv::Any(winner.FavourTags & favour)) ++summary.favouredWinners;
       }
     }
+    const float clearance = WallClearance(now);
+    summary.wallClearanceMin = std::min(summary.wallClearanceMin, static_cast<double>(clearance));
+    summary.lowestY = std::min(summary.lowestY, static_cast<double>(now.y));
+    summary.highestY = std::max(summary.highestY, static_cast<double>(now.y));
+    if (scene.wrapper->IsGrounded()) ++groundedFrames;
+    const bool touchingWall = clearance < scene.controller->GetSkinWidth() + 0.01f;
+    if (touchingWall && engine::Any(scene.controller->GetCollisionFlags() & engine::ECollisionFlags::Sides))
+      ++summary.wallBlockedFrames;
+    angularWarpDegrees += std::fabs(scene.hero.zuv->AngularWarpThisFrame());
   }
   recorder.Finish(summary);
+  summary.groundedFraction = frames > 0 ? static_cast<double>(groundedFrames) / static_cast<double>(frames) : 0.0;
+  summary.groundedAtEnd = scene.wrapper->IsGrounded();
+  summary.angularWarpMean = frames > 0 ? angularWarpDegrees / (static_cast<double>(frames) * frameSeconds) : 0.0;
 
   const engine::WorldTime& time = world.GetTime();
   summary.frameCount = static_cast<long long>(time.frameCount);

@@ -2,10 +2,13 @@
 // The demo scene: a few objects with simple components that exercise the frame loop (Update,
 // FixedUpdate, hierarchy, time), and a motion-matching character ("Hero") on a database sampled from
 // the synthetic locomotion clips, driven by a player trajectory generator that reads a scripted stick
-// (samples/demo/demo_stick.h: walk forward, turn 90 degrees, reverse, let go and idle, strafe, then
-// walk and jog with the speed ramp's "Run" favour tag). `zuv demo` runs it headless and prints its
-// summary: how closely the hero followed its goal trajectories, the time in each animator state and
-// how often the favoured poses were chosen while the favour tag was set.
+// (samples/demo/demo_stick.h: walk forward, turn 90 degrees, reverse, let go and idle, strafe, up the
+// step and into the wall, then walk and jog with the speed ramp's "Run" favour tag). The hero is a
+// character controller on the level's static geometry, moved by its root motion through a root-motion
+// applicator and a controller wrapper. `zuv demo` runs it headless and prints its summary: how closely
+// the hero followed its goal trajectories, how its body fared (grounded, blocked by the wall, angular
+// warp), the time in each animator state and how often the favoured poses were chosen while the
+// favour tag was set.
 
 #include <functional>
 #include <memory>
@@ -13,6 +16,8 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+
+#include "samples/demo/demo_stick.h"
 
 namespace engine {
 class World;
@@ -75,6 +80,14 @@ struct DemoSummary {
   double followErrorMean = 0.0;    // metres
   double followErrorMax = 0.0;     // metres
   double facingErrorMean = 0.0;    // degrees, unsigned
+  // The hero's body (a character controller moved by root motion through the applicator).
+  double groundedFraction = 0.0;   // of the frames, grounded after the frame
+  bool groundedAtEnd = false;
+  long wallBlockedFrames = 0;      // frames whose move was stopped by the wall (side contact, touching)
+  double wallClearanceMin = 1e9;   // metres, closest the capsule came to the wall (negative: inside)
+  double lowestY = 1e9;            // metres, lowest and highest the hero stood
+  double highestY = -1e9;
+  double angularWarpMean = 0.0;    // degrees per second, angular trajectory-error warp applied
   // One entry per frame when DemoOptions::keepFrames is set (for --trace and --plot).
   std::vector<DemoFrame> frameLog;
   std::vector<float> predictionTimes;  // seconds, of the hero's data (the goal points' times)
@@ -84,7 +97,7 @@ struct DemoSummary {
 using DemoFrameHook = std::function<void(long frame, engine::World& world, const Zuv::ZuvAnimator& hero)>;
 
 struct DemoOptions {
-  long frames = 1200;
+  long frames = kDemoScriptFrames;
   float frameSeconds = 1.0f / 60.0f;
   bool keepFrames = false;  // fill DemoSummary::frameLog
   DemoFrameHook afterFrame;  // called after every tick when set (frame capture)

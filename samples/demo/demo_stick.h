@@ -2,8 +2,10 @@
 // The demo's scripted stick: what the player "holds" at each moment of the run, in world axes (no
 // camera: x right, z forward). The hero walks forward, turns right by 90 degrees, reverses (180),
 // lets go for four seconds (the hero comes to rest and idles), strafes to its right while facing the
-// way it came back, then walks, runs and walks again along +z with the speed ramp on: the strong
-// stick sets the "Run" favour tag, the weak one clears it again after the ramp's downgrade time.
+// way it came back, then walks east up onto the level's step, north off it, west to the wall, and
+// into the wall at 45 degrees, sliding north along it. Last it walks, runs and walks again along +z
+// with the speed ramp on: the strong stick sets the "Run" favour tag, the weak one clears it again
+// after the ramp's downgrade time.
 
 #include <span>
 
@@ -12,6 +14,8 @@
 namespace ZuvSamples {
 
 inline constexpr float kDemoWalkSpeed = 1.2f;  // metres per second at full stick (the walk clips)
+// The script's length at 60 frames a second (the last phase's share included).
+inline constexpr long kDemoScriptFrames = 3000;
 
 struct DemoStickPhase {
   float start = 0.0f;   // seconds into the run

@@ -15,8 +15,9 @@ namespace {
 
 TEST(DemoFollowing, HeroFollowsTheStickAndTheRunIsTracedAndPlotted) {
   const ZuvSamples::DemoSummary s = ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{.keepFrames = true});
-  ASSERT_EQ(s.frameLog.size(), 1200u);
-  EXPECT_EQ(s.followSamples, 1170);  // every frame whose half-second look-ahead lies in the run
+  ASSERT_EQ(s.frameLog.size(), static_cast<size_t>(ZuvSamples::kDemoScriptFrames));
+  // every frame whose half-second look-ahead lies in the run
+  EXPECT_EQ(s.followSamples, ZuvSamples::kDemoScriptFrames - 30);
   // Loose bounds: the figures are the demo's quality measures, reported by `zuv demo`.
   EXPECT_LT(s.followErrorMean, 0.6);
   EXPECT_LT(s.facingErrorMean, 45.0);
@@ -38,7 +39,7 @@ TEST(DemoFollowing, HeroFollowsTheStickAndTheRunIsTracedAndPlotted) {
   EXPECT_GE(s.idleStarts, 1);
   EXPECT_GE(s.idleVariations, 1);
   EXPECT_DOUBLE_EQ(s.eventSeconds, 0.0);
-  EXPECT_NEAR(s.matchingSeconds + s.idleSeconds, 20.0, 1e-4);
+  EXPECT_NEAR(s.matchingSeconds + s.idleSeconds, ZuvSamples::kDemoScriptFrames / 60.0, 1e-3);
   EXPECT_GT(s.favourSeconds, 2.5);
   EXPECT_GT(s.favouredSeconds / s.favourSeconds, 0.75);
   EXPECT_GT(s.favouredWinners * 4, s.favourSearches * 3);
@@ -55,7 +56,7 @@ TEST(DemoFollowing, HeroFollowsTheStickAndTheRunIsTracedAndPlotted) {
   EXPECT_EQ(header.rfind("time,x,y,z,facing,goal_read,goal_x@-0.200,", 0), 0u) << header;
   int rows = 0;
   while (std::getline(csv, line)) ++rows;
-  EXPECT_EQ(rows, 1200);
+  EXPECT_EQ(rows, ZuvSamples::kDemoScriptFrames);
   const std::string svg = ZuvSamples::DemoPlotSvg(s);
   EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
   EXPECT_NE(svg.find("walk forward"), std::string::npos);

@@ -16,7 +16,7 @@
 #include "locomotion/locomotion_speed_ramp.h"
 #include "locomotion/settings/trajectory_generator_module.h"
 #include "locomotion/settings/turn_in_place_profile.h"
-#include "locomotion/settings/warp_module.h"
+#include "animator/warp_module.h"
 #include "locomotion/settings/zuv_input_profile.h"
 #include "samples/demo/animator_character.h"
 #include "samples/demo/synthetic_clip_database.h"

@@ -1,7 +1,8 @@
 // zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg] [--capture DIR [--every N]]: runs the demo
-// scene headless for N frames at 1/60 s (default 1200) and prints a summary of what happened (see
-// samples/demo/demo_scene.h for the scene); --trace writes one CSV row per frame, --plot the top view
-// of the run as SVG, --capture renders every Nth frame (default 10) off-screen to DIR/frame_NNNNNN.png.
+// scene headless for N frames at 1/60 s (default: the whole stick script, 3000 frames) and prints a
+// summary of what happened (see samples/demo/demo_scene.h for the scene); --trace writes one CSV row
+// per frame, --plot the top view of the run as SVG, --capture renders every Nth frame (default 10)
+// off-screen to DIR/frame_NNNNNN.png.
 
 #include <cerrno>
 #include <cstdio>
@@ -14,12 +15,13 @@
 #include "engine/app/application/game_view.h"
 #include "samples/demo/demo_report.h"
 #include "samples/demo/demo_scene.h"
+#include "samples/demo/demo_stick.h"
 #include "tools/zuv/command.h"
 #include "tools/zuv/scene_view.h"
 
 namespace {
 
-constexpr long kDefaultFrames = 1200;
+constexpr long kDefaultFrames = ZuvSamples::kDemoScriptFrames;
 
 int Usage() {
   std::fprintf(stderr,
@@ -112,6 +114,11 @@ int RunDemo(const zuv_tool::Args& args) {
   std::printf("hero favour tags set %.2f s: chosen pose favoured %.0f%% of that time (%d of %d search winners)\n",
               s.favourSeconds, share, s.favouredWinners, s.favourSearches);
   if (!captureDir.empty()) std::printf("captured %ld frames to %s\n", captured, captureDir.c_str());
+  std::printf("hero body: grounded %.1f %% of frames (%s at the end), %ld frames blocked by the wall, closest to "
+              "the wall %.3f m, height %.3f to %.3f m\n",
+              s.groundedFraction * 100.0, s.groundedAtEnd ? "grounded" : "airborne", s.wallBlockedFrames,
+              s.wallClearanceMin, s.lowestY, s.highestY);
+  std::printf("hero angular warp: mean %.2f deg/s\n", s.angularWarpMean);
   std::string error;
   if (!tracePath.empty()) {
     if (!ZuvSamples::WriteDemoTrace(tracePath, s, error)) {
@@ -135,7 +142,7 @@ int RunDemo(const zuv_tool::Args& args) {
 ZUV_COMMAND("demo", "demo [--frames N] [--trace F] [--plot F] [--capture DIR [--every N]]",
             "run the demo scene headless and summarise it", RunDemo);
 ZUV_COMMAND_OPTIONS("demo",
-                    "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 1200)\n"
+                    "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 3000, the whole stick script)\n"
                     "  --trace F.csv  one row per frame: time, position, facing, goal points, chosen pose, costs\n"
                     "  --plot F.svg   top view: the path walked, goal trajectories at searches, transitions\n"
                     "  --capture DIR  render frames off-screen to DIR/frame_NNNNNN.png (needs a display or Xvfb)\n"

@@ -40,6 +40,41 @@ class Controller : public ::testing::Test {
   const float skin = 0.02f;
 };
 
+// At walking speed a frame moves the capsule only a little further than its skin width: it must still
+// get onto a step it is pressed against (resting on the step's edge on the way), and still not onto
+// one above the step offset.
+TEST_F(Controller, ClimbsStepsInSmallMovesToo) {
+  struct StepCase {
+    float height, stride;
+    bool climbs;
+  };
+  const StepCase cases[] = {{0.25f, 0.02f, true}, {0.25f, 0.05f, true}, {0.1f, 0.02f, true}, {0.35f, 0.02f, false}};
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.height << " m in " << c.stride << " m moves");
+    engine::World local;
+    AddBox(local, "Ground", {0, -0.5f, 0}, {200, 1, 200});
+    AddBox(local, "Step", {0, c.height * 0.5f, 4}, {10, c.height, 4});  // front face at z = 2
+    auto* controller = physicstest::Place(local, "Character", {0, skin, 0}).AddComponent<CharacterController>();
+    controller->SetCenter({0, 1, 0});
+    // Walking, no vertical motion: it must stay grounded on the floor and on the step.
+    int airborne = 0;
+    for (int i = 0; i < static_cast<int>(3.5f / c.stride); ++i) {
+      controller->Move({0, 0, c.stride});
+      if (!controller->IsGrounded()) ++airborne;
+    }
+    const glm::vec3 feet = controller->GetTransform()->GetPosition();
+    if (c.climbs) {
+      EXPECT_NEAR(feet.y, c.height + skin, 0.01f);
+      EXPECT_GT(feet.z, 3.0f);
+      EXPECT_EQ(airborne, 0);
+    } else {
+      EXPECT_GE(feet.y, 0.0f);
+      EXPECT_LE(feet.y, skin + 1e-3f);
+      EXPECT_NEAR(feet.z, 2.0f - 0.5f - skin, 0.05f);
+    }
+  }
+}
+
 TEST_F(Controller, ClimbsStepsUpToTheStepOffsetOnly) {
   struct StepCase {
     float height;

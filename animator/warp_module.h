@@ -1,7 +1,8 @@
 #pragma once
 // WarpModule: trajectory-error warping settings that replace an animator's own when it is given
 // one (angular warp type, method, rate, distance threshold and angle range; longitudinal warp type
-// and speed range).
+// and speed range). A locomotion settings module, kept beside the animator that reads it
+// (ZuvAnimator::SetWarpOverride); the locomotion library registers the asset type.
 
 #include <glm/vec2.hpp>
 

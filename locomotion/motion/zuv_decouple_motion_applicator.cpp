@@ -1,0 +1,77 @@
+#include "locomotion/motion/zuv_decouple_motion_applicator.h"
+
+#include <cmath>
+
+#include "animator/zuv_animator.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+
+namespace Zuv {
+
+namespace {
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+}  // namespace
+
+void ZuvDecoupleMotionApplicator::Awake() {
+  if (!m_charController) m_charController.Reset(GetComponentInChildren<ZuvGameplay::GenericControllerWrapper>());
+  ZuvAnimator* animator = GetComponent<ZuvAnimator>();
+  if (animator && animator->AnimationRoot()) m_rootTransform.Reset(animator->AnimationRoot());
+  else m_rootTransform.Reset(GetTransform());
+  if (!m_charController)
+    engine::Log::Warning("Attached Generic Controller Wrapper is null. Root motion will be applied directly to transform");
+}
+
+engine::Transform& ZuvDecoupleMotionApplicator::Root() const {
+  engine::Transform* root = m_rootTransform.Get();
+  return root ? *root : *GetTransform();
+}
+
+void ZuvDecoupleMotionApplicator::HandleRootMotion(const glm::vec3& rootDelta, const glm::quat& rootRotDelta,
+                                                   const glm::vec3& warp, const glm::quat& warpRot,
+                                                   float /*deltaTime*/) {
+  glm::quat rotation = rootRotDelta * warpRot;
+  if (!Finite(rotation)) rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  glm::vec3 displacement = rootDelta + warp;
+  if (!Finite(displacement)) displacement = glm::vec3(0.0f);
+  ZuvGameplay::GenericControllerWrapper* wrapper = m_charController.Get();
+  if (m_applyMovementToController && wrapper) {
+    wrapper->MoveAndRotate(displacement, rotation);
+    return;
+  }
+  engine::Transform& root = Root();
+  root.SetPositionAndRotation(root.GetPosition() + displacement, root.GetRotation() * rotation);
+}
+
+void ZuvDecoupleMotionApplicator::HandleAngularErrorWarping(const glm::quat& warpRot) {
+  if (!Finite(warpRot)) return;
+  ZuvGameplay::GenericControllerWrapper* wrapper = m_charController.Get();
+  if (m_applyMovementToController && wrapper) {
+    wrapper->Rotate(warpRot);
+    return;
+  }
+  engine::Transform& root = Root();
+  root.SetRotation(root.GetRotation() * warpRot);
+}
+
+void ZuvDecoupleMotionApplicator::SetPosition(const glm::vec3& position) {
+  if (ZuvGameplay::GenericControllerWrapper* wrapper = m_charController.Get()) wrapper->SetPosition(position);
+  else Root().SetPosition(position);
+}
+
+void ZuvDecoupleMotionApplicator::SetRotation(const glm::quat& rotation) {
+  if (ZuvGameplay::GenericControllerWrapper* wrapper = m_charController.Get()) wrapper->SetRotation(rotation);
+  else Root().SetRotation(rotation);
+}
+
+void ZuvDecoupleMotionApplicator::SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
+  if (ZuvGameplay::GenericControllerWrapper* wrapper = m_charController.Get())
+    wrapper->SetPositionAndRotation(position, rotation);
+  else Root().SetPositionAndRotation(position, rotation);
+}
+
+}  // namespace Zuv
