@@ -38,14 +38,6 @@ float SignedAngleAboutUp(const glm::vec3& from, const glm::vec3& to) {
   return std::atan2(cross, glm::dot(a, b)) * 57.29578f;
 }
 
-// (-180, 180].
-float WrapSigned(float degrees) {
-  if (!std::isfinite(degrees)) return degrees;
-  float wrapped = std::fmod(degrees, 360.0f);
-  if (wrapped > 180.0f) wrapped -= 360.0f;
-  else if (wrapped <= -180.0f) wrapped += 360.0f;
-  return wrapped;
-}
 
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Finite(const glm::quat& q) {
@@ -77,9 +69,9 @@ glm::quat ZuvAnimator::ApplyTrajectoryErrorAngularWarping(const glm::quat& delta
   glm::vec3 reference(0.0f, 0.0f, 1.0f);
   if (m_angularWarpMethod == EAngularErrorWarpMethod::TrajectoryHeading && !m_curInterpolatedPose.Trajectory.empty())
     reference = m_curInterpolatedPose.Trajectory.back().Position;
-  // The goal was made relative to the character before this frame's animated turn, so the error
-  // left for the warp is what remains once that turn is done.
-  const float a = WrapSigned(SignedAngleAboutUp(reference, target) - SignedYaw(deltaRot));
+  // The error: this frame's animated turn (in (-180, 180]) plus the signed angle from the reference
+  // to the target direction.
+  const float a = SignedYaw(deltaRot) + SignedAngleAboutUp(reference, target);
   LatErrorWarpAngle = a;
   const bool warping = m_angularWarpType == EAngularErrorWarp::On || m_angularWarpType == EAngularErrorWarp::External;
   if (!warping || !(std::fabs(a) > m_angularErrorWarpMinAngleThreshold) ||

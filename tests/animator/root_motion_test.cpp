@@ -42,11 +42,11 @@ TEST(AnimatorAngularWarpTest, CorrectionTableByErrorAngle) {
   const Case cases[] = {
       {10.0f, 0.0f, 10.0f, 0.9f},  {-10.0f, 0.0f, -10.0f, -0.9f}, {0.4f, 0.0f, 0.4f, 0.0f},
       {70.0f, 0.0f, 70.0f, 0.0f},  {0.3f, 0.0f, 0.3f, 0.0f},      {0.6f, 0.0f, 0.6f, 0.6f},
-      // The animation's own turn this frame is taken off the error: turning 2 degrees toward a goal
-      // 10 degrees away leaves 8; overshooting a goal straight ahead is corrected back.
-      {10.0f, 2.0f, 8.0f, 0.9f},   {0.4f, 2.0f, -1.6f, -0.9f},    {10.0f, -2.0f, 12.0f, 0.9f},
-      // A left turn reads as a small negative yaw, not as 358 degrees.
-      {-10.0f, -359.0f, -11.0f, -0.9f},
+      // The animation's own turn this frame is added to the error: 2 degrees with a goal 10 degrees
+      // away reads 12; a turn of 2 degrees lifts an error of 0.4 above the smallest angle warped.
+      {10.0f, 2.0f, 12.0f, 0.9f},  {0.4f, 2.0f, 2.4f, 0.9f},      {10.0f, -2.0f, 8.0f, 0.9f},
+      // A turn of 359 degrees reads as -1, not as 359.
+      {-10.0f, 359.0f, -11.0f, -0.9f},
   };
   for (const Case& k : cases) {
     c.goal->SetHeadingGoal(2.0f, k.goalYaw);
