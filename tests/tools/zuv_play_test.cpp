@@ -1,14 +1,19 @@
 // zuv play and zuv demo --capture draw: they run in a hidden window (Xvfb in CI) and skip without a
-// display outside CI.
+// display outside CI. play --inspect reads its composite before opening a window, so its input errors
+// are checked everywhere.
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "authoring/composites/zuv_animation_clip_composite.h"
 #include "engine/app/window/window.h"
+#include "engine/assets/asset_store.h"
+#include "tests/authoring/authoring_fixtures.h"
 #include "tests/tools/run_zuv.h"
 
 namespace {
@@ -52,6 +57,76 @@ TEST_F(ZuvDrawingTest, PlayRefusesBadArguments) {
   const RunResult help = RunZuv("play --help");
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("usage: zuv play"), std::string::npos);
+}
+
+// A 2 s clip "walk" and a composite on it with one require track and one marker, saved as
+// <clipDir>/walk.clip.json and <compositeDir>/walk.composite.json; returns the composite's path.
+fs::path WriteComposite(const fs::path& clipDir, const fs::path& compositeDir) {
+  engine::RegisterAnimationAssetTypes();
+  ZuvEditor::RegisterAuthoringAssetTypes();
+  engine::AssetStore store;
+  auto* clip = static_cast<engine::AnimationClip*>(store.Add(AuthoringTest::MakeRootClip("walk", 2.0f, 1.0f)));
+  auto* composite = store.Create<ZuvEditor::ZuvAnimationClipComposite>("walk");
+  composite->CompositeName = "walk";
+  composite->PrimaryClip = clip;
+  composite->ValidateBaseData();
+  ZuvEditor::TagTrack stand(Zuv::ETags::Tag2, 2.0f);
+  stand.SetTagName("Stand");
+  stand.AddTag(0.5f, 1.0f);
+  composite->TagTracks.push_back(stand);
+  composite->Events.emplace_back(0, 0.8f, std::vector<Zuv::EventContact>{}, std::vector<float>{0.2f}, 0.0f, 0.0f, 0.0f);
+  composite->Events.back().EventName = "Vault";
+  fs::create_directories(clipDir);
+  fs::create_directories(compositeDir);
+  EXPECT_TRUE(store.Save(*clip, clipDir / "walk.clip.json"));
+  EXPECT_TRUE(store.Save(*composite, compositeDir / "walk.composite.json"));
+  return compositeDir / "walk.composite.json";
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(ZuvDrawingTest, PlayInspectDrawsACompositesTimelineOverTheScene) {
+  ZUV_REQUIRE_DISPLAY();
+  const std::string config = "XDG_CONFIG_HOME=" + dir.string();
+  // Clips next to the composite, and in a folder of their own given with --assets.
+  const fs::path beside = WriteComposite(dir / "a", dir / "a");
+  const fs::path apart = WriteComposite(dir / "clips", dir / "b");
+  for (const std::string& arguments : {"--inspect " + beside.string(),
+                                       "--inspect " + apart.string() + " --assets " + (dir / "clips").string()}) {
+    const RunResult run = RunZuv("play --hidden --frames 5 " + arguments, config);
+    EXPECT_EQ(run.exitCode, 0) << arguments << "\n" << run.out;
+    // 1 require track and the 8 generic tracks; the marker.
+    EXPECT_EQ(Count(run.out, "timeline: walk, 9 tracks, 1 markers\n"), 1u) << arguments << "\n" << run.out;
+    EXPECT_NE(run.out.find("zuv play: 5 frames"), std::string::npos) << run.out;
+  }
+}
+
+TEST_F(ZuvDrawingTest, PlayInspectRefusesWhatIsNotAUsableCompositeWithOneLine) {
+  const fs::path composite = WriteComposite(dir / "clips", dir / "b");
+  const struct {
+    std::string arguments;
+    std::string line;
+  } cases[] = {
+      {"--inspect " + (dir / "none.composite.json").string(), (dir / "none.composite.json").string() + ": "},
+      {"--inspect " + (dir / "clips" / "walk.clip.json").string(), "expected a ZuvAnimationClipComposite asset"},
+      // Its clip is in another folder, and no --assets says which.
+      {"--inspect " + composite.string(), "field PrimaryClip: no clip with id"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunZuv("play --hidden --frames 1 " + c.arguments, "XDG_CONFIG_HOME=" + dir.string());
+    EXPECT_EQ(run.exitCode, 1) << c.arguments << "\n" << run.out;
+    EXPECT_NE(run.out.find(c.line), std::string::npos) << c.arguments << "\n" << run.out;
+    EXPECT_EQ(Count(run.out, "\n"), 1u) << c.arguments << "\n" << run.out;
+  }
+  const RunResult alone = RunZuv("play --assets " + dir.string());
+  EXPECT_EQ(alone.exitCode, 2);
+  EXPECT_NE(alone.out.find("--assets goes with --inspect FILE"), std::string::npos) << alone.out;
+  const RunResult help = RunZuv("play --help");
+  EXPECT_NE(help.out.find("--inspect FILE"), std::string::npos) << help.out;
 }
 
 TEST_F(ZuvDrawingTest, DemoCaptureWritesEveryNthFrameAsPng) {

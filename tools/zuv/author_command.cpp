@@ -27,6 +27,7 @@
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
 #include "tools/zuv/command.h"
+#include "tools/zuv/composite_loading.h"
 
 namespace {
 
@@ -211,32 +212,9 @@ Snapshot Take(ZuvAnimationClipComposite& composite) {
 int VerifyOne(const fs::path& file, const std::vector<fs::path>& assetDirs, const std::vector<std::string>* events, bool write) {
     engine::AssetStore store;
     // The composite's own folder holds (or the --assets folders hold) the clips and the avatar.
-    for (const fs::path& dir : assetDirs) {
-        std::error_code code;
-        for (auto it = fs::recursive_directory_iterator(dir, code); !code && it != fs::recursive_directory_iterator();
-             it.increment(code)) {
-            const fs::path path = it->path();
-            const std::string name = path.filename().string();
-            const bool asset = name.ends_with(".clip.json") || name.ends_with(".clip.cbor") || name.ends_with(".avatar.json");
-            if (asset && fs::is_regular_file(path, code)) {
-                engine::LogCapture quiet;  // a broken neighbour is not this composite's fault
-                store.Load(path);
-            }
-        }
-    }
-    auto* composite = store.Load<ZuvAnimationClipComposite>(file);
+    ZuvAnimationClipComposite* composite = zuv_tool::LoadCompositeWithAssets(store, file, assetDirs);
     if (!composite) return 1;
-    store.ResolveAll();
     const std::string name = file.string();
-    if (composite->PrimaryClip.IsDangling()) {
-        engine::Log::Error(name + ": field PrimaryClip: no clip with id " +
-                           engine::AssetIdToString(composite->PrimaryClip.GetId()) + " in the asset folders");
-        return 1;
-    }
-    if (!composite->PrimaryClip.Get()) {
-        engine::Log::Error(name + ": field PrimaryClip: no primary clip set");
-        return 1;
-    }
     for (const char* field : {"BeforeClips", "AfterClips"}) {
         const auto& list = std::string(field) == "BeforeClips" ? composite->BeforeClips : composite->AfterClips;
         for (size_t i = 0; i < list.size(); ++i)
@@ -316,9 +294,7 @@ int RunVerify(const std::vector<std::string>& args) {
     if (files.empty()) return Usage("no composite given");
     int failures = 0;
     for (const fs::path& file : files) {
-        std::vector<fs::path> dirs = assetDirs;
-        if (dirs.empty()) dirs.push_back(file.has_parent_path() ? file.parent_path() : fs::path("."));
-        if (VerifyOne(file, dirs, haveEvents ? &events : nullptr, write) != 0) ++failures;
+        if (VerifyOne(file, zuv_tool::CompositeAssetDirs(file, assetDirs), haveEvents ? &events : nullptr, write) != 0) ++failures;
     }
     return failures ? 1 : 0;
 }

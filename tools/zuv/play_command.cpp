@@ -1,7 +1,10 @@
-// zuv play [--frames N] [--characters N] [--stats] [--hidden]: the default scene in a window. The
-// hero walks where the keyboard or a game controller points it (W A S D or the arrows or the left
-// stick, relative to the camera; Shift runs); the right mouse button orbits the camera, the wheel
-// zooms, Q cycles the quality levels, Escape quits. More characters wander in circles around it.
+// zuv play [--frames N] [--characters N] [--stats] [--hidden] [--inspect COMPOSITE [--assets DIR]]:
+// the default scene in a window. The hero walks where the keyboard or a game controller points it
+// (W A S D or the arrows or the left stick, relative to the camera; Shift runs); the right mouse
+// button orbits the camera, the wheel zooms, Q cycles the quality levels, Escape quits. More
+// characters wander in circles around it. With --inspect, a "Timeline: <clip>" panel over the scene
+// shows an authored clip composite's tag tracks and event markers on its primary clip's time line,
+// with a playhead that loops over the clip at the scene's time.
 
 #include <algorithm>
 #include <chrono>
@@ -9,18 +12,22 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "animator/zuv_animator.h"
 #include "engine/app/application/application.h"
 #include "engine/app/application/game_view.h"
+#include "engine/app/editor/tag_track_drawing.h"
 #include "engine/app/render/camera.h"
 #include "engine/app/scenes/scene_manager.h"
 #include "engine/app/settings/player_settings.h"
 #include "engine/app/settings/quality_settings.h"
 #include "engine/app/ui/widgets.h"
+#include "engine/assets/asset_store.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -30,18 +37,27 @@
 #include "samples/demo/animator_character.h"
 #include "samples/demo/synthetic_clip_database.h"
 #include "tools/zuv/command.h"
+#include "tools/zuv/composite_loading.h"
 #include "tools/zuv/scene_view.h"
+#include "tools/zuv/timeline_view.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: zuv play [--frames N] [--characters N] [--stats] [--hidden]\n"
-    "  --frames N      stop after N frames (default: run until the window closes or Escape)\n"
-    "  --characters N  motion-matching characters in the scene, 1 to 100 (default 1)\n"
-    "  --stats         print frame times and what was drawn at the end\n"
-    "  --hidden        render without showing the window (scripts; frames still drawn)\n"
+constexpr const char* kOptions =
+    "  --frames N        stop after N frames (default: run until the window closes or Escape)\n"
+    "  --characters N    motion-matching characters in the scene, 1 to 100 (default 1)\n"
+    "  --stats           print frame times and what was drawn at the end\n"
+    "  --hidden          render without showing the window (scripts; frames still drawn)\n"
+    "  --inspect FILE    a clip composite's tag tracks and event markers in a \"Timeline: <clip>\" panel\n"
+    "                    over the scene, with a playhead looping over the clip; prints\n"
+    "                    \"timeline: <clip>, N tracks, M markers\" once\n"
+    "  --assets DIR      where --inspect finds the composite's clips and avatar (default: its folder;\n"
+    "                    may be given more than once)\n"
     "keys: W A S D / arrows / left stick walk, Shift runs, right mouse orbits, wheel zooms,\n"
     "      Q cycles the quality level, Escape quits\n";
+
+constexpr const char* kUsageLine =
+    "usage: zuv play [--frames N] [--characters N] [--stats] [--hidden] [--inspect FILE [--assets DIR]]\n";
 
 // Steers a character's goal from the "Horizontal" / "Vertical" axes, relative to the camera.
 class KeyboardSteering final : public engine::Component {
@@ -113,10 +129,17 @@ struct PlayStats {
 int RunPlay(const zuv_tool::Args& args) {
   long frames = 0, characters = 1;
   bool stats = false, hidden = false;
+  std::filesystem::path inspect;
+  std::vector<std::filesystem::path> assetDirs;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
-      std::fputs(kUsage, stdout);
+      std::fputs(kUsageLine, stdout);
+      std::fputs(kOptions, stdout);
       return 0;
+    } else if (args[i] == "--inspect" && i + 1 < args.size()) {
+      inspect = args[++i];
+    } else if (args[i] == "--assets" && i + 1 < args.size()) {
+      assetDirs.emplace_back(args[++i]);
     } else if (args[i] == "--frames" && i + 1 < args.size()) {
       if (!ParseCount(args[++i], 1, 10'000'000, frames)) {
         std::fprintf(stderr, "zuv play: --frames needs a whole number from 1 to 10000000, got '%s'\n", args[i].c_str());
@@ -132,9 +155,29 @@ int RunPlay(const zuv_tool::Args& args) {
     } else if (args[i] == "--hidden") {
       hidden = true;
     } else {
-      std::fputs(kUsage, stderr);
+      std::fputs(kUsageLine, stderr);
+      std::fputs(kOptions, stderr);
       return 2;
     }
+  }
+  if (!assetDirs.empty() && inspect.empty()) {
+    std::fprintf(stderr, "zuv play: --assets goes with --inspect FILE\n%s", kUsageLine);
+    return 2;
+  }
+
+  // The composite is read before any window opens, so that a bad file fails the same with or
+  // without a display. Its clips and avatar stay in `assets` for the whole run.
+  engine::AssetStore assets;
+  std::optional<engine::gui::TagTimelineData> timeline;
+  if (!inspect.empty()) {
+    ZuvEditor::ZuvAnimationClipComposite* composite =
+        zuv_tool::LoadCompositeWithAssets(assets, inspect, zuv_tool::CompositeAssetDirs(inspect, assetDirs));
+    if (!composite) return 1;
+    composite->VerifyData();  // what every consumer sees: ranges fitted to the clip, generic tracks made
+    timeline = zuv_tool::CompositeTimeline(*composite);
+    std::printf("timeline: %s, %zu tracks, %zu markers\n", timeline->clipName.c_str(), timeline->tracks.size(),
+                timeline->markers.size());
+    std::fflush(stdout);
   }
 
   // The stored quality level, if the player chose one before.
@@ -200,6 +243,7 @@ int RunPlay(const zuv_tool::Args& args) {
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
   long frame = 0;
+  float clipTime = 0.0f;  // seconds of the inspected clip shown by the playhead
   while (!engine::Application::IsQuitting() && (frames == 0 || frame < frames)) {
     if (!view->PollEvents()) break;
     engine::World& world = *scenes.ActiveWorld();
@@ -213,7 +257,15 @@ int RunPlay(const zuv_tool::Args& args) {
     zuv_tool::DrawMeshColliders(view->GetRenderer().Debug(), world);
     for (const Zuv::ZuvAnimator* animator : animators) zuv_tool::DrawAnimatorTrajectories(view->GetRenderer().Debug(), *animator);
     const Clock::time_point renderStart = Clock::now();
-    view->Render(*scenes.ActiveWorld(), dt);
+    view->RenderScene(*scenes.ActiveWorld());
+    view->BeginUi(*scenes.ActiveWorld(), dt);
+    if (timeline) {
+      clipTime += dt;
+      timeline->playhead = timeline->clipLength > 0.0f ? std::fmod(clipTime, timeline->clipLength) : 0.0f;
+      engine::gui::TagTimelineWindow(*timeline);
+    }
+    view->EndUi();
+    view->Present();
     const Clock::time_point end = Clock::now();
     timing.renderSeconds += std::chrono::duration<double>(end - renderStart).count();
     timing.frameSeconds.push_back(std::chrono::duration<double>(end - start).count());
@@ -242,5 +294,7 @@ int RunPlay(const zuv_tool::Args& args) {
 
 }  // namespace
 
-ZUV_COMMAND("play", "play [--frames N] [--characters N]", "the default scene in a window, walked with the keyboard",
+ZUV_COMMAND("play", "play [--frames N] [--characters N] [--inspect FILE]",
+            "the default scene in a window, walked with the keyboard (--inspect: a composite's timeline over it)",
             RunPlay);
+ZUV_COMMAND_OPTIONS("play", kOptions);
