@@ -228,6 +228,8 @@ void EffectsPlayer::EffectsInstance::playBehaviour() {
     if (!prefab) return;
     GameObject& copy = world.Instantiate(*prefab, &source->GetTransform());
     Attach(copy, source->GetTransform());
+    // Templates wait switched off in the scene; a played copy shows.
+    copy.SetActive(true);
     m_instance = &copy;
   };
   if (m_doCacheWithEnableDisableBehaviour) {
