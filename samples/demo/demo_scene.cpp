@@ -18,6 +18,7 @@
 #include "engine/physics/mesh_collider.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
 #include "samples/demo/animator_character.h"
+#include "samples/demo/demo_feet.h"
 #include "samples/demo/demo_stick.h"
 #include "samples/demo/demo_trajectory_recorder.h"
 #include "samples/demo/synthetic_clip_database.h"
@@ -118,6 +119,7 @@ DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets&
   scene.hero.zuv->m_onPoseChanged.AddListener(
       [&transitions](const Zuv::ZuvAnimator::PoseChangeData&) { ++transitions; });
   AddStaticGeometry(world.CreateGameObject("Ground"));
+  DemoFeet::AddSurfaces(world);
   scene.walker = &world.CreateGameObject("Walker");
   scene.walker->AddComponent<DemoMover>(stats, glm::vec3(0.f, 0.f, 1.5f));
   scene.turntable = &world.CreateGameObject("Turntable");
@@ -146,6 +148,7 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
   const DemoObjects scene = BuildDemoObjects(world, stats, hero, summary.transitions);
   engine::Transform& heroTransform = scene.hero.object->GetTransform();
   Zuv::ZuvTrajectoryGenerator& generator = *scene.hero.generator;
+  DemoFeet feet(world, *scene.hero.object, *scene.hero.engineAnimator, options.footIK, !options.audioPath.empty());
   DemoTrajectoryRecorder recorder(frameSeconds, options.keepFrames);
   glm::vec3 last = heroTransform.GetPosition();
   for (long frame = 0; frame < frames; ++frame) {
@@ -163,12 +166,14 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
     // to where the hero stood at the end of the previous frame.
     recorder.Record(static_cast<float>(world.GetTime().time), last, yawBefore, generator, *scene.hero.zuv,
                     scene.hero.zuv->SearchCount() != searchesBefore, summary.transitions != transitionsBefore);
+    feet.AfterFrame(frameSeconds);
     if (options.afterFrame) options.afterFrame(frame + 1, world, *scene.hero.zuv);
     const glm::vec3 now = heroTransform.GetPosition();
     summary.travelled += glm::length(now - last);
     last = now;
   }
   recorder.Finish(summary);
+  feet.Finish(summary, options.audioPath);
 
   const engine::WorldTime& time = world.GetTime();
   summary.frameCount = static_cast<long long>(time.frameCount);
