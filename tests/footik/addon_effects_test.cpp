@@ -263,6 +263,22 @@ TEST_F(Effects, ADisabledPlayerNeitherPlaysStopsNorAligns) {
   EXPECT_NEAR(glm::distance(fx->sourceObject()->GetTransform().GetPosition(), foot + vec3(3, 0, 0)), 0.0f, 1e-4f);
 }
 
+TEST_F(Effects, BonesComeFromTheNearestAnimatorInTheBranchNotTheFirstOfACrowd) {
+  auto& crowd = world().CreateGameObject("Crowd");
+  auto& other = world().CreateGameObject("Other", &crowd.GetTransform());
+  other.GetTransform().SetPosition(vec3(-4, 0, 0));
+  engine::BuildSkeletonHierarchy(world(), avatar.GetSkeleton(), &other.GetTransform());
+  other.AddComponent<engine::Animator>()->SetAvatar(&avatar);
+  Build(vec3(2, 0, 0));
+  character->GetTransform().SetParent(&crowd.GetTransform(), true);
+  auto fx = std::make_shared<EffectsPlayer::EffectsAudio>();
+  fx->m_playAtTarget = EffectsPlayer::PlayAtTarget::LEFT_FOOT;
+  AddPlayer({fx});
+  Passes(1);
+  const vec3 foot = animator->GetBoneTransform(engine::HumanBodyBones::LeftFoot)->GetPosition();
+  EXPECT_NEAR(glm::distance(fx->sourceObject()->GetTransform().GetPosition(), foot), 0.0f, 1e-4f);
+}
+
 TEST_F(Effects, InstanceModesCacheRespawnOrForgetWithABoundedLifetime) {
   Build();
   auto& prefab = world().CreateGameObject("Dust");
