@@ -8,6 +8,7 @@ packages=(
   libglm-dev libtbb-dev libbullet-dev librecast-dev libassimp-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libgl-dev libimgui-dev libstb-dev
+  libopenal-dev libsndfile1-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0
   clang libclang-rt-14-dev
 )

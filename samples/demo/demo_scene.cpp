@@ -24,6 +24,7 @@
 #include "locomotion/motion/zuv_root_motion_applicator.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
 #include "samples/demo/animator_character.h"
+#include "samples/demo/demo_feet.h"
 #include "samples/demo/demo_stick.h"
 #include "samples/demo/demo_trajectory_recorder.h"
 #include "samples/demo/synthetic_clip_database.h"
@@ -159,6 +160,7 @@ DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets&
   // leaves the walk cheaper, 0.3 lets the favoured run poses win.
   scene.speedRamp->m_favourMultiplier = 0.3f;
   AddStaticGeometry(world.CreateGameObject("Ground"));
+  DemoFeet::AddSurfaces(world);
   scene.walker = &world.CreateGameObject("Walker");
   scene.walker->AddComponent<DemoMover>(stats, glm::vec3(0.f, 0.f, 1.5f));
   scene.turntable = &world.CreateGameObject("Turntable");
@@ -187,6 +189,7 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
   const DemoObjects scene = BuildDemoObjects(world, stats, hero, summary.transitions);
   engine::Transform& heroTransform = scene.hero.object->GetTransform();
   Zuv::ZuvTrajectoryGenerator& generator = *scene.hero.generator;
+  DemoFeet feet(world, *scene.hero.object, *scene.hero.engineAnimator, options.footIK, !options.audioPath.empty());
   DemoTrajectoryRecorder recorder(frameSeconds, options.keepFrames);
   glm::vec3 last = heroTransform.GetPosition();
   Zuv::ZuvAnimator& zuv = *scene.hero.zuv;
@@ -210,6 +213,7 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
     // to where the hero stood at the end of the previous frame.
     recorder.Record(static_cast<float>(world.GetTime().time), last, yawBefore, generator, *scene.hero.zuv,
                     scene.hero.zuv->SearchCount() != searchesBefore, summary.transitions != transitionsBefore);
+    feet.AfterFrame(frameSeconds);
     if (options.afterFrame) options.afterFrame(frame + 1, world, *scene.hero.zuv);
     const glm::vec3 now = heroTransform.GetPosition();
     summary.travelled += glm::length(now - last);
@@ -255,6 +259,7 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
   summary.groundedFraction = frames > 0 ? static_cast<double>(groundedFrames) / static_cast<double>(frames) : 0.0;
   summary.groundedAtEnd = scene.wrapper->IsGrounded();
   summary.angularWarpMean = frames > 0 ? angularWarpDegrees / (static_cast<double>(frames) * frameSeconds) : 0.0;
+  feet.Finish(summary, options.audioPath);
 
   const engine::WorldTime& time = world.GetTime();
   summary.frameCount = static_cast<long long>(time.frameCount);

@@ -11,6 +11,7 @@
 // favour tag was set.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,20 @@ struct DemoSummary {
   // One entry per frame when DemoOptions::keepFrames is set (for --trace and --plot).
   std::vector<DemoFrame> frameLog;
   std::vector<float> predictionTimes;  // seconds, of the hero's data (the goal points' times)
+
+  // Feet, from the written foot bones after every frame (samples/demo/demo_feet.h). A foot is
+  // planted while its sole is within 2 cm of the ground under it, or below it.
+  bool footIK = true;                   // the run had foot IK on the hero
+  double footSkate = 0.0;               // cm/s: mean horizontal speed of a planted foot
+  long footPlantedSamples = 0;          // foot-frames planted in this and the previous frame
+  double footPenetrationMax = 0.0;      // cm: deepest sole below the surface
+  double plantedGapMaxOnSteps = 0.0;    // cm: largest |sole - surface| of a planted foot on the ramp or steps
+  long plantedSamplesOnSteps = 0;
+  std::map<std::string, int> footstepsByTag;  // footstep events by the tag of the surface stepped on
+  std::string footstepSides;            // 'L' or 'R' per footstep event, in order; '.' where the hero stood still between two
+  long soundsPlayed = 0;                // footstep sounds started
+  bool audioWritten = false;            // DemoOptions::audioPath was written
+  double audioSeconds = 0.0;            // length of the recorded mix
 };
 
 // Called after every tick with the frame number (1 for the first), e.g. to draw the frame.
@@ -101,6 +116,8 @@ struct DemoOptions {
   float frameSeconds = 1.0f / 60.0f;
   bool keepFrames = false;  // fill DemoSummary::frameLog
   DemoFrameHook afterFrame;  // called after every tick when set (frame capture)
+  bool footIK = true;        // foot IK and footstep sounds on the hero (off: the comparison run)
+  std::string audioPath;     // when set, the mixed sound of the run is written there as a WAV
 };
 
 // Builds the scene in a world of its own and ticks it `frames` times at `frameSeconds`.

@@ -1,8 +1,9 @@
-// zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg] [--capture DIR [--every N]]: runs the demo
-// scene headless for N frames at 1/60 s (default: the whole stick script, 3000 frames) and prints a
-// summary of what happened (see samples/demo/demo_scene.h for the scene); --trace writes one CSV row
-// per frame, --plot the top view of the run as SVG, --capture renders every Nth frame (default 10)
-// off-screen to DIR/frame_NNNNNN.png.
+// zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg] [--capture DIR [--every N]] [--audio FILE]:
+// runs the demo scene headless for N frames at 1/60 s (default: the whole stick script, 3000 frames)
+// and prints a summary of what happened (see samples/demo/demo_scene.h for the scene); --trace writes
+// one CSV row per frame, --plot the top view of the run as SVG, --capture renders every Nth frame
+// (default 10) off-screen to DIR/frame_NNNNNN.png, --audio writes the mixed sound of the run to a WAV
+// file. The foot figures compare the run with a second one of the same scene without foot IK.
 
 #include <cerrno>
 #include <cstdio>
@@ -25,7 +26,8 @@ constexpr long kDefaultFrames = ZuvSamples::kDemoScriptFrames;
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg] [--capture DIR [--every N]]\n");
+               "usage: zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg] [--capture DIR [--every N]] "
+               "[--audio FILE.wav]\n");
   return 2;
 }
 
@@ -33,6 +35,7 @@ int RunDemo(const zuv_tool::Args& args) {
   long frames = kDefaultFrames;
   std::string tracePath, plotPath;
   std::string captureDir;
+  std::string audioPath;
   long every = 10;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--capture" && i + 1 < args.size()) {
@@ -61,6 +64,8 @@ int RunDemo(const zuv_tool::Args& args) {
       tracePath = args[++i];
     } else if (args[i] == "--plot" && i + 1 < args.size()) {
       plotPath = args[++i];
+    } else if (args[i] == "--audio" && i + 1 < args.size()) {
+      audioPath = args[++i];
     } else {
       return Usage();
     }
@@ -91,7 +96,12 @@ int RunDemo(const zuv_tool::Args& args) {
     };
   }
   const ZuvSamples::DemoSummary s = ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{
-      .frames = frames, .keepFrames = !tracePath.empty() || !plotPath.empty(), .afterFrame = hook});
+      .frames = frames,
+      .keepFrames = !tracePath.empty() || !plotPath.empty(),
+      .afterFrame = hook,
+      .audioPath = audioPath});
+  const ZuvSamples::DemoSummary plain =
+      ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{.frames = frames, .footIK = false});
   std::printf("zuv demo: %ld frames at 1/60 s\n", s.frames);
   std::printf("frames: %lld\n", s.frameCount);
   std::printf("simulated time: %.3f s (fixed steps: %.3f s)\n", s.time, s.fixedTime);
@@ -113,12 +123,32 @@ int RunDemo(const zuv_tool::Args& args) {
   const double share = s.favourSeconds > 0.0 ? 100.0 * s.favouredSeconds / s.favourSeconds : 0.0;
   std::printf("hero favour tags set %.2f s: chosen pose favoured %.0f%% of that time (%d of %d search winners)\n",
               s.favourSeconds, share, s.favouredWinners, s.favourSearches);
-  if (!captureDir.empty()) std::printf("captured %ld frames to %s\n", captured, captureDir.c_str());
   std::printf("hero body: grounded %.1f %% of frames (%s at the end), %ld frames blocked by the wall, closest to "
               "the wall %.3f m, height %.3f to %.3f m\n",
               s.groundedFraction * 100.0, s.groundedAtEnd ? "grounded" : "airborne", s.wallBlockedFrames,
               s.wallClearanceMin, s.lowestY, s.highestY);
   std::printf("hero angular warp: mean %.2f deg/s\n", s.angularWarpMean);
+  std::printf("hero foot skate (planted feet): %.1f cm/s with foot IK, %.1f cm/s without\n", s.footSkate,
+              plain.footSkate);
+  std::printf("hero foot penetration below the surface: max %.2f cm with foot IK, %.2f cm without\n",
+              s.footPenetrationMax, plain.footPenetrationMax);
+  int footsteps = 0;
+  std::string byTag;
+  for (const auto& [tag, count] : s.footstepsByTag) {
+    footsteps += count;
+    byTag += (byTag.empty() ? "" : ", ") + tag + " " + std::to_string(count);
+  }
+  std::printf("footstep events: %d (%s)%s%s\n", footsteps, byTag.empty() ? "none" : byTag.c_str(),
+              s.footstepSides.empty() ? "" : ", feet ", s.footstepSides.c_str());
+  std::printf("sounds played: %ld\n", s.soundsPlayed);
+  if (!captureDir.empty()) std::printf("captured %ld frames to %s\n", captured, captureDir.c_str());
+  if (!audioPath.empty()) {
+    if (!s.audioWritten) {
+      std::fprintf(stderr, "zuv demo: cannot write %s\n", audioPath.c_str());
+      return 1;
+    }
+    std::printf("audio written to %s (%.3f s)\n", audioPath.c_str(), s.audioSeconds);
+  }
   std::string error;
   if (!tracePath.empty()) {
     if (!ZuvSamples::WriteDemoTrace(tracePath, s, error)) {
@@ -139,11 +169,12 @@ int RunDemo(const zuv_tool::Args& args) {
 
 }  // namespace
 
-ZUV_COMMAND("demo", "demo [--frames N] [--trace F] [--plot F] [--capture DIR [--every N]]",
+ZUV_COMMAND("demo", "demo [--frames N] [--trace F] [--plot F] [--capture DIR [--every N]] [--audio F]",
             "run the demo scene headless and summarise it", RunDemo);
 ZUV_COMMAND_OPTIONS("demo",
                     "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 3000, the whole stick script)\n"
                     "  --trace F.csv  one row per frame: time, position, facing, goal points, chosen pose, costs\n"
                     "  --plot F.svg   top view: the path walked, goal trajectories at searches, transitions\n"
                     "  --capture DIR  render frames off-screen to DIR/frame_NNNNNN.png (needs a display or Xvfb)\n"
-                    "  --every N      with --capture, every Nth frame (default 10)");
+                    "  --every N      with --capture, every Nth frame (default 10)\n"
+                    "  --audio F.wav  the mixed sound of the run (footsteps) as a WAV file");
