@@ -39,16 +39,20 @@ void ZuvBlendSpace::InspectDetails(engine::AssetSummary& summary) const {
                                        " clips (the longer list is trimmed on load)");
   std::vector<float> weights;
   Zuv::CalculateBlendSpaceWeightings(m_positions, glm::vec2(0.0f), weights);
-  summary.AddDetail("weights at (0, 0)", weights.empty() ? std::string("none") : Numbers(weights));
+  std::vector<engine::SummaryValue> weightValues;
+  for (float w : weights) weightValues.push_back(engine::SummaryValue::MakeFloat(w));
+  summary.AddDetail("weights at (0, 0)", weights.empty() ? std::string("none") : Numbers(weights), "weights_at_origin",
+                    engine::SummaryValue::MakeList(std::move(weightValues)));
   summary.AddDetail("magnitude", Vec(m_magnitude));
   summary.AddDetail("smoothing", Vec(m_smoothing));
   summary.AddDetail("normalise time", m_normalizeTime ? "true" : "false");
   const bool x = m_scatterSpace == EBlendSpaceType::Scatter || m_scatterSpace == EBlendSpaceType::ScatterX;
   const bool y = m_scatterSpace == EBlendSpaceType::Scatter || m_scatterSpace == EBlendSpaceType::ScatterY;
-  summary.AddDetail("scatter", std::string(ZuvEditor::BlendSpaceTypeName(m_scatterSpace)) + ", spacing " +
-                                   Vec(m_scatterSpacing) + ", " +
-                                   std::to_string(AxisCount(x, m_scatterSpacing.x) * AxisCount(y, m_scatterSpacing.y)) +
-                                   " positions");
+  const size_t grid = AxisCount(x, m_scatterSpacing.x) * AxisCount(y, m_scatterSpacing.y);
+  summary.AddDetail("scatter",
+                    std::string(ZuvEditor::BlendSpaceTypeName(m_scatterSpace)) + ", spacing " + Vec(m_scatterSpacing) +
+                        ", " + std::to_string(grid) + " positions",
+                    "scatter_positions", engine::SummaryValue::MakeUnsigned(grid));
   for (int i = 0; i < ZuvEditor::kGenericTrackCount; ++i) {
     const TagTrackBase* track = GenericTrack(i);
     summary.AddDetail("generic track " + std::to_string(i),

@@ -209,10 +209,16 @@ std::vector<std::string> ZuvPreProcessData::FindPreProcessProblems() const {
 }
 
 void ZuvPreProcessData::InspectDetails(engine::AssetSummary& summary) const {
-  summary.AddDetail("pose interval", InspectText::Number(m_poseInterval) + " s");
+  summary.AddDetail("pose interval", InspectText::Number(m_poseInterval) + " s", "pose_interval_s",
+                    engine::SummaryValue::MakeFloat(m_poseInterval));
   std::string times;
-  for (float t : TrajectoryPoints()) times += (times.empty() ? "" : ", ") + InspectText::Number(t);
-  summary.AddDetail("trajectory times", times.empty() ? "none" : times + " s");
+  std::vector<engine::SummaryValue> timeValues;
+  for (float t : TrajectoryPoints()) {
+    times += (times.empty() ? "" : ", ") + InspectText::Number(t);
+    timeValues.push_back(engine::SummaryValue::MakeFloat(t));
+  }
+  summary.AddDetail("trajectory times", times.empty() ? "none" : times + " s", "trajectory_times_s",
+                    engine::SummaryValue::MakeList(std::move(timeValues)));
   std::string joints;
   for (const PoseJoint& joint : PoseJoints())
     joints += (joints.empty() ? "" : ", ") + joint.BoneName + " (" + std::to_string(joint.BoneId) + ")";

@@ -116,6 +116,17 @@ TEST_F(ZuvAuthorSources, CompleteSetOnSyntheticClipsIsAuthoredCheckedSavedAndLoa
     for (const std::string& text : s.texts) EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
   }
 
+  // Typed values in the JSON form.
+  const RunResult spaceJson = RunZuv("inspect --json " + P("strafe.blendspace.json"));
+  ASSERT_EQ(spaceJson.exitCode, 0) << spaceJson.out;
+  const nlohmann::json spaceDetails = nlohmann::json::parse(spaceJson.out)["details"];
+  EXPECT_EQ(spaceDetails["scatter_positions"], 5);
+  EXPECT_EQ(spaceDetails["weights_at_origin"], nlohmann::json::array({0, 1, 0}));
+  const RunResult preJson = RunZuv("inspect --json " + P("hero.preprocess.json"));
+  ASSERT_EQ(preJson.exitCode, 0) << preJson.out;
+  EXPECT_EQ(nlohmann::json::parse(preJson.out)["details"]["trajectory_times_s"],
+            nlohmann::json::array({-0.5, -0.2, 0.2, 0.5, 1.0}));
+
   // The checks pass for each of the set.
   const RunResult check = RunZuv("inspect --check " + P("hero.preprocess.json"));
   EXPECT_EQ(check.exitCode, 0) << check.out;
