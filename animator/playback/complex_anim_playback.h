@@ -107,9 +107,10 @@ class ComplexAnimPlayback {
   // was elsewhere) with all its inputs; the target becomes null. The slot's state is kept.
   static void ClearSlot(ZuvPlayableState& slot);
 
-  // Gradient-band weights of `position` over the clip positions, normalised to sum 1. weights is
-  // refilled with zeros when its length differs. Two clips at one position put no band between
-  // them; if no weight remains at all, clip 0 (the one nearest the origin) gets 1.
+  // Gradient-band weights of `position` over the clip positions, normalised to sum 1
+  // (Zuv::CalculateBlendSpaceWeightings, shared with the authored blend space). weights is refilled
+  // with zeros when its length differs. Two clips at one position put no band between them; if no
+  // weight remains at all, clip 0 (in a record, the one nearest the origin) gets 1.
   static void CalculateBlendSpaceWeightings(std::span<const glm::vec2> positions, const glm::vec2& position,
                                             std::vector<float>& weights);
   // Writes the weights into a blend-space slot's mixer inputs. Refused (false) when the slot does

@@ -107,7 +107,7 @@ TEST_F(ZuvAuthor, UsageAndMissingInputs) {
     const Case cases[] = {
         {"author --help", 0, "zuv author composite CLIP... --model AVATAR --out FILE|DIR"},
         {"author", 2, "which asset?"},
-        {"author blendspace x", 2, "unknown asset kind 'blendspace'"},
+        {"author sequence x", 2, "unknown asset kind 'sequence'"},
         {"author composite --model m.json --out o.json", 2, "no clip given"},
         {"author composite c.json --out o.json", 2, "--model AVATAR is required"},
         {"author composite c.json --model m.json", 2, "--out FILE is required"},

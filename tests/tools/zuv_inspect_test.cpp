@@ -95,6 +95,8 @@ TEST_F(ZuvInspect, BrokenFilesAndBadUsage) {
   // A named pipe with no writer: reading it would block for ever.
   const fs::path fifo = m_dir / "pipe.clip.json";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Every usage error ends with the usage, which has a line for --check too.
+  const std::string kCheckUsage = "       zuv inspect --check FILE [--assets DIR]\n";
   struct Case {
     std::string arguments;
     int exitCode;
@@ -120,9 +122,9 @@ TEST_F(ZuvInspect, BrokenFilesAndBadUsage) {
        "zuv inspect: a/Take.FBX is an FBX file; inspect reads assets (.json, .cbor). zuv import takes FBX: zuv import a/Take.FBX --out DIR\n"},
       {"inspect scene.glb --json", 2,
        "zuv inspect: scene.glb is a glTF file; inspect reads assets (.json, .cbor). zuv import takes glTF: zuv import scene.glb --out DIR\n"},
-      {"inspect", 2, "usage: zuv inspect FILE [--json]\n"},
-      {"inspect a b", 2, "zuv inspect: one file at a time\nusage: zuv inspect FILE [--json]\n"},
-      {"inspect --yaml x", 2, "zuv inspect: unknown option '--yaml'\nusage: zuv inspect FILE [--json]\n"},
+      {"inspect", 2, std::string("usage: zuv inspect FILE [--json]\n") + kCheckUsage},
+      {"inspect a b", 2, "zuv inspect: one file at a time\nusage: zuv inspect FILE [--json]\n" + kCheckUsage},
+      {"inspect --yaml x", 2, "zuv inspect: unknown option '--yaml'\nusage: zuv inspect FILE [--json]\n" + kCheckUsage},
   };
   for (const auto& c : cases) {
     const RunResult run = RunZuv(c.arguments);

@@ -10,6 +10,9 @@
 //       the event names when given, and prints one line per change or fault; --write saves the
 //       fitted composite over the file.
 //
+//   zuv author blendspace | idleset | module | preprocess ...
+//       blend spaces, idle sets, animation modules and pre-process assets (author_sources.cpp).
+//
 // Files are never overwritten by `composite` (an authored file holds the user's edits). Exit codes:
 // 0 ok, 1 a file failed (its one line says which and why), 2 bad usage.
 
@@ -26,6 +29,7 @@
 #include "engine/animation/avatar_asset.h"
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
+#include "tools/zuv/author_sources.h"
 #include "tools/zuv/command.h"
 #include "tools/zuv/composite_loading.h"
 
@@ -36,7 +40,14 @@ using ZuvEditor::ZuvAnimationClipComposite;
 
 constexpr const char* kUsage =
     "usage: zuv author composite CLIP... --model AVATAR --out FILE|DIR\n"
-    "       zuv author verify COMPOSITE... [--assets DIR] [--events NAME,...] [--write]\n";
+    "       zuv author verify COMPOSITE... [--assets DIR] [--events NAME,...] [--write]\n"
+    "       zuv author blendspace CLIP... --at X,Y... --out FILE [--name NAME] [--scatter KIND] [--spacing X,Y]\n"
+    "                             [--model AVATAR]\n"
+    "       zuv author idleset PRIMARY [--secondary CLIP]... [--transition CLIP]... [--traits NAME,...] --out FILE\n"
+    "       zuv author module --out FILE [--composite FILE]... [--idleset FILE]... [--blendspace FILE]...\n"
+    "                         [--events NAME,...]\n"
+    "       zuv author preprocess --model AVATAR --out FILE [--module FILE]... [--composite FILE]...\n"
+    "                             [--idleset FILE]... [--blendspace FILE]... [--events NAME,...]\n";
 
 constexpr const char* kHelp =
     "  composite CLIP... --model AVATAR --out FILE|DIR\n"
@@ -50,6 +61,21 @@ constexpr const char* kHelp =
     "      DIR), fits tag ranges, marker times and speed sections to the primary clip and prints a\n"
     "      line per change; with --events, validates markers against those event names (a marker\n"
     "      with an unknown name is detached, with a warning). --write saves the result in place.\n"
+    "  blendspace CLIP... --at X,Y... --out FILE [--name NAME] [--scatter KIND] [--spacing X,Y] [--model AVATAR]\n"
+    "      A blend space with one --at position per clip (in order). KIND: Standard (default), Scatter,\n"
+    "      ScatterX, ScatterY; spacing default 0.05,1. With --model, the root tables of the clip\n"
+    "      nearest the origin are sampled on the avatar (one row per frame).\n"
+    "  idleset PRIMARY [--secondary CLIP]... [--transition CLIP]... [--traits NAME,...] --out FILE\n"
+    "      An idle set: the looping primary clip, variations, lead-in clips, loops 1 to 2.\n"
+    "  module --out FILE [--composite FILE]... [--idleset FILE]... [--blendspace FILE]... [--events NAME,...]\n"
+    "      An animation module; composites go into its one category \"Composite Category\". With\n"
+    "      --events, an event-naming module <out stem>.events.json is written and referenced.\n"
+    "  preprocess --model AVATAR --out FILE [--module FILE]... [--composite FILE]... [--idleset FILE]...\n"
+    "             [--blendspace FILE]... [--events NAME,...]\n"
+    "      A pre-process asset on the avatar with pose interval 0.1 s, the matched joints LeftFoot,\n"
+    "      RightFoot and Hips (humanoid bones), trajectory times -0.5, -0.2, 0.2, 0.5, 1 s, the\n"
+    "      default tag names, the given event names, sources and modules. Check it with\n"
+    "      zuv inspect --check FILE.\n"
     "\n"
     "Edit tracks, markers and sections in the JSON by hand: ranges are [start, end] in seconds of\n"
     "the primary clip.";
@@ -306,15 +332,23 @@ int RunAuthor(const zuv_tool::Args& args) {
             return 0;
         }
     }
-    if (args.empty()) return Usage("which asset? (composite, verify)");
+    if (args.empty()) return Usage("which asset? (composite, verify, blendspace, idleset, module, preprocess)");
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "composite") return RunComposite(rest);
     if (args[0] == "verify") return RunVerify(rest);
+    if (args[0] == "blendspace") return zuv_tool::AuthorBlendSpace(rest);
+    if (args[0] == "idleset") return zuv_tool::AuthorIdleSet(rest);
+    if (args[0] == "module") return zuv_tool::AuthorModule(rest);
+    if (args[0] == "preprocess") return zuv_tool::AuthorPreProcess(rest);
     return Usage("unknown asset kind '" + args[0] + "'");
 }
 
 }  // namespace
 
-ZUV_COMMAND("author", "author composite CLIP... --model AVATAR --out FILE|DIR | author verify COMPOSITE...",
-            "clip composites from imported clips (verify: fit and check them)", RunAuthor);
+ZUV_COMMAND("author",
+            "author composite CLIP... --model AVATAR --out FILE|DIR | author verify COMPOSITE... | author "
+            "blendspace|idleset|module|preprocess ...",
+            "authoring assets from imported clips: composites (verify: fit and check them), blend spaces, idle sets, "
+            "modules, pre-process assets",
+            RunAuthor);
 ZUV_COMMAND_OPTIONS("author", kHelp);

@@ -4,6 +4,10 @@
 // 1; so does an asset that reads but breaks its type's invariants (one line per problem, after the
 // summary). With --json the summary is one JSON object on stdout whose "errors" array holds the same
 // problems (empty for a valid asset); a file that does not read gives {"path", "errors"}.
+//
+// zuv inspect --check FILE [--assets DIR]: loads an authored asset (pre-process asset, animation
+// module, composite, blend space, idle set) with the assets of its folder (or DIR), runs the checks
+// the pre-processor relies on and prints what they find; exit code 1 when it cannot be pre-processed.
 
 #include <algorithm>
 #include <cctype>
@@ -18,10 +22,11 @@
 #include "engine/assets/asset_summary.h"
 #include "engine/core/log.h"
 #include "tools/zuv/command.h"
+#include "tools/zuv/inspect_check.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: zuv inspect FILE [--json]\n";
+constexpr const char* kUsage = "usage: zuv inspect FILE [--json]\n       zuv inspect --check FILE [--assets DIR]\n";
 
 void PrintJson(const nlohmann::json& json) {
   std::printf("%s\n", json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
@@ -40,10 +45,21 @@ const char* ImportFormatName(const std::string& path) {
 
 int RunInspect(const zuv_tool::Args& args) {
   bool json = false;
+  bool check = false;
   std::string path;
-  for (const auto& arg : args) {
+  std::vector<std::filesystem::path> assetDirs;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (arg == "--json") {
       json = true;
+    } else if (arg == "--check") {
+      check = true;
+    } else if (arg == "--assets") {
+      if (i + 1 >= args.size()) {
+        std::fprintf(stderr, "zuv inspect: --assets needs a value\n%s", kUsage);
+        return 2;
+      }
+      assetDirs.emplace_back(args[++i]);
     } else if (!arg.empty() && arg[0] == '-') {
       std::fprintf(stderr, "zuv inspect: unknown option '%s'\n%s", arg.c_str(), kUsage);
       return 2;
@@ -58,6 +74,14 @@ int RunInspect(const zuv_tool::Args& args) {
     std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
+  if (!assetDirs.empty() && !check) {
+    std::fprintf(stderr, "zuv inspect: --assets goes with --check\n%s", kUsage);
+    return 2;
+  }
+  if (check && json) {
+    std::fprintf(stderr, "zuv inspect: --check prints text only\n%s", kUsage);
+    return 2;
+  }
   if (const char* format = ImportFormatName(path)) {
     std::fprintf(stderr,
                  "zuv inspect: %s is %s %s file; inspect reads assets (.json, .cbor). "
@@ -65,6 +89,8 @@ int RunInspect(const zuv_tool::Args& args) {
                  path.c_str(), format[0] == 'F' ? "an" : "a", format, format, path.c_str());
     return 2;
   }
+
+  if (check) return zuv_tool::CheckAuthoredAsset(path, assetDirs);
 
   std::vector<uint8_t> bytes;
   std::string error;
@@ -85,6 +111,12 @@ int RunInspect(const zuv_tool::Args& args) {
 
 }  // namespace
 
-ZUV_COMMAND("inspect", "inspect FILE [--json]", "an asset file's type, name, id and fields", RunInspect);
+ZUV_COMMAND("inspect", "inspect FILE [--json] | inspect --check FILE [--assets DIR]",
+            "an asset file's type, name, id and fields (--check: can it be pre-processed?)", RunInspect);
 ZUV_COMMAND_OPTIONS("inspect",
-                    "  --json         one JSON object: typed values, units in the keys, \"errors\" (empty when valid)");
+                    "  --json         one JSON object: typed values, units in the keys, \"errors\" (empty when valid)\n"
+                    "  --check        for a pre-process asset, animation module, composite, blend space or idle\n"
+                    "                 set: loads it with the assets of its folder, runs ValidateData,\n"
+                    "                 ValidateEventMarkers and CheckAnimationCompatibility, prints what they find\n"
+                    "                 and every reason it cannot be pre-processed (then exit code 1)\n"
+                    "  --assets DIR   with --check: load the referenced assets from DIR (repeatable)");
