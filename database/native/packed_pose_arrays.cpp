@@ -50,7 +50,8 @@ bool CheckPoseShape(const PoseData& a_pose, int a_poseId, int a_pointCount, int 
     return false;
 }
 
-void PackedPoseArrays::Build(const std::vector<std::pair<int, const PoseData*>>& poses, int pointCount, int jointCount) {
+void PackedPoseArrays::Build(const std::vector<std::pair<int, const PoseData*>>& poses, int pointCount, int jointCount,
+                             float poseInterval) {
     DisposeNativeArrays();
     const int count = static_cast<int>(poses.size());
     m_minimaBatchCount = (count + k_minimaBatchSize - 1) / k_minimaBatchSize;
@@ -100,6 +101,10 @@ void PackedPoseArrays::Build(const std::vector<std::pair<int, const PoseData*>>&
             engine::Log::Error("Zuv: Unsoppoorted pose configuration. Zuv supports 1 - 8 pose joint matches");
             break;
     }
+    std::vector<const PoseData*> records;
+    records.reserve(poses.size());
+    for (const auto& entry : poses) records.push_back(entry.second);
+    BlockBounds.Build(records, jointCount, pointCount, poseInterval);
     m_built = true;
 }
 
@@ -123,6 +128,7 @@ void PackedPoseArrays::DisposeNativeArrays() {
     FavourTagsPacked.Dispose();
     ClipIdsPacked.Dispose();
     FavourPacked.Dispose();
+    BlockBounds.Clear();
     m_built = false;
 }
 
