@@ -26,14 +26,17 @@ void ZuvSearchState::Allocate(int poseCount) {
   m_chosenPoseIds = engine::NativeArray<int>(batches);
   m_chosenPoseCosts = engine::NativeArray<float>(batches);
   for (float& cost : m_chosenPoseCosts) cost = k_noCost;
-  m_blockBounds.assign(static_cast<std::size_t>((batches + 7) / 8 * 8), 0.0f);
-  m_blockOrder.assign(static_cast<std::size_t>(batches), 0u);
+  // One bound and one queue entry per block and per group of 8 blocks (pruned_search.h).
+  const int groups = (batches + 7) / 8;
+  m_blockBounds.assign(static_cast<std::size_t>((batches + 7) / 8 * 8 + (groups + 7) / 8 * 8), 0.0f);
+  m_blockOrder.assign(static_cast<std::size_t>(batches + groups + (batches + 63) / 64), 0u);
 }
 
 bool ZuvSearchState::Fits(int numPoses) const {
   return numPoses <= m_poseCosts.Length() && numPoses <= m_trajCosts.Length() &&
          BatchCount(numPoses) <= m_chosenPoseIds.Length() &&
-         static_cast<std::size_t>(BatchCount(numPoses)) <= m_blockOrder.size();
+         static_cast<std::size_t>(BatchCount(numPoses) + (BatchCount(numPoses) + 7) / 8 + (BatchCount(numPoses) + 63) / 64) <=
+             m_blockOrder.size();
 }
 
 void ZuvSearchState::Dispose() {

@@ -42,8 +42,8 @@ public:
     void Clear();
 
     bool Built() const { return m_built; }
-    int BlockCount() const { return m_blockCount; }
-    int PaddedBlockCount() const { return m_padded; }
+    int BlockCount() const { return m_blocks.Count(); }
+    int PaddedBlockCount() const { return m_blocks.Padded(); }
     int Joints() const { return m_joints; }
     int Points() const { return m_points; }
     // The interval the resultant boxes were built with; 0 when there are none.
@@ -59,24 +59,42 @@ public:
     int BodyFeature() const { return 2 * m_joints; }
     int TrajectoryFeature(int k) const { return 2 * m_joints + 1 + k; }
     int ResultantFeature(int j) const { return 2 * m_joints + 1 + m_points + j; }
-    // Smallest (component c = 0..2) or largest (c = 3..5) x, y, z of a feature over each block.
-    const float* Box(int feature, int c) const { return m_boxes.data() + (static_cast<std::size_t>(feature) * 6 + c) * m_padded; }
-    // Per block and joint: the rounding scale of the resultant vector (largest |velocity| + largest
-    // |position| / interval of the block).
-    const float* ResultantScale(int j) const { return m_resultantScale.data() + static_cast<std::size_t>(j) * m_padded; }
-    const float* FacingLow(int k) const { return m_facing.data() + static_cast<std::size_t>(k) * 2 * m_padded; }
-    const float* FacingHigh(int k) const { return FacingLow(k) + m_padded; }
-    const float* MinFavour() const { return m_minFavour.data(); }
-    const std::uint32_t* FavourTagsUnion() const { return m_favourTags.data(); }
+
+    // The boxes of one level: level 0 has one entry per block, level 1 one per group of
+    // kGroupSize consecutive blocks (the union of their boxes), so that a search can rule out
+    // whole groups before it looks at their blocks.
+    class Level {
+    public:
+        int Count() const { return m_count; }
+        int Padded() const { return m_padded; }
+        // Smallest (component c = 0..2) or largest (c = 3..5) x, y, z of a feature per entry.
+        const float* Box(int feature, int c) const { return m_boxes.data() + (static_cast<std::size_t>(feature) * 6 + c) * static_cast<std::size_t>(m_padded); }
+        // Per entry and joint: the rounding scale of the resultant vector (largest |velocity| and
+        // largest |position| / interval).
+        const float* ResultantScale(int j) const { return m_resultantScale.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(m_padded); }
+        const float* FacingLow(int k) const { return m_facing.data() + static_cast<std::size_t>(k) * 2 * static_cast<std::size_t>(m_padded); }
+        const float* FacingHigh(int k) const { return FacingLow(k) + m_padded; }
+        const float* MinFavour() const { return m_minFavour.data(); }
+        const std::uint32_t* FavourTagsUnion() const { return m_favourTags.data(); }
+
+    private:
+        friend class PoseBlockBounds;
+        void Reset(int count, int features, int joints, int points);
+        std::vector<float> m_boxes;
+        std::vector<float> m_resultantScale;
+        std::vector<float> m_facing;
+        std::vector<float> m_minFavour;
+        std::vector<std::uint32_t> m_favourTags;
+        int m_count = 0;
+        int m_padded = 0;
+    };
+    static constexpr int kGroupSize = 8;
+    const Level& Blocks() const { return m_blocks; }
+    const Level& Groups() const { return m_groups; }
 
 private:
-    std::vector<float> m_boxes;
-    std::vector<float> m_resultantScale;
-    std::vector<float> m_facing;
-    std::vector<float> m_minFavour;
-    std::vector<std::uint32_t> m_favourTags;
-    int m_blockCount = 0;
-    int m_padded = 0;
+    Level m_blocks;
+    Level m_groups;
     int m_joints = 0;
     int m_points = 0;
     int m_features = 0;

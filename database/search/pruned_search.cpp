@@ -29,7 +29,7 @@ bool WideAvailable() {
 }
 
 void Reference(const Args& a) {
-    for (int b = 0; b < a.blocks; ++b) {
+    for (int b = a.begin; b < a.begin + a.blocks; ++b) {
         float sum = 0.0f;
         for (int f = 0; f < a.featureCount; ++f) {
             const Feature& ft = a.features[f];
@@ -80,6 +80,8 @@ constexpr float kBoundShrink = 1.0f - 1.0e-4f;
 // Slack of the resultant boxes, per unit of the rounding scale (largest |velocity| and
 // |position| / interval involved): the difference of two large terms can lose their precision.
 constexpr float kResultantSlack = 4.0e-5f;
+// Blocks visited in bound order, at least, before the rest may be swept.
+constexpr int kSweepAfter = 16;
 
 // ---- prepared jobs --------------------------------------------------------------------------------
 
@@ -159,14 +161,14 @@ bool QueryWeightsHold(const BoundQuery& q) {
     return NonNegative(q.BodyWeight) && NonNegative(q.TrajPositionWeight) && NonNegative(q.TrajFacingWeight);
 }
 
-bounds::Args MakeBoundArgs(const PoseBlockBounds& b, const BoundQuery& q, float* out) {
+bounds::Args MakeBoundArgs(const PoseBlockBounds& b, const PoseBlockBounds::Level& level, const BoundQuery& q, float* out) {
     bounds::Args a;
-    a.blocks = b.PaddedBlockCount();
-    a.stride = b.PaddedBlockCount();
+    a.blocks = level.Padded();
+    a.stride = level.Padded();
     a.out = out;
     auto add = [&](int feature, const float* desired, float weight, bool squared) -> bounds::Feature& {
         bounds::Feature& f = a.features[a.featureCount++];
-        f.box = b.Box(feature, 0);
+        f.box = level.Box(feature, 0);
         for (int c = 0; c < 3; ++c) f.desired[c] = desired[c];
         f.weight = weight;
         f.squared = squared;
@@ -194,7 +196,7 @@ bounds::Args MakeBoundArgs(const PoseBlockBounds& b, const BoundQuery& q, float*
             }
             if (!std::isfinite(magnitude)) continue;
             bounds::Feature& f = add(b.ResultantFeature(j), desired, q.ResultantWeight[j], false);
-            f.scale = b.ResultantScale(j);
+            f.scale = level.ResultantScale(j);
             f.scaleFactor = kResultantSlack;
             f.slackConstant = kResultantSlack * magnitude;
         }
@@ -204,8 +206,8 @@ bounds::Args MakeBoundArgs(const PoseBlockBounds& b, const BoundQuery& q, float*
             // A non-finite or huge desired facing: its angle terms are bounded by 0.
             if (!(std::fabs(q.DesiredFacing[k]) <= PoseBlockBounds::kFacingLimit)) continue;
             bounds::Facing& f = a.facings[a.facingCount++];
-            f.low = b.FacingLow(k);
-            f.high = b.FacingHigh(k);
+            f.low = level.FacingLow(k);
+            f.high = level.FacingHigh(k);
             f.desired = q.DesiredFacing[k];
             f.weight = q.TrajFacingWeight;
         }
@@ -228,6 +230,14 @@ float FactorLowerBound(std::uint32_t blockTags, std::uint32_t favourTags, float 
         const int n = std::popcount(m);
         if (n == 0 || multiplier >= 1.0f) return 1.0f;
         return static_cast<float>(std::pow(static_cast<double>(multiplier), n));
+    }
+}
+
+void RunBounds(const bounds::Args& args) {
+    if (bounds::WideAvailable()) {
+        bounds::Wide(args);
+    } else {
+        bounds::Reference(args);
     }
 }
 
@@ -256,15 +266,16 @@ public:
         }
     }
 
-    // Costs block b and merges its minimum into the best so far.
-    void Visit(int b) {
-        const int start = b * kMinimaBatchSize;
-        const int count = std::min(kMinimaBatchSize, m_numPoses - start);
-        if (count <= 0) return;
-        m_jobs.Pose->Cost(start, count);
-        m_jobs.Traj->Cost(start, count);
+    // Costs blocks [first, last) in one pass of each cost job and merges each block's minimum into
+    // the best so far.
+    void VisitRun(int firstBlock, int lastBlock) {
+        const int start = firstBlock * kMinimaBatchSize;
+        const int stop = std::min(m_numPoses, lastBlock * kMinimaBatchSize);
+        if (stop <= start) return;
+        m_jobs.Pose->Cost(start, stop - start);
+        m_jobs.Traj->Cost(start, stop - start);
         const int cur = m_settings.CurrentPacked;
-        if (cur >= start && cur < start + count && static_cast<std::size_t>(cur) < m_buffers.PoseCosts.size()) {
+        if (cur >= start && cur < stop && static_cast<std::size_t>(cur) < m_buffers.PoseCosts.size()) {
             // The current pose's favour, as the minima set-up applies it to the full scan's buffers.
             if (m_settings.EnforceClipChange) {
                 if (m_settings.FavourCurrentPose) {
@@ -275,21 +286,44 @@ public:
                 m_buffers.PoseCosts[static_cast<std::size_t>(cur)] *= m_settings.CurrentPoseFavour;
             }
         }
-        m_minima.Execute(start, count);
-        ++m_result.BlocksCosted;
-        m_result.PosesCosted += count;
-        const std::size_t slot = static_cast<std::size_t>(b);
-        if (slot >= m_buffers.ChosenPoseCost.size()) return;
-        const float cost = m_buffers.ChosenPoseCost[slot];
-        const int index = m_buffers.ChosenPoseId[slot];
-        // A block that found nothing reports the start value, which never wins; otherwise the lower
-        // cost wins and, on equal costs, the lower index (the earlier batch of the full scan).
-        if (!(cost < kNoCandidateCost)) return;
-        if (cost < m_best || (cost == m_best && index < m_result.Best.PackedIndex)) {
-            m_best = cost;
-            m_result.Best.PackedIndex = index;
-            m_result.Best.Cost = cost;
-            m_result.Best.Batch = b;
+        for (int b = firstBlock; b < lastBlock; ++b) {
+            const int blockStart = b * kMinimaBatchSize;
+            const int count = std::min(kMinimaBatchSize, m_numPoses - blockStart);
+            if (count <= 0) break;
+            m_minima.Execute(blockStart, count);
+            ++m_result.BlocksCosted;
+            m_result.PosesCosted += count;
+            const std::size_t slot = static_cast<std::size_t>(b);
+            if (slot >= m_buffers.ChosenPoseCost.size()) continue;
+            const float cost = m_buffers.ChosenPoseCost[slot];
+            const int index = m_buffers.ChosenPoseId[slot];
+            // A block that found nothing reports the start value, which never wins; otherwise the
+            // lower cost wins and, on equal costs, the lower index (the earlier batch of the full scan).
+            if (!(cost < kNoCandidateCost)) continue;
+            if (cost < m_best || (cost == m_best && index < m_result.Best.PackedIndex)) {
+                m_best = cost;
+                m_result.Best.PackedIndex = index;
+                m_result.Best.Cost = cost;
+                m_result.Best.Batch = b;
+            }
+        }
+    }
+    void Visit(int b) { VisitRun(b, b + 1); }
+
+    // Every block not marked in `visited`, in runs of up to 16 blocks.
+    void SweepExcept(const std::uint64_t* visited, int blocks) {
+        constexpr int kRun = 16;
+        auto seen = [&](int block) { return ((visited[block / 64] >> (block % 64)) & 1u) != 0u; };
+        int b = 0;
+        while (b < blocks) {
+            if (seen(b)) {
+                ++b;
+                continue;
+            }
+            int e = b + 1;
+            while (e < blocks && e - b < kRun && !seen(e)) ++e;
+            VisitRun(b, e);
+            b = e;
         }
     }
 
@@ -301,7 +335,10 @@ public:
 
     PrunedSearchResult Pruned(const PackedPoseArrays& copy) {
         const PoseBlockBounds& bounds = copy.BlockBounds;
+        const PoseBlockBounds::Level& blockLevel = bounds.Blocks();
+        const PoseBlockBounds::Level& groupLevel = bounds.Groups();
         const int blocks = (m_numPoses + kMinimaBatchSize - 1) / kMinimaBatchSize;
+        const int groups = (blocks + PoseBlockBounds::kGroupSize - 1) / PoseBlockBounds::kGroupSize;
         m_result.Pruned = true;
         // First candidates: the current pose's block (its favour can undercut any bound) and the
         // block of the likely winner.
@@ -311,36 +348,88 @@ public:
         const int guess = m_settings.GuessPacked >= 0 && m_settings.GuessPacked < m_numPoses
                               ? m_settings.GuessPacked / kMinimaBatchSize
                               : -1;
-        if (first >= 0) Visit(first);
-        if (guess >= 0 && guess != first) Visit(guess);
+        // The tail of the order buffer marks the visited blocks (for a sweep of the rest).
+        std::uint64_t* visited = m_buffers.Order.data() + (blockLevel.Count() + groupLevel.Count());
+        std::fill_n(visited, (blocks + 63) / 64, std::uint64_t{0});
+        auto mark = [&](int b) { visited[b / 64] |= std::uint64_t{1} << (b % 64); };
+        if (first >= 0) {
+            Visit(first);
+            mark(first);
+        }
+        if (guess >= 0 && guess != first) {
+            Visit(guess);
+            mark(guess);
+        }
 
-        ComputeBlockBounds(bounds, m_jobs.Query, m_buffers.BlockBound);
-        const float* geometric = m_buffers.BlockBound.data();
-        const float* minFavour = bounds.MinFavour();
-        const std::uint32_t* tags = bounds.FavourTagsUnion();
+        // Groups first (one bound per eight blocks), then the blocks of each group that is not ruled
+        // out, all in one queue ordered by bound: a group's bound is below each of its blocks'.
+        float* blockBound = m_buffers.BlockBound.data();
+        float* groupBound = blockBound + blockLevel.Padded();
+        bounds::Args groupArgs = MakeBoundArgs(bounds, groupLevel, m_jobs.Query, groupBound);
+        RunBounds(groupArgs);
+        bounds::Args blockArgs = MakeBoundArgs(bounds, blockLevel, m_jobs.Query, blockBound);
+        blockArgs.blocks = PoseBlockBounds::kGroupSize;
         const std::uint32_t favourTags = static_cast<std::uint32_t>(m_settings.FavourTags);
+        auto finalBound = [&](const PoseBlockBounds::Level& level, const float* geometric, int at) {
+            const std::size_t i = static_cast<std::size_t>(at);
+            return geometric[i] * level.MinFavour()[i] *
+                   FactorLowerBound<F>(level.FavourTagsUnion()[i], favourTags, m_settings.FavourMultiplier) * kBoundShrink;
+        };
+        constexpr std::uint32_t kGroupFlag = 0x80000000u;
         std::uint64_t* order = m_buffers.Order.data();
-        std::size_t queued = 0;
-        for (int b = 0; b < blocks; ++b) {
-            if (b == first || b == guess) continue;
-            const std::size_t at = static_cast<std::size_t>(b);
-            const float bound = geometric[at] * minFavour[at] *
-                                FactorLowerBound<F>(tags[at], favourTags, m_settings.FavourMultiplier) * kBoundShrink;
-            if (bound > m_best) continue;
+        std::uint64_t* end = order;
+        auto push = [&](float bound, std::uint32_t id) {
             // Non-negative floats order like their bit patterns; a NaN or zero bound goes first.
             const std::uint32_t key = bound > 0.0f ? std::bit_cast<std::uint32_t>(bound) : 0u;
-            order[queued++] = (static_cast<std::uint64_t>(key) << 32) | static_cast<std::uint32_t>(b);
+            *end++ = (static_cast<std::uint64_t>(key) << 32) | id;
+            std::push_heap(order, end, std::greater<>{});
+        };
+        for (int g = 0; g < groups; ++g) {
+            const float bound = finalBound(groupLevel, groupBound, g);
+            if (bound > m_best) continue;
+            *end++ = (static_cast<std::uint64_t>(bound > 0.0f ? std::bit_cast<std::uint32_t>(bound) : 0u) << 32) |
+                     (static_cast<std::uint32_t>(g) | kGroupFlag);
         }
-        std::uint64_t* end = order + queued;
         std::make_heap(order, end, std::greater<>{});
+        // Data without structure (random poses) rules out few blocks: once a quarter of the blocks
+        // has been visited in bound order, the rest are costed front to back in long runs, where the
+        // queue and the per-block calls no longer add to every pose's cost.
+        // Earlier still when after kSweepAfter blocks nearly every group is still open.
+        const int sweepAt = std::max(kSweepAfter, blocks / 4);
+        int poppedVisits = 0;
+        auto mostlyOpen = [&]() {
+            int open = 0;
+            for (int g = 0; g < groups; ++g) open += finalBound(groupLevel, groupBound, g) > m_best ? 0 : 1;
+            return 20 * open > 19 * groups;
+        };
         while (order != end) {
             const std::uint64_t top = *order;
             const float bound = std::bit_cast<float>(static_cast<std::uint32_t>(top >> 32));
-            // Every block left has at least this bound.
+            // Every entry left has at least this bound.
             if (bound > m_best) break;
             std::pop_heap(order, end, std::greater<>{});
             --end;
-            Visit(static_cast<int>(top & 0xffffffffu));
+            const std::uint32_t id = static_cast<std::uint32_t>(top & 0xffffffffu);
+            if ((id & kGroupFlag) == 0u) {
+                Visit(static_cast<int>(id));
+                mark(static_cast<int>(id));
+                ++poppedVisits;
+                if (poppedVisits >= sweepAt || (poppedVisits == kSweepAfter && mostlyOpen())) {
+                    SweepExcept(visited, blocks);
+                    return m_result;
+                }
+                continue;
+            }
+            const int g = static_cast<int>(id & ~kGroupFlag);
+            blockArgs.begin = g * PoseBlockBounds::kGroupSize;
+            RunBounds(blockArgs);
+            const int last = std::min(blocks, blockArgs.begin + PoseBlockBounds::kGroupSize);
+            for (int b = blockArgs.begin; b < last; ++b) {
+                if (b == first || b == guess) continue;
+                const float blockBoundValue = finalBound(blockLevel, blockBound, b);
+                if (blockBoundValue > m_best) continue;
+                push(blockBoundValue, static_cast<std::uint32_t>(b));
+            }
         }
         return m_result;
     }
@@ -409,8 +498,14 @@ PrepareTrajectoryCosts BindPrepareTrajectoryCosts(int pointCount) {
     return kJobs[pointCount - 1];
 }
 
-int PrunedBoundCount(const PackedPoseArrays& copy) { return copy.BlockBounds.PaddedBlockCount(); }
-int PrunedOrderCount(const PackedPoseArrays& copy) { return copy.BlockBounds.BlockCount(); }
+int PrunedBoundCount(const PackedPoseArrays& copy) {
+    return copy.BlockBounds.Blocks().Padded() + copy.BlockBounds.Groups().Padded();
+}
+int PrunedOrderCount(const PackedPoseArrays& copy) {
+    // The queue (every block and group) and a bitmap of the visited blocks.
+    const int blocks = copy.BlockBounds.Blocks().Count();
+    return blocks + copy.BlockBounds.Groups().Count() + (blocks + 63) / 64;
+}
 
 bool PrunedSearchApplicable(const PackedPoseArrays& copy, const PreparedCostJobs& jobs,
                             const PrunedSearchSettings& s, int numPoses) {
@@ -426,7 +521,7 @@ bool PrunedSearchApplicable(const PackedPoseArrays& copy, const PreparedCostJobs
 
 void ComputeBlockBounds(const PoseBlockBounds& bounds, const BoundQuery& query, std::span<float> out, bool wide) {
     if (static_cast<int>(out.size()) < bounds.PaddedBlockCount() || !bounds.Built()) return;
-    const bounds::Args args = MakeBoundArgs(bounds, query, out.data());
+    const bounds::Args args = MakeBoundArgs(bounds, bounds.Blocks(), query, out.data());
     if (wide && bounds::WideAvailable()) {
         bounds::Wide(args);
     } else {

@@ -13,7 +13,7 @@ void Wide(const Args& a) {
     const __m256 inverseFull = _mm256_set1_ps(1.0f / 360.0f);
     const __m256 signMask = _mm256_set1_ps(-0.0f);
     const __m256 facingSlack = _mm256_set1_ps(1.0e-5f);
-    for (int b = 0; b < a.blocks; b += 8) {
+    for (int b = a.begin; b < a.begin + a.blocks; b += 8) {
         __m256 sum = zero;
         for (int f = 0; f < a.featureCount; ++f) {
             const Feature& ft = a.features[f];

@@ -31,7 +31,8 @@ struct Facing {
 };
 
 struct Args {
-    int blocks = 0;  // a multiple of 8
+    int begin = 0;   // first entry, a multiple of 8
+    int blocks = 0;  // entries from `begin`, a multiple of 8
     int stride = 0;  // floats between the component arrays of a feature box
     int featureCount = 0;
     Feature features[40];
