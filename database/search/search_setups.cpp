@@ -66,7 +66,18 @@ engine::JobHandle ScheduleMinima(const MinimaJobInputs& in, int numPoses, engine
         job.PoseClipIds = in.PoseClipIds;
         job.CurrentClipId = in.CurrentClipId;
     }
-    return engine::Jobs::ScheduleParallelFor(job, numPoses, kMinimaBatchSize, dependsOn);
+    // One task per kCostJobBatchSize poses, each running the job's batches of 64 in order: the slots
+    // and their values are those of 64-pose tasks, without handing hundreds of tiny tasks to the
+    // workers (with 14 workers, 782 tasks of 64 took 77-102 us for 12-21 us of work).
+    struct Batches {
+        FindMinimaJob<F, E> job;
+        void Execute(int start, int count) const {
+            for (int s = start; s < start + count; s += kMinimaBatchSize)
+                job.Execute(s, std::min(kMinimaBatchSize, start + count - s));
+        }
+    };
+    static_assert(kCostJobBatchSize % kMinimaBatchSize == 0);
+    return engine::Jobs::ScheduleParallelFor(Batches{job}, numPoses, kCostJobBatchSize, dependsOn);
 }
 
 }  // namespace
