@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/native/blocked_layout.h"
 #include "database/native/pose_block_bounds.h"
 #include "database/native/packed_types.h"
 #include "database/records/pose_data.h"
@@ -53,6 +54,9 @@ public:
     std::unordered_map<int, int> UsedPoseIdMap;   // pose id -> packed index
     // Per-64-pose boxes of the packed features (built with the arrays; see pose_block_bounds.h).
     PoseBlockBounds BlockBounds;
+    // The pose and trajectory records for M and N again, in groups of 8 poses per float (see
+    // blocked_layout.h), for the pruned search's eight-lane kernels.
+    BlockedLayout Blocked;
 
     PackedPoseArrays() = default;
     PackedPoseArrays(const PackedPoseArrays&) = delete;

@@ -90,6 +90,9 @@ class JobRange final : public CostRange {
 public:
     Job job;
     void Cost(int start, int count) const override { job.Execute(start, count); }
+    bool CostBlocked(const BlockedLayout& layout, int start, int count) const override {
+        return job.ExecuteBlocked(layout, start, count);
+    }
 };
 
 template <class Job>
@@ -248,7 +251,7 @@ class Searcher {
 public:
     Searcher(const PackedPoseArrays& copy, const PreparedCostJobs& jobs, const PrunedSearchSettings& s, int numPoses,
              const PrunedSearchBuffers& buffers)
-        : m_jobs(jobs), m_settings(s), m_numPoses(numPoses), m_buffers(buffers) {
+        : m_jobs(jobs), m_settings(s), m_numPoses(numPoses), m_buffers(buffers), m_blocked(copy.Blocked) {
         m_minima.PoseCosts = buffers.PoseCosts;
         m_minima.TrajCosts = buffers.TrajCosts;
         m_minima.PoseFavour = copy.FavourPacked.AsReadOnly();
@@ -272,8 +275,10 @@ public:
         const int start = firstBlock * kMinimaBatchSize;
         const int stop = std::min(m_numPoses, lastBlock * kMinimaBatchSize);
         if (stop <= start) return;
-        m_jobs.Pose->Cost(start, stop - start);
-        m_jobs.Traj->Cost(start, stop - start);
+        // The blocked layout where it serves (the wide kernels' arithmetic, lane for lane), else the
+        // jobs' own path over the packed records.
+        if (!m_jobs.Pose->CostBlocked(m_blocked, start, stop - start)) m_jobs.Pose->Cost(start, stop - start);
+        if (!m_jobs.Traj->CostBlocked(m_blocked, start, stop - start)) m_jobs.Traj->Cost(start, stop - start);
         const int cur = m_settings.CurrentPacked;
         if (cur >= start && cur < stop && static_cast<std::size_t>(cur) < m_buffers.PoseCosts.size()) {
             // The current pose's favour, as the minima set-up applies it to the full scan's buffers.
@@ -439,6 +444,7 @@ private:
     const PrunedSearchSettings& m_settings;
     int m_numPoses;
     const PrunedSearchBuffers& m_buffers;
+    const BlockedLayout& m_blocked;
     FindMinimaJob<F, E> m_minima{};
     float m_best = kNoCandidateCost;
     PrunedSearchResult m_result;

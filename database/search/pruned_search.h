@@ -56,6 +56,9 @@ struct BoundQuery {
 class CostRange {
 public:
     virtual void Cost(int start, int count) const = 0;
+    // The same from the copy's blocked layout; false when that path does not apply (see
+    // ComputePoseCosts::ExecuteBlocked), nothing written.
+    virtual bool CostBlocked(const BlockedLayout& layout, int start, int count) const = 0;
 
 protected:
     ~CostRange() = default;
