@@ -208,6 +208,17 @@ class ZuvAnimator : public engine::Component {
   bool CloseEnoughTest(const PoseData& nextPose) const;
   void FinalizePoseSearch();
   engine::JobHandle GenerateMinimaJob(int currentPoseId, bool enforceClipChange, int numPoses);
+  // Pruned search (animator/search): on by default; the winner and its cost are the full scan's.
+  // Off, every search costs every pose, and PoseCosts(), TrajCosts(), ChosenPoseIds() and
+  // ChosenPoseCosts() hold every pose's and batch's values afterwards (tools that read every cost,
+  // such as a debug view of the whole database, switch it off). On, those buffers hold the values
+  // of the costed blocks only (always including the winner's).
+  void SetPrunedSearch(bool enabled) { m_search.m_prunedSearchEnabled = enabled; }
+  bool PrunedSearch() const { return m_search.m_prunedSearchEnabled; }
+  // Poses the last completed search costed (every packed pose on the full path).
+  int LastPosesCosted() const { return m_search.m_lastPosesCosted; }
+  // The minima settings a search runs with now (favour tags, clip change, current-pose favour).
+  PrunedSearchSettings MakePrunedSearchSettings(bool enforceClipChange) const;
   void ApplyTrajectoryErrorLongWarping();
   // Main-thread costs used by idle, loop blends and events.
   float ComputePoseCost(const PoseData& candidate) const;

@@ -30,7 +30,13 @@
 #include "database/search/trajectory_cost_jobs.h"
 #include "engine/jobs/jobs.h"
 #include "engine/jobs/native_array.h"
+#include "bench/bench_databases.h"
 #include "bench/competing_load.h"
+#include "database/native/zuv_native_anim_data.h"
+#include "database/search/pruned_search.h"
+#include "samples/demo/synthetic_database.h"
+#include "samples/synthetic/synthetic_clips.h"
+#include "samples/synthetic/synthetic_humanoid.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -351,6 +357,211 @@ void RunSearch(benchmark::State& state, bool loaded) {
 void Search(benchmark::State& state) { RunSearch(state, false); }
 void SearchLoaded(benchmark::State& state) { RunSearch(state, true); }
 
+
+// ---- pruned search on motion databases ---------------------------------------------------------
+
+enum class DbKind { SyntheticClips = 0, RealTakes = 1, Random = 2 };
+enum class SearchMode { Full = 0, PrunedWarm = 1, PrunedCold = 2 };
+
+struct MotionDb {
+    std::unique_ptr<ZuvAnimData> data;
+    std::unique_ptr<ZuvNativeAnimData> copy;
+};
+
+// Built once per kind and size (null when the real takes are absent).
+const MotionDb* GetMotionDb(DbKind kind, int poses) {
+    static std::vector<std::pair<std::pair<int, int>, std::unique_ptr<MotionDb>>> cache;
+    for (auto& [key, db] : cache)
+        if (key.first == static_cast<int>(kind) && key.second == poses) return db.get();
+    std::unique_ptr<ZuvAnimData> base;
+    if (kind == DbKind::Random) {
+        ZuvSamples::SyntheticDatabaseDesc layout;
+        layout.poseCount = poses;
+        layout.jointCount = 3;
+        layout.pointCount = 4;
+        layout.predictionTimes = {-0.2f, 0.2f, 0.4f, 0.6f};
+        layout.clipCount = std::max(1, poses / 600);
+        layout.poseInterval = bench::kBenchPoseInterval;
+        base = ZuvSamples::MakeSyntheticDatabase(layout);
+    } else {
+        static engine::Avatar synthetic = engine::CreateSyntheticHumanoid();
+        static engine::SyntheticClipSet clips = engine::CreateSyntheticClips();
+        static bench::ImportedTakes takes = bench::RealTakes();
+        std::vector<const engine::AnimationClip*> list;
+        const engine::Avatar* avatar = &synthetic;
+        if (kind == DbKind::SyntheticClips) {
+            for (const auto& c : clips.clips) list.push_back(c.get());
+        } else {
+            if (takes.clips.empty()) return nullptr;
+            avatar = &takes.avatar;
+            for (const auto& c : takes.clips) list.push_back(c.get());
+        }
+        const std::unique_ptr<ZuvAnimData> sampled = bench::SampledClipData(*avatar, list);
+        base = bench::TiledData(*sampled, poses, 77u + static_cast<std::uint32_t>(kind));
+    }
+    auto db = std::make_unique<MotionDb>();
+    db->data = std::move(base);
+    db->copy = std::make_unique<ZuvNativeAnimData>(ETags::None);
+    db->copy->Initialize(*db->data);
+    cache.emplace_back(std::make_pair(static_cast<int>(kind), poses), std::move(db));
+    return cache.back().second.get();
+}
+
+// One query as an animator would search: warm = the character plays pose p and the goal roughly
+// follows it (the successor is the first candidate); cold = the goal belongs to an unrelated pose
+// turned by up to 90 degrees, and no first candidate is given.
+struct BenchQuery {
+    PoseData pose;
+    std::vector<TrajectoryPoint> goal;
+    PrunedSearchSettings settings;
+};
+
+BenchQuery MakeBenchQuery(const MotionDb& db, bool warm, std::mt19937& rng) {
+    const ZuvNativeAnimData& copy = *db.copy;
+    const int n = copy.PoseCount();
+    std::uniform_int_distribution<int> pick(0, n - 1);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    const int p = pick(rng);
+    BenchQuery q;
+    q.pose = db.data->Poses[static_cast<std::size_t>(copy.UsedPoseIds[static_cast<std::size_t>(p)])];
+    for (auto& j : q.pose.JointsData) j.Velocity += glm::vec3(noise(rng), noise(rng), noise(rng)) * 0.02f;
+    if (warm) {
+        q.goal = q.pose.Trajectory;
+        for (auto& t : q.goal) {
+            t.Position += glm::vec3(noise(rng), 0.0f, noise(rng)) * 0.05f;
+            t.FacingAngle += noise(rng) * 3.0f;
+        }
+        q.settings.CurrentPacked = p;
+        q.settings.GuessPacked = copy.PackedIndexOf(q.pose.NextPoseId);
+    } else {
+        q.goal = db.data->Poses[static_cast<std::size_t>(copy.UsedPoseIds[static_cast<std::size_t>(pick(rng))])].Trajectory;
+        const float angle = std::uniform_real_distribution<float>(-90.0f, 90.0f)(rng);
+        const glm::quat turn = glm::angleAxis(glm::radians(angle), glm::vec3(0.0f, 1.0f, 0.0f));
+        for (auto& t : q.goal) {
+            t.Position = turn * t.Position;
+            t.FacingAngle += angle;
+        }
+    }
+    return q;
+}
+
+struct PrunedAnimator {
+    engine::NativeArray<float> poseCosts, trajCosts, chosenCosts;
+    engine::NativeArray<int> chosenIds;
+    std::vector<float> bounds;
+    std::vector<std::uint64_t> order;
+    std::unique_ptr<PreparedCostJobs> jobs = std::make_unique<PreparedCostJobs>();
+    std::vector<BenchQuery> queries;
+    PrunedSearchSettings settings;
+    PrunedSearchResult result;
+    const ZuvNativeAnimData* copy = nullptr;
+    engine::JobHandle handle, poseHandle, trajHandle, minimaHandle;
+    std::size_t next = 0;
+
+    PrunedAnimator(const MotionDb& db, bool warm, std::uint32_t seed)
+        : poseCosts(db.copy->PoseCount()), trajCosts(db.copy->PoseCount()), chosenCosts(db.copy->MinimaBatchCount()),
+          chosenIds(db.copy->MinimaBatchCount()), bounds(static_cast<std::size_t>(PrunedBoundCount(*db.copy))),
+          order(static_cast<std::size_t>(PrunedOrderCount(*db.copy))), copy(db.copy.get()) {
+        std::mt19937 rng(seed);
+        for (int i = 0; i < 64; ++i) queries.push_back(MakeBenchQuery(db, warm, rng));
+    }
+    SearchJobInputs Inputs(const BenchQuery& q) {
+        SearchJobInputs in;
+        in.CurrentPose = &q.pose;
+        in.DesiredGoal = q.goal;
+        in.PoseInterval = bench::kBenchPoseInterval;
+        in.Packed = MakePackedSearchArrays(*copy);
+        in.PoseCosts = poseCosts.AsSpan();
+        in.TrajCosts = trajCosts.AsSpan();
+        return in;
+    }
+    void Execute() {
+        PrunedSearchBuffers b{poseCosts.AsSpan(), trajCosts.AsSpan(), chosenIds.AsSpan(), chosenCosts.AsSpan(), bounds, order};
+        result = RunPrunedSearch(*copy, *jobs, settings, copy->PoseCount(), b);
+    }
+};
+
+struct PrunedJob {
+    PrunedAnimator* animator;
+    void Execute() const { animator->Execute(); }
+};
+
+// Args: database kind, poses, animators, workers, mode.
+void MotionSearch(benchmark::State& state) {
+    const auto kind = static_cast<DbKind>(state.range(0));
+    const int poses = static_cast<int>(state.range(1));
+    const int animatorCount = static_cast<int>(state.range(2));
+    const int workers = static_cast<int>(state.range(3));
+    const auto mode = static_cast<SearchMode>(state.range(4));
+    const MotionDb* db = GetMotionDb(kind, poses);
+    if (db == nullptr) {
+        state.SkipWithError("the real takes are not in ../shared/data");
+        return;
+    }
+    engine::Jobs::SetWorkerCount(workers);
+    const int n = db->copy->PoseCount();
+    std::vector<std::unique_ptr<PrunedAnimator>> animators;
+    for (int a = 0; a < animatorCount; ++a)
+        animators.push_back(std::make_unique<PrunedAnimator>(*db, mode != SearchMode::PrunedCold, 1000u + static_cast<std::uint32_t>(a)));
+    const PreparePoseCosts preparePose = BindPreparePoseCosts(3, EPoseMatchMethod::VelocityCosting);
+    const PrepareTrajectoryCosts prepareTraj = BindPrepareTrajectoryCosts(4);
+    const GeneratePoseJob poseJob = BindPoseJob(3, EPoseMatchMethod::VelocityCosting);
+    const GenerateTrajectoryJob trajJob = BindTrajectoryJob(4);
+    long long costed = 0;
+    long long searches = 0;
+    bench::IterationTimes times;
+    for (auto _ : state) {
+        times.Start();
+        for (int a = 0; a < animatorCount; ++a) {
+            PrunedAnimator& an = *animators[static_cast<std::size_t>(a)];
+            const BenchQuery& q = an.queries[an.next++ % an.queries.size()];
+            const SearchJobInputs in = an.Inputs(q);
+            if (mode == SearchMode::Full) {
+                an.poseHandle = poseJob(in, n, an.poseHandle).Handle;
+                an.trajHandle = trajJob(in, n, an.trajHandle).Handle;
+            } else {
+                preparePose(in, n, *an.jobs);
+                prepareTraj(in, n, *an.jobs);
+                an.settings = q.settings;
+                an.handle = engine::Jobs::Schedule(PrunedJob{&an});
+            }
+            if ((a + 1) % 8 == 0) engine::Jobs::ScheduleBatchedJobs();
+        }
+        engine::Jobs::ScheduleBatchedJobs();
+        for (auto& an : animators) {
+            if (mode == SearchMode::Full) {
+                an->poseHandle.Complete();
+                an->trajHandle.Complete();
+                MinimaJobInputs m = MakeMinimaJobInputs(*an->copy);
+                m.PoseCosts = an->poseCosts.AsReadOnly();
+                m.TrajCosts = an->trajCosts.AsReadOnly();
+                m.ChosenPoseId = an->chosenIds.AsSpan();
+                m.ChosenPoseCost = an->chosenCosts.AsSpan();
+                an->minimaHandle = ScheduleMinimaJob(m, false, n, an->minimaHandle);
+                an->minimaHandle.Complete();
+                benchmark::DoNotOptimize(ReduceMinima(an->chosenIds.AsReadOnly(), an->chosenCosts.AsReadOnly(), an->copy->MinimaBatchCount()));
+                costed += n;
+            } else {
+                an->handle.Complete();
+                benchmark::DoNotOptimize(an->result.Best.PackedIndex);
+                costed += an->result.PosesCosted;
+            }
+            ++searches;
+        }
+        times.Stop();
+    }
+    times.Report(state);
+    const double perPose = static_cast<double>(sizeof(Pose3) + sizeof(Trajectory4) + 3 * sizeof(float) + sizeof(int) + sizeof(ETags));
+    state.counters["us_per_search"] = benchmark::Counter(
+        static_cast<double>(animatorCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["poses_costed"] = searches > 0 ? static_cast<double>(costed) / static_cast<double>(searches) : 0.0;
+    state.counters["GB_per_s"] = benchmark::Counter(static_cast<double>(costed) * perPose * 1e-9 / static_cast<double>(std::max<long long>(1, state.iterations())),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["poses"] = n;
+    state.counters["workers"] = workers;
+    engine::Jobs::SetWorkerCount(-1);
+}
+
 // ---- registration ------------------------------------------------------------------------------
 
 template <int M>
@@ -416,7 +627,26 @@ void RegisterAll() {
     } else {
         loaded->Args({50000, 1, all})->Args({1000, 8, all});
     }
+    // Motion databases: kind (0 synthetic clips, 1 real takes, 2 random), poses, animators, workers,
+    // mode (0 full scan, 1 pruned warm, 2 pruned cold).
+    auto* motion = benchmark::RegisterBenchmark("MotionSearch", MotionSearch);
+    motion->ArgNames({"db", "poses", "animators", "workers", "mode"})->UseRealTime()->Unit(benchmark::kMicrosecond);
+    if (smoke) {
+        motion->Args({0, 2000, 1, 1, 1})->Args({2, 2000, 8, 2, 2})->Args({0, 2000, 8, 2, 0});
+    } else {
+        for (const int kind : {0, 1, 2}) {
+            for (const int poses : {10000, 50000, 200000}) {
+                for (const int mode : {0, 1, 2}) {
+                    motion->Args({kind, poses, 1, 0, mode});
+                    for (const int animators : {1, 8, 32}) {
+                        for (const int workers : {1, 4, 8}) motion->Args({kind, poses, animators, workers, mode});
+                    }
+                }
+            }
+        }
+    }
 }
+
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "animator/states/zuv_animator_states.h"
 #include "animator/zuv_utility.h"
 #include "database/records/goal.h"
+#include "database/search/pruned_search.h"
 #include "database/search/search_setups.h"
 #include "database/zuv_anim_data.h"
 #include "database/native/zuv_native_anim_data.h"
@@ -28,12 +29,16 @@ void ZuvAnimator::SetupJobDelegates() {
   // A stale binding for another data set must never run against this one's arrays.
   m_search.m_trajJobDelegate = nullptr;
   m_search.m_poseJobDelegate = nullptr;
+  m_search.m_prepareTraj = nullptr;
+  m_search.m_preparePose = nullptr;
   const ZuvAnimData* data = CurrentAnimData();
   if (!data) return;
   // The binders log one error line for a count or method they cannot serve; searching is then off
   // for this data set (SchedulePoseSearch checks both).
   m_search.m_trajJobDelegate = BindTrajectoryJob(static_cast<int>(data->PosePredictionTimes.size()));
   m_search.m_poseJobDelegate = BindPoseJob(static_cast<int>(data->MatchBones.size()), m_poseMatchMethod);
+  m_search.m_prepareTraj = BindPrepareTrajectoryCosts(static_cast<int>(data->PosePredictionTimes.size()));
+  m_search.m_preparePose = BindPreparePoseCosts(static_cast<int>(data->MatchBones.size()), m_poseMatchMethod);
 }
 
 // ---- Matching phases ----------------------------------------------------------------------------
@@ -296,13 +301,57 @@ void ZuvAnimator::SchedulePoseSearch() {
   inputs.Packed = MakePackedSearchArrays(*native);
   inputs.PoseCosts = m_search.m_poseCosts.AsSpan();
   inputs.TrajCosts = m_search.m_trajCosts.AsSpan();
+  m_search.m_scheduledPoseCount = numPoses;
+  if (m_search.m_prunedSearchEnabled && m_search.m_preparePose && m_search.m_prepareTraj) {
+    // One job that costs only the blocks that can hold the winner. The previous search's jobs have
+    // been completed by its phase 2; completing them again keeps the records and buffers unshared.
+    m_search.m_prunedJobHandle.Complete();
+    m_search.m_poseJobHandle.Complete();
+    m_search.m_trajJobHandle.Complete();
+    m_search.m_minimaJobHandle.Complete();
+    m_search.m_prepared.Reset();
+    const bool prepared = m_search.m_preparePose(inputs, numPoses, m_search.m_prepared) &&
+                          m_search.m_prepareTraj(inputs, numPoses, m_search.m_prepared);
+    m_search.m_prunedScheduled = false;
+    m_search.m_searchScheduled = false;
+    if (prepared) {
+      m_search.m_prunedSettings = MakePrunedSearchSettings(m_enforcePoseSearch);
+      m_search.m_prunedCopy = m_currentNative;
+      m_search.m_prunedPoseCount = numPoses;
+      struct PrunedSearchJob {
+        ZuvSearchState* state;
+        void Execute() const { state->RunPruned(); }
+      };
+      m_search.m_prunedJobHandle = engine::Jobs::Schedule(PrunedSearchJob{&m_search});
+      m_search.m_prunedScheduled = true;
+      m_search.m_searchScheduled = true;
+    }
+    m_search.m_scheduleSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return;
+  }
   const CostJobResult pose = m_search.m_poseJobDelegate(inputs, numPoses, m_search.m_poseJobHandle);
   const CostJobResult traj = m_search.m_trajJobDelegate(inputs, numPoses, m_search.m_trajJobHandle);
   m_search.m_poseJobHandle = pose.Handle;
   m_search.m_trajJobHandle = traj.Handle;
   m_search.m_searchScheduled = pose.Scheduled && traj.Scheduled;
-  m_search.m_scheduledPoseCount = numPoses;
+  m_search.m_prunedScheduled = false;
   m_search.m_scheduleSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+PrunedSearchSettings ZuvAnimator::MakePrunedSearchSettings(bool enforceClipChange) const {
+  PrunedSearchSettings s;
+  const ZuvNativeAnimData* native = m_currentNative.get();
+  s.FavourTags = FavourTags;
+  s.FavourTagMethod = m_favourTagMethod;
+  s.FavourMultiplier = m_favourMultiplier;
+  s.EnforceClipChange = enforceClipChange;
+  s.CurrentClipId = m_chosenPose.PrimaryClipId;
+  s.CurrentPacked = native ? native->PackedIndexOf(m_curInterpolatedPose.PoseId) : -1;
+  s.FavourCurrentPose = m_favourCurrentPose;
+  s.CurrentPoseFavour = m_currentPoseFavour;
+  // The current pose's successor: where the playing animation goes on, usually close to the best.
+  s.GuessPacked = native ? native->PackedIndexOf(m_curInterpolatedPose.NextPoseId) : -1;
+  return s;
 }
 
 // ---- Finalising ---------------------------------------------------------------------------------
@@ -345,18 +394,36 @@ void ZuvAnimator::FinalizePoseSearch() {
       search.RecordSearchSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
   } timer{m_search};
-  m_search.m_poseJobHandle.Complete();
-  m_search.m_trajJobHandle.Complete();
-  m_search.m_searchScheduled = false;
   const ZuvNativeAnimData* native = m_currentNative.get();
-  if (!native) return;
-  const int numPoses = std::min(m_search.m_scheduledPoseCount, native->PoseCount());
-  const int batches = ZuvSearchState::BatchCount(numPoses);
-  m_search.m_minimaJobHandle = GenerateMinimaJob(m_curInterpolatedPose.PoseId, m_enforcePoseSearch, numPoses);
-  m_search.m_minimaJobHandle.Complete();
-  ++m_search.m_searchCount;
-
-  const MinimaResult best = ReduceMinima(m_search.m_chosenPoseIds.AsReadOnly(), m_search.m_chosenPoseCosts.AsReadOnly(), batches);
+  MinimaResult best;
+  if (m_search.m_prunedScheduled) {
+    m_search.m_prunedJobHandle.Complete();
+    m_search.m_prunedScheduled = false;
+    m_search.m_searchScheduled = false;
+    if (!native) return;
+    // Settings that changed since phase 1 (a search forced, favour tags set in between) are
+    // searched again here, on the same prepared cost jobs, as the full path's minima job would.
+    const PrunedSearchSettings now = MakePrunedSearchSettings(m_enforcePoseSearch);
+    if (!(now == m_search.m_prunedSettings)) {
+      m_search.m_prunedSettings = now;
+      m_search.RunPruned();
+    }
+    ++m_search.m_searchCount;
+    best = m_search.m_prunedResult.Best;
+    m_search.m_lastPosesCosted = m_search.m_prunedResult.PosesCosted;
+  } else {
+    m_search.m_poseJobHandle.Complete();
+    m_search.m_trajJobHandle.Complete();
+    m_search.m_searchScheduled = false;
+    if (!native) return;
+    const int numPoses = std::min(m_search.m_scheduledPoseCount, native->PoseCount());
+    const int batches = ZuvSearchState::BatchCount(numPoses);
+    m_search.m_minimaJobHandle = GenerateMinimaJob(m_curInterpolatedPose.PoseId, m_enforcePoseSearch, numPoses);
+    m_search.m_minimaJobHandle.Complete();
+    ++m_search.m_searchCount;
+    best = ReduceMinima(m_search.m_chosenPoseIds.AsReadOnly(), m_search.m_chosenPoseCosts.AsReadOnly(), batches);
+    m_search.m_lastPosesCosted = numPoses;
+  }
   const int winnerId = best.Found() && best.PackedIndex < native->PoseCount()
                              ? native->UsedPoseIds[static_cast<size_t>(best.PackedIndex)]
                              : -1;

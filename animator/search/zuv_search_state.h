@@ -8,6 +8,12 @@
 // main thread after the job's handle is completed. Reallocating or disposing the buffers therefore
 // completes the jobs first (StopJobs).
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "database/native/packed_pose_arrays.h"
+#include "database/search/pruned_search.h"
 #include "database/search/search_setups.h"
 #include "engine/jobs/job_handle.h"
 #include "engine/jobs/native_array.h"
@@ -58,6 +64,27 @@ class ZuvSearchState {
   bool m_searchScheduled = false;  // cost jobs scheduled this cycle and not finalised yet
   int m_scheduledPoseCount = 0;    // packed poses covered by the scheduled cost jobs
   bool m_reportedNoCandidate = false;  // the "no candidate" warning was given for this stretch
+
+  // ---- Pruned search ------------------------------------------------------------------------------
+  // One job per search that costs only the blocks that can hold the winner (pruned_search.h); its
+  // winner and cost are those of the full scan. Off: every search runs the full path (cost jobs over
+  // every pose, then the minima job), and the cost and minima buffers hold every pose's values.
+  bool m_prunedSearchEnabled = true;
+  PreparePoseCosts m_preparePose = nullptr;         // bound with the full path's set-ups
+  PrepareTrajectoryCosts m_prepareTraj = nullptr;
+  PreparedCostJobs m_prepared;                      // this search's cost jobs, filled in phase 1
+  PrunedSearchSettings m_prunedSettings;            // the minima settings the job runs with
+  PrunedSearchResult m_prunedResult;                // written by the job
+  std::shared_ptr<const PackedPoseArrays> m_prunedCopy;  // the copy the job reads, kept alive
+  int m_prunedPoseCount = 0;
+  engine::JobHandle m_prunedJobHandle;
+  bool m_prunedScheduled = false;                   // the pending search is the pruned job
+  std::vector<float> m_blockBounds;                 // scratch: one bound per block (padded to 8)
+  std::vector<std::uint64_t> m_blockOrder;          // scratch: the visiting order
+  int m_lastPosesCosted = 0;                        // poses the last search costed
+
+  // Runs the pruned search for the pending settings into m_prunedResult (job or main thread).
+  void RunPruned();
 
   // ---- Statistics (diagnostics, tests, the demo summary) --------------------------------------------
   int m_searchCount = 0;             // searches scheduled and completed since start-up

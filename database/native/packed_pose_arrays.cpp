@@ -1,5 +1,7 @@
 #include "database/native/packed_pose_arrays.h"
 
+#include <type_traits>
+
 #include <string>
 
 #include "engine/core/log.h"
@@ -50,7 +52,8 @@ bool CheckPoseShape(const PoseData& a_pose, int a_poseId, int a_pointCount, int 
     return false;
 }
 
-void PackedPoseArrays::Build(const std::vector<std::pair<int, const PoseData*>>& poses, int pointCount, int jointCount) {
+void PackedPoseArrays::Build(const std::vector<std::pair<int, const PoseData*>>& poses, int pointCount, int jointCount,
+                             float poseInterval) {
     DisposeNativeArrays();
     const int count = static_cast<int>(poses.size());
     m_minimaBatchCount = (count + k_minimaBatchSize - 1) / k_minimaBatchSize;
@@ -100,6 +103,42 @@ void PackedPoseArrays::Build(const std::vector<std::pair<int, const PoseData*>>&
             engine::Log::Error("Zuv: Unsoppoorted pose configuration. Zuv supports 1 - 8 pose joint matches");
             break;
     }
+    std::vector<const PoseData*> records;
+    records.reserve(poses.size());
+    for (const auto& entry : poses) records.push_back(entry.second);
+    BlockBounds.Build(records, jointCount, pointCount, poseInterval);
+    auto blockPoses = [&](const auto& array) {
+        using Record = std::remove_cvref_t<decltype(array[0])>;
+        if (array.IsCreated() && array.Length() > 0)
+            Blocked.BuildPoses(reinterpret_cast<const float*>(&array[0]), static_cast<int>(sizeof(Record) / sizeof(float)), array.Length());
+    };
+    auto blockTrajectories = [&](const auto& array) {
+        using Record = std::remove_cvref_t<decltype(array[0])>;
+        if (array.IsCreated() && array.Length() > 0)
+            Blocked.BuildTrajectories(reinterpret_cast<const float*>(&array[0]), static_cast<int>(sizeof(Record) / sizeof(float)), array.Length());
+    };
+    switch (jointCount) {
+        case 1: blockPoses(PosesPacked_01); break;
+        case 2: blockPoses(PosesPacked_02); break;
+        case 3: blockPoses(PosesPacked_03); break;
+        case 4: blockPoses(PosesPacked_04); break;
+        case 5: blockPoses(PosesPacked_05); break;
+        case 6: blockPoses(PosesPacked_06); break;
+        case 7: blockPoses(PosesPacked_07); break;
+        case 8: blockPoses(PosesPacked_08); break;
+        default: break;
+    }
+    switch (pointCount) {
+        case 1: blockTrajectories(TrajectoriesPacked_01); break;
+        case 2: blockTrajectories(TrajectoriesPacked_02); break;
+        case 3: blockTrajectories(TrajectoriesPacked_03); break;
+        case 4: blockTrajectories(TrajectoriesPacked_04); break;
+        case 5: case 6: blockTrajectories(TrajectoriesPacked_06); break;
+        case 7: case 8: blockTrajectories(TrajectoriesPacked_08); break;
+        case 9: blockTrajectories(TrajectoriesPacked_09); break;
+        case 10: case 11: case 12: blockTrajectories(TrajectoriesPacked_12); break;
+        default: break;
+    }
     m_built = true;
 }
 
@@ -123,6 +162,8 @@ void PackedPoseArrays::DisposeNativeArrays() {
     FavourTagsPacked.Dispose();
     ClipIdsPacked.Dispose();
     FavourPacked.Dispose();
+    BlockBounds.Clear();
+    Blocked.Clear();
     m_built = false;
 }
 

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "database/native/blocked_layout.h"
+#include "database/native/pose_block_bounds.h"
 #include "database/native/packed_types.h"
 #include "database/records/pose_data.h"
 #include "database/records/tags.h"
@@ -50,6 +52,11 @@ public:
     engine::NativeArray<float> FavourPacked;      // Favour of each packed pose
     std::vector<int> UsedPoseIds;                 // packed index -> pose id
     std::unordered_map<int, int> UsedPoseIdMap;   // pose id -> packed index
+    // Per-64-pose boxes of the packed features (built with the arrays; see pose_block_bounds.h).
+    PoseBlockBounds BlockBounds;
+    // The pose and trajectory records for M and N again, in groups of 8 poses per float (see
+    // blocked_layout.h), for the pruned search's eight-lane kernels.
+    BlockedLayout Blocked;
 
     PackedPoseArrays() = default;
     PackedPoseArrays(const PackedPoseArrays&) = delete;
@@ -76,7 +83,10 @@ protected:
     // hold at least `jointCount` joints and `pointCount` trajectory points (the caller filters).
     // Unsupported counts log the exact error and leave that array uncreated; ids, favour, favour
     // tags and clip ids are written in every case.
-    void Build(const std::vector<std::pair<int, const PoseData*>>& poses, int pointCount, int jointCount);
+    // A positive `poseInterval` (the database's) also bounds the resultant-velocity terms of
+    // velocity costing in BlockBounds.
+    void Build(const std::vector<std::pair<int, const PoseData*>>& poses, int pointCount, int jointCount,
+               float poseInterval = 0.0f);
 
 private:
     int m_minimaBatchCount = 0;

@@ -18,7 +18,7 @@ void ZuvNativeAnimData::Initialize(const ZuvAnimData& a_animData) {
         if (!CheckPoseShape(pose, id, pointCount, jointCount)) continue;
         poses.emplace_back(id, &pose);
     }
-    Build(poses, pointCount, jointCount);
+    Build(poses, pointCount, jointCount, a_animData.PoseInterval);
 }
 
 }  // namespace Zuv

@@ -1,5 +1,7 @@
 #include "database/search/pose_cost_jobs.h"
 
+#include "database/native/blocked_layout.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -404,6 +406,28 @@ void ComputePoseCosts<M, V>::Execute(int startIndex, int count) const {
         if constexpr (K::kTwoBlocks) cost = cost + simd::HorizontalSum(b);
         out[i] = cost;
     }
+}
+
+template <int M, bool V>
+bool ComputePoseCosts<M, V>::ExecuteBlocked(const BlockedLayout& layout, int startIndex, int count) const {
+    constexpr int F = static_cast<int>(sizeof(PoseType) / sizeof(float));
+    if (!wide::Available() || layout.PoseFloats() != F || startIndex < 0 || startIndex % 8 != 0) return false;
+    if (count <= 0) return true;
+    const long long limit = static_cast<long long>(std::min({InputPoses.size(), GoalCosts.size(),
+                                                             static_cast<std::size_t>(layout.Groups()) * 8u}));
+    const int end = static_cast<int>(std::min(limit, static_cast<long long>(startIndex) + count));
+    if (startIndex >= end) return true;
+    const wide::PoseScalars s = WideScalars(*this);
+    const int whole = (end - startIndex) / 8;
+    float* out = GoalCosts.data();
+    wide::PoseCostsBlocked<M, V>(layout.PoseGroups(), startIndex / 8, whole, s, out + startIndex);
+    const int rest = end - startIndex - whole * 8;
+    if (rest > 0) {
+        float costs[8];
+        wide::PoseCostsBlocked<M, V>(layout.PoseGroups(), startIndex / 8 + whole, 1, s, costs);
+        for (int k = 0; k < rest; ++k) out[startIndex + whole * 8 + k] = costs[k];
+    }
+    return true;
 }
 
 namespace {

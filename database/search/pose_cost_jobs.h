@@ -21,6 +21,8 @@
 
 namespace Zuv {
 
+class BlockedLayout;
+
 // Pre-scaled weight lanes of a pose-cost job, in the record's field order.
 template <int M> struct PoseLaneWeights;
 template <> struct PoseLaneWeights<1> {
@@ -104,6 +106,10 @@ struct ComputePoseCosts : PoseLaneWeights<M>, std::conditional_t<VelCost, PoseVe
     // Costs packed indices [startIndex, startIndex + count); a count <= 0 writes nothing. Indices
     // beyond InputPoses or GoalCosts are not touched.
     void Execute(int startIndex, int count) const;
+    // The same costs from the copy's blocked layout (eight-lane kernels, no transposes), when the
+    // wide kernels are in use, the layout holds this record type and startIndex is a multiple of 8;
+    // false (nothing written) otherwise.
+    bool ExecuteBlocked(const BlockedLayout& layout, int startIndex, int count) const;
 };
 
 using ComputePose01Costs = ComputePoseCosts<1, false>;

@@ -196,6 +196,26 @@ void TrajectoryCosts(const float* records, int count, const TrajectoryScalars& s
     }
 }
 
+template <int M, bool V>
+void PoseCostsBlocked(const float* groups, int first, int count, const PoseScalars& s, float* out) {
+    constexpr int F = static_cast<int>(sizeof(PackedPose<M>) / sizeof(float));
+    const PoseVectors<M> v(s);
+    for (int g = 0; g < count; ++g) {
+        const __m256* t = reinterpret_cast<const __m256*>(groups + static_cast<std::ptrdiff_t>(first + g) * F * 8);
+        _mm256_storeu_ps(out + 8 * g, PoseTerms<M, V>::Cost(t, v, std::make_integer_sequence<int, M>{}));
+    }
+}
+
+template <int N>
+void TrajectoryCostsBlocked(const float* groups, int first, int count, const TrajectoryScalars& s, float* out) {
+    constexpr int F = static_cast<int>(sizeof(PackedTrajectory<N>) / sizeof(float));
+    const TrajectoryVectors v = TrajectoryVectors::Make<N>(s);
+    for (int g = 0; g < count; ++g) {
+        const __m256* t = reinterpret_cast<const __m256*>(groups + static_cast<std::ptrdiff_t>(first + g) * F * 8);
+        _mm256_storeu_ps(out + 8 * g, TrajectoryTerms<N>::Cost(t, v, std::make_integer_sequence<int, N>{}));
+    }
+}
+
 #undef ZUV_WIDE_INLINE
 
 
@@ -210,6 +230,10 @@ template <int M, bool V>
 void PoseCosts(const float*, int, const PoseScalars&, float*) {}
 template <int N>
 void TrajectoryCosts(const float*, int, const TrajectoryScalars&, float*) {}
+template <int M, bool V>
+void PoseCostsBlocked(const float*, int, int, const PoseScalars&, float*) {}
+template <int N>
+void TrajectoryCostsBlocked(const float*, int, int, const TrajectoryScalars&, float*) {}
 }  // namespace Zuv::wide
 
 #endif
@@ -218,7 +242,9 @@ void TrajectoryCosts(const float*, int, const TrajectoryScalars&, float*) {}
 namespace Zuv::wide {
 #define ZUV_WIDE_POSE(M)                                                                \
     template void PoseCosts<M, false>(const float*, int, const PoseScalars&, float*); \
-    template void PoseCosts<M, true>(const float*, int, const PoseScalars&, float*);
+    template void PoseCosts<M, true>(const float*, int, const PoseScalars&, float*);    \
+    template void PoseCostsBlocked<M, false>(const float*, int, int, const PoseScalars&, float*); \
+    template void PoseCostsBlocked<M, true>(const float*, int, int, const PoseScalars&, float*);
 ZUV_WIDE_POSE(1)
 ZUV_WIDE_POSE(2)
 ZUV_WIDE_POSE(3)
@@ -228,7 +254,9 @@ ZUV_WIDE_POSE(6)
 ZUV_WIDE_POSE(7)
 ZUV_WIDE_POSE(8)
 #undef ZUV_WIDE_POSE
-#define ZUV_WIDE_TRAJECTORY(N) template void TrajectoryCosts<N>(const float*, int, const TrajectoryScalars&, float*);
+#define ZUV_WIDE_TRAJECTORY(N)                                                           \
+    template void TrajectoryCosts<N>(const float*, int, const TrajectoryScalars&, float*); \
+    template void TrajectoryCostsBlocked<N>(const float*, int, int, const TrajectoryScalars&, float*);
 ZUV_WIDE_TRAJECTORY(1)
 ZUV_WIDE_TRAJECTORY(2)
 ZUV_WIDE_TRAJECTORY(3)

@@ -39,4 +39,12 @@ void PoseCosts(const float* records, int count, const PoseScalars& s, float* out
 template <int N>
 void TrajectoryCosts(const float* records, int count, const TrajectoryScalars& s, float* out);
 
+// The same costs from a blocked layout (database/native/blocked_layout.h): `count` groups of 8 poses
+// from group `first` of `groups` (F floats of 8 lanes per group, 32-byte aligned), written to
+// out[0 .. 8 count). Same arithmetic as above, lane for lane, without the transposes.
+template <int M, bool VelCost>
+void PoseCostsBlocked(const float* groups, int first, int count, const PoseScalars& s, float* out);
+template <int N>
+void TrajectoryCostsBlocked(const float* groups, int first, int count, const TrajectoryScalars& s, float* out);
+
 }  // namespace Zuv::wide

@@ -36,46 +36,15 @@ bool CheckCount(const char* what, int numPoses, std::size_t available, std::size
 
 template <int M, bool V>
 CostJobResult GeneratePoseCostJobImpl(const SearchJobInputs& inputs, int numPoses, engine::JobHandle dependsOn) {
-    const CostJobResult refused{dependsOn, false};
-    if (inputs.CurrentPose == nullptr) {
-        engine::Log::Error("Zuv: pose-cost job not scheduled: no current pose");
-        return refused;
-    }
-    const std::span<const PackedPose<M>> poses = inputs.Packed.Poses<M>();
-    if (!CheckCount("pose-cost", numPoses, poses.size(), inputs.PoseCosts.size())) return refused;
-
     ComputePoseCosts<M, V> job{};
-    static_cast<PoseLaneWeights<M>&>(job) = MakePoseLaneWeights<M>(inputs.Calibration);
-    if constexpr (V) {
-        // A zero, negative or NaN interval would divide every resultant term into infinity or NaN, and
-        // a NaN cost never wins: the search would silently fall back to nothing.
-        if (!(inputs.PoseInterval > 0.0f) || !std::isfinite(inputs.PoseInterval)) {
-            engine::Log::Error("Zuv: pose-cost job not scheduled: velocity costing needs a positive pose interval (got " +
-                               std::to_string(inputs.PoseInterval) + ")");
-            return refused;
-        }
-        job.ResultantVelocityWeight = inputs.Calibration.PoseResultantVelocityMultiplier;
-        job.PoseInterval = inputs.PoseInterval;
-    }
-    job.InputPoses = poses;
-    job.DesiredPose = PackDesiredPose<M>(*inputs.CurrentPose);
-    job.GoalCosts = inputs.PoseCosts;
+    if (!MakePoseCostJob<M, V>(inputs, numPoses, job)) return {dependsOn, false};
     return {engine::Jobs::ScheduleParallelFor(job, numPoses, kCostJobBatchSize, dependsOn), true};
 }
 
 template <int N>
 CostJobResult GenerateTrajectoryCostJobImpl(const SearchJobInputs& inputs, int numPoses, engine::JobHandle dependsOn) {
-    const std::span<const PackedTrajectory<N>> trajectories = inputs.Packed.Trajectories<N>();
-    if (!CheckCount("trajectory-cost", numPoses, trajectories.size(), inputs.TrajCosts.size())) {
-        return {dependsOn, false};
-    }
-    const TrajectoryMultipliers multipliers = MakeTrajectoryMultipliers(inputs.Calibration);
     TrajectoryCostJob<N> job{};
-    job.InputTrajectories = trajectories;
-    job.DesiredTrajectory = PackDesiredTrajectory<N>(inputs.DesiredGoal);
-    job.TrajPosMultiplier = multipliers.Position;
-    job.TrajFAngleMultiplier = multipliers.Facing;
-    job.GoalCosts = inputs.TrajCosts;
+    if (!MakeTrajectoryCostJob<N>(inputs, numPoses, job)) return {dependsOn, false};
     return {engine::Jobs::ScheduleParallelFor(job, numPoses, kCostJobBatchSize, dependsOn), true};
 }
 
@@ -97,10 +66,63 @@ engine::JobHandle ScheduleMinima(const MinimaJobInputs& in, int numPoses, engine
         job.PoseClipIds = in.PoseClipIds;
         job.CurrentClipId = in.CurrentClipId;
     }
-    return engine::Jobs::ScheduleParallelFor(job, numPoses, kMinimaBatchSize, dependsOn);
+    // One task per kCostJobBatchSize poses, each running the job's batches of 64 in order: the slots
+    // and their values are those of 64-pose tasks, without handing hundreds of tiny tasks to the
+    // workers (with 14 workers, 782 tasks of 64 took 77-102 us for 12-21 us of work).
+    struct Batches {
+        FindMinimaJob<F, E> job;
+        void Execute(int start, int count) const {
+            for (int s = start; s < start + count; s += kMinimaBatchSize)
+                job.Execute(s, std::min(kMinimaBatchSize, start + count - s));
+        }
+    };
+    static_assert(kCostJobBatchSize % kMinimaBatchSize == 0);
+    return engine::Jobs::ScheduleParallelFor(Batches{job}, numPoses, kCostJobBatchSize, dependsOn);
 }
 
 }  // namespace
+
+template <int M, bool V>
+bool MakePoseCostJob(const SearchJobInputs& inputs, int numPoses, ComputePoseCosts<M, V>& job) {
+    if (inputs.CurrentPose == nullptr) {
+        engine::Log::Error("Zuv: pose-cost job not scheduled: no current pose");
+        return false;
+    }
+    const std::span<const PackedPose<M>> poses = inputs.Packed.Poses<M>();
+    if (!CheckCount("pose-cost", numPoses, poses.size(), inputs.PoseCosts.size())) return false;
+
+    job = ComputePoseCosts<M, V>{};
+    static_cast<PoseLaneWeights<M>&>(job) = MakePoseLaneWeights<M>(inputs.Calibration);
+    if constexpr (V) {
+        // A zero, negative or NaN interval would divide every resultant term into infinity or NaN, and
+        // a NaN cost never wins: the search would silently fall back to nothing.
+        if (!(inputs.PoseInterval > 0.0f) || !std::isfinite(inputs.PoseInterval)) {
+            engine::Log::Error("Zuv: pose-cost job not scheduled: velocity costing needs a positive pose interval (got " +
+                               std::to_string(inputs.PoseInterval) + ")");
+            return false;
+        }
+        job.ResultantVelocityWeight = inputs.Calibration.PoseResultantVelocityMultiplier;
+        job.PoseInterval = inputs.PoseInterval;
+    }
+    job.InputPoses = poses;
+    job.DesiredPose = PackDesiredPose<M>(*inputs.CurrentPose);
+    job.GoalCosts = inputs.PoseCosts;
+    return true;
+}
+
+template <int N>
+bool MakeTrajectoryCostJob(const SearchJobInputs& inputs, int numPoses, TrajectoryCostJob<N>& job) {
+    const std::span<const PackedTrajectory<N>> trajectories = inputs.Packed.Trajectories<N>();
+    if (!CheckCount("trajectory-cost", numPoses, trajectories.size(), inputs.TrajCosts.size())) return false;
+    const TrajectoryMultipliers multipliers = MakeTrajectoryMultipliers(inputs.Calibration);
+    job = TrajectoryCostJob<N>{};
+    job.InputTrajectories = trajectories;
+    job.DesiredTrajectory = PackDesiredTrajectory<N>(inputs.DesiredGoal);
+    job.TrajPosMultiplier = multipliers.Position;
+    job.TrajFAngleMultiplier = multipliers.Facing;
+    job.GoalCosts = inputs.TrajCosts;
+    return true;
+}
 
 template <int M>
 PoseLaneWeights<M> MakePoseLaneWeights(const SearchCalibration& c) {
@@ -255,7 +277,9 @@ engine::JobHandle ScheduleMinimaJob(const MinimaJobInputs& in, bool enforceClipC
     template PoseLaneWeights<M> MakePoseLaneWeights<M>(const SearchCalibration&);                        \
     template PackedPose<M> PackDesiredPose<M>(const PoseData&);                                           \
     template CostJobResult GeneratePoseCostJob<M, false>(const SearchJobInputs&, int, engine::JobHandle); \
-    template CostJobResult GeneratePoseCostJob<M, true>(const SearchJobInputs&, int, engine::JobHandle);
+    template CostJobResult GeneratePoseCostJob<M, true>(const SearchJobInputs&, int, engine::JobHandle);  \
+    template bool MakePoseCostJob<M, false>(const SearchJobInputs&, int, ComputePoseCosts<M, false>&);    \
+    template bool MakePoseCostJob<M, true>(const SearchJobInputs&, int, ComputePoseCosts<M, true>&);
 ZUV_POSE_SETUP(1)
 ZUV_POSE_SETUP(2)
 ZUV_POSE_SETUP(3)
@@ -268,7 +292,8 @@ ZUV_POSE_SETUP(8)
 
 #define ZUV_TRAJECTORY_SETUP(N)                                                                    \
     template PackedTrajectory<N> PackDesiredTrajectory<N>(std::span<const TrajectoryPoint>);      \
-    template CostJobResult GenerateTrajectoryCostJob<N>(const SearchJobInputs&, int, engine::JobHandle);
+    template CostJobResult GenerateTrajectoryCostJob<N>(const SearchJobInputs&, int, engine::JobHandle); \
+    template bool MakeTrajectoryCostJob<N>(const SearchJobInputs&, int, TrajectoryCostJob<N>&);
 ZUV_TRAJECTORY_SETUP(1)
 ZUV_TRAJECTORY_SETUP(2)
 ZUV_TRAJECTORY_SETUP(3)

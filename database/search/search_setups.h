@@ -121,6 +121,13 @@ CostJobResult GeneratePoseCostJob(const SearchJobInputs& inputs, int numPoses, e
 template <int N>
 CostJobResult GenerateTrajectoryCostJob(const SearchJobInputs& inputs, int numPoses, engine::JobHandle dependsOn);
 
+// The job records those set-ups schedule, filled in but not scheduled (the pruned search runs them
+// block by block). False, with the set-up's error line, when the inputs cannot be costed.
+template <int M, bool VelCost>
+bool MakePoseCostJob(const SearchJobInputs& inputs, int numPoses, ComputePoseCosts<M, VelCost>& job);
+template <int N>
+bool MakeTrajectoryCostJob(const SearchJobInputs& inputs, int numPoses, TrajectoryCostJob<N>& job);
+
 // The set-up for M matched joints and a match method; null, with one error line, for M outside
 // 1..8 or an unknown method.
 GeneratePoseJob BindPoseJob(int jointCount, EPoseMatchMethod method);

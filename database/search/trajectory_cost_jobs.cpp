@@ -1,5 +1,7 @@
 #include "database/search/trajectory_cost_jobs.h"
 
+#include "database/native/blocked_layout.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -134,6 +136,37 @@ void ComputeTrajectoryCosts<Traj, Costed>::Execute(int startIndex, int count) co
                                                   kernel.Cost(in[i + 2]), kernel.Cost(in[i + 3])));
     }
     for (; i < end; ++i) out[i] = simd::HorizontalSum(kernel.Cost(in[i]));
+}
+
+template <class Traj, int Costed>
+bool ComputeTrajectoryCosts<Traj, Costed>::ExecuteBlocked(const BlockedLayout& layout, int startIndex, int count) const {
+    constexpr int F = static_cast<int>(sizeof(Traj) / sizeof(float));
+    if (!wide::Available() || layout.TrajectoryFloats() != F || startIndex < 0 || startIndex % 8 != 0) return false;
+    if (count <= 0) return true;
+    const long long limit = static_cast<long long>(std::min({InputTrajectories.size(), GoalCosts.size(),
+                                                             static_cast<std::size_t>(layout.Groups()) * 8u}));
+    const int end = static_cast<int>(std::min(limit, static_cast<long long>(startIndex) + count));
+    if (startIndex >= end) return true;
+    wide::TrajectoryScalars s{};
+    for (int k = 0; k < Costed; ++k) {
+        const glm::vec3 p = GetTrajectoryPosition<Costed>(DesiredTrajectory, k);
+        s.desired[k][0] = p.x;
+        s.desired[k][1] = p.y;
+        s.desired[k][2] = p.z;
+        s.desired[k][3] = GetTrajectoryFacing<Costed>(DesiredTrajectory, k);
+    }
+    s.positionMultiplier = TrajPosMultiplier;
+    s.facingMultiplier = TrajFAngleMultiplier;
+    const int whole = (end - startIndex) / 8;
+    float* out = GoalCosts.data();
+    wide::TrajectoryCostsBlocked<Costed>(layout.TrajectoryGroups(), startIndex / 8, whole, s, out + startIndex);
+    const int rest = end - startIndex - whole * 8;
+    if (rest > 0) {
+        float costs[8];
+        wide::TrajectoryCostsBlocked<Costed>(layout.TrajectoryGroups(), startIndex / 8 + whole, 1, s, costs);
+        for (int k = 0; k < rest; ++k) out[startIndex + whole * 8 + k] = costs[k];
+    }
+    return true;
 }
 
 float TrajectoryFacingDifference(float facingIn, float facingDesired) {

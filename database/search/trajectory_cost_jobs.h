@@ -14,6 +14,8 @@
 
 namespace Zuv {
 
+class BlockedLayout;
+
 // One trajectory-cost job record (a parallel-for-batch job). A value copy: it owns no buffer.
 // Costed: the number of points costed (the rows of a padded layout beyond it weigh 0).
 template <class Traj, int Costed>
@@ -35,6 +37,8 @@ struct ComputeTrajectoryCosts {
     // Costs packed indices [startIndex, startIndex + count); a count <= 0 writes nothing. Indices
     // beyond InputTrajectories or GoalCosts are not touched.
     void Execute(int startIndex, int count) const;
+    // The same costs from the copy's blocked layout (see ComputePoseCosts::ExecuteBlocked).
+    bool ExecuteBlocked(const BlockedLayout& layout, int startIndex, int count) const;
 };
 
 using ComputeTrajectory01Costs = ComputeTrajectoryCosts<Trajectory1, 1>;

@@ -241,6 +241,44 @@ TEST_P(AnimatorReferenceSearchTest, ChosenPosesMatchABruteForceSearchInTheFrameL
 
 INSTANTIATE_TEST_SUITE_P(BasicAndVelocityCosting, AnimatorReferenceSearchTest, ::testing::Values(false, true));
 
+// Two characters on the same data and script, one on the pruned search (the default) and one on the
+// full path: every search picks the same pose at the same cost, favour tags and a forced search
+// (enforced clip change) included, and the pruned one costs fewer poses over the run.
+TEST_F(AnimatorSearchTest, PrunedAndFullSearchChooseTheSamePosesInTheFrameLoop) {
+  AnimatorCharacter pruned = Build("Pruned");
+  AnimatorCharacter full = Build("Full");
+  full.zuv->SetPrunedSearch(false);
+  ASSERT_TRUE(pruned.zuv->PrunedSearch());
+  long long prunedCosted = 0, fullCosted = 0;
+  int compared = 0;
+  for (int frame = 1; frame <= 160; ++frame) {
+    for (AnimatorCharacter* c : {&pruned, &full}) {
+      if (frame == 1) c->goal->SetStraightGoal(1.5f);
+      if (frame == 40) c->goal->SetTurningGoal(1.5f, 90.0f);
+      if (frame == 70) {
+        c->zuv->FavourTags = Zuv::ETags::Tag1;
+        c->zuv->m_favourMultiplier = 0.8f;
+      }
+      if (frame == 90) c->goal->SetTurningGoal(1.0f, -120.0f);
+      if (frame == 120) c->goal->SetStraightGoal(0.0f);
+      if (frame % 25 == 0) c->zuv->SetEnforcePoseSearch(true);
+    }
+    const int before = pruned.zuv->SearchCount();
+    world.Tick(0.016f);
+    ASSERT_EQ(pruned.zuv->SearchCount(), full.zuv->SearchCount()) << frame;
+    if (pruned.zuv->SearchCount() == before) continue;
+    EXPECT_EQ(pruned.zuv->LastSearchWinner(), full.zuv->LastSearchWinner()) << "frame " << frame;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(pruned.zuv->LastChosenCost()), std::bit_cast<std::uint32_t>(full.zuv->LastChosenCost()))
+        << "frame " << frame;
+    prunedCosted += pruned.zuv->LastPosesCosted();
+    fullCosted += full.zuv->LastPosesCosted();
+    ++compared;
+  }
+  EXPECT_GT(compared, 50);
+  EXPECT_EQ(fullCosted, static_cast<long long>(compared) * pruned.zuv->CurrentNativeAnimData()->PoseCount());
+  EXPECT_LE(prunedCosted, fullCosted);
+}
+
 // One search from a state the test writes itself, over every joint count's body-term form, short and
 // long trajectories, both match methods, every favour-tag method and an enforced clip change.
 TEST_F(AnimatorSearchTest, TheSearchPicksTheReferenceWinnerAcrossTheCostKinds) {
