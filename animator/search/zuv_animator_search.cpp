@@ -341,9 +341,9 @@ void ZuvAnimator::SchedulePoseSearch() {
 PrunedSearchSettings ZuvAnimator::MakePrunedSearchSettings(bool enforceClipChange) const {
   PrunedSearchSettings s;
   const ZuvNativeAnimData* native = m_currentNative.get();
-  s.FavourTags = FavourTags;
+  s.FavourTags = FavourTags();
   s.FavourTagMethod = m_favourTagMethod;
-  s.FavourMultiplier = m_favourMultiplier;
+  s.FavourMultiplier = SearchFavourMultiplier();
   s.EnforceClipChange = enforceClipChange;
   s.CurrentClipId = m_chosenPose.PrimaryClipId;
   s.CurrentPacked = native ? native->PackedIndexOf(m_curInterpolatedPose.PoseId) : -1;

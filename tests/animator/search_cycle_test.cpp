@@ -256,7 +256,7 @@ TEST_F(AnimatorSearchTest, PrunedAndFullSearchChooseTheSamePosesInTheFrameLoop) 
       if (frame == 1) c->goal->SetStraightGoal(1.5f);
       if (frame == 40) c->goal->SetTurningGoal(1.5f, 90.0f);
       if (frame == 70) {
-        c->zuv->FavourTags = Zuv::ETags::Tag1;
+        c->zuv->SetFavourTags(Zuv::ETags::Tag1, 0.8f);
         c->zuv->m_favourMultiplier = 0.8f;
       }
       if (frame == 90) c->goal->SetTurningGoal(1.0f, -120.0f);
