@@ -3,8 +3,12 @@
 
 #include <fstream>
 
+#include "animator/zuv_animator.h"
+#include "engine/app/render/camera.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "game/world/city_components.h"
+#include "samples/game/game_character.h"
 #include "tests/game/game_fixture.h"
 
 namespace {
@@ -304,6 +308,66 @@ TEST_F(ClickSoundTest, EveryInterfaceButtonPlaysTheClickOnce) {
   game::audioclick silent;
   silent.HoverSound();
   EXPECT_EQ(recorder.played.size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameFlowTest, GameKeysCycleCamerasAndInterfaceAndTeleport) {
+  scenes.LoadScene(game::kGameSceneName);
+  Frames(2);
+  auto mainCamera = [&] {
+    const engine::Camera* camera = engine::Camera::Main(World());
+    return camera ? camera->GetGameObject()->GetName() : std::string("none");
+  };
+  EXPECT_EQ(mainCamera(), "FollowCamera");
+  const char* order[] = {"TopCamera", "OverviewCamera", "FollowCamera"};
+  for (const char* expected : order) {
+    TapKey(engine::KeyCode::C);
+    EXPECT_EQ(mainCamera(), expected);
+  }
+  TapKey(engine::KeyCode::Tab);
+  EXPECT_FALSE(World().Find("HUD", true)->ActiveSelf());
+  EXPECT_TRUE(World().Find("HUDMinimal", true)->ActiveSelf());
+
+  engine::GameObject* hero = World().FindWithTag("Player");
+  TapKey(engine::KeyCode::Alpha2);
+  EXPECT_EQ(hero->GetTransform().GetPosition(), World().Find("Teleport")->GetTransform().GetPosition());
+  // Paused, the keys do nothing.
+  TapKey(engine::KeyCode::Escape);
+  TapKey(engine::KeyCode::Alpha1);
+  EXPECT_EQ(hero->GetTransform().GetPosition(), World().Find("Teleport")->GetTransform().GetPosition());
+}
+
+class AnimatedPlayerTest : public GameFlowTest {
+ protected:
+  void SetUp() override {
+    options.buildCharacter = player.AsBuilder();
+    GameFlowTest::SetUp();
+  }
+  ZuvSamples::GameCharacterBuilder player;
+};
+
+TEST_F(AnimatedPlayerTest, TheHeroWalksFromTheStickAndATeleportResetsItsRecordedMotion) {
+  scenes.LoadScene(game::kGameSceneName);
+  Frames(2);
+  engine::GameObject* hero = World().FindWithTag("Player");
+  ASSERT_NE(hero, nullptr);
+  ASSERT_NE(hero->GetComponent<Zuv::ZuvAnimator>(), nullptr);
+  const glm::vec3 start = hero->GetTransform().GetPosition();
+  input.SetAxis("Vertical", 1.0f);
+  Seconds(2.0f);
+  input.SetAxis("Vertical", 0.0f);
+  EXPECT_GT(glm::length(hero->GetTransform().GetPosition() - start), 1.0f) << "walked away from the start";
+
+  auto* goal = hero->GetComponent<ZuvSamples::FixedGoalSource>();
+  const int resets = goal->resets;
+  World().FindObjectOfType<game::EnterExitMG>()->City3();
+  EXPECT_EQ(goal->resets, resets + 1);
+  EXPECT_EQ(hero->GetTransform().GetPosition(), World().Find("VehicleSwamp")->GetTransform().GetPosition());
+  Seconds(0.5f);
+  EXPECT_LT(glm::length(hero->GetTransform().GetPosition() - World().Find("VehicleSwamp")->GetTransform().GetPosition()), 1.0f);
 }
 
 }  // namespace
