@@ -43,14 +43,33 @@ class ZuvDrawingTest : public ::testing::Test {
 TEST_F(ZuvDrawingTest, PlayRunsTheDefaultSceneForTheFramesAsked) {
   ZUV_REQUIRE_DISPLAY();
   // Its settings file goes to the test's folder, not the user's.
-  const RunResult run = RunZuv("play --hidden --frames 12 --characters 3 --stats", "XDG_CONFIG_HOME=" + dir.string());
+  const RunResult run = RunZuv("play --scene demo --hidden --frames 12 --characters 3 --stats", "XDG_CONFIG_HOME=" + dir.string());
   EXPECT_EQ(run.exitCode, 0) << run.out;
   EXPECT_NE(run.out.find("zuv play: 12 frames, 3 characters"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("stats: frame "), std::string::npos) << run.out;
   EXPECT_TRUE(fs::exists(dir / "zuv" / "settings.json"));
 }
 
+TEST_F(ZuvDrawingTest, PlayOpensTheGameByDefaultAndAnyOfItsScenesByName) {
+  ZUV_REQUIRE_DISPLAY();
+  const std::string env = "XDG_CONFIG_HOME=" + dir.string();
+  const RunResult start = RunZuv("play --hidden --frames 3", env);
+  EXPECT_EQ(start.exitCode, 0) << start.out;
+  EXPECT_NE(start.out.find("zuv play: 3 frames, scene Start"), std::string::npos) << start.out;
+  const fs::path shot = dir / "game.png";
+  const RunResult game = RunZuv("play --hidden --scene Game --frames 3 --screenshot " + shot.string(), env);
+  EXPECT_EQ(game.exitCode, 0) << game.out;
+  EXPECT_NE(game.out.find("zuv play: 3 frames, scene Game"), std::string::npos) << game.out;
+  EXPECT_GT(fs::file_size(shot), 1000u);
+}
+
 TEST_F(ZuvDrawingTest, PlayRefusesBadArguments) {
+  const RunResult scene = RunZuv("play --scene Nowhere");
+  EXPECT_EQ(scene.exitCode, 2);
+  EXPECT_NE(scene.out.find("no scene 'Nowhere'"), std::string::npos) << scene.out;
+  const RunResult crowd = RunZuv("play --characters 3");
+  EXPECT_EQ(crowd.exitCode, 2);
+  EXPECT_NE(crowd.out.find("--characters goes with --scene demo"), std::string::npos) << crowd.out;
   const RunResult bad = RunZuv("play --characters 101");
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.out.find("--characters needs a whole number from 1 to 100, got '101'"), std::string::npos) << bad.out;

@@ -1,5 +1,10 @@
-// zuv play [--frames N] [--characters N] [--stats] [--hidden] [--inspect COMPOSITE [--assets DIR]]:
-// the default scene in a window. The hero walks where the keyboard or a game controller points it
+// zuv play [--scene NAME] [--frames N] [--characters N] [--stats] [--hidden] [--screenshot FILE]
+//          [--inspect COMPOSITE [--assets DIR]]:
+// the game in a window, from its start scene (or the game scene named by --scene), or with
+// --scene demo the default scene. In the game, the start button opens the main menu (play,
+// settings, quit, links, advertisements in test mode); play goes through the loading lobby into the
+// city, where the hero walks with the keys or a game controller, Escape (Start) pauses, C (X)
+// cycles the cameras, Tab (Y) the interface and 1 2 3 teleport. In the demo scene the hero walks where the keyboard or a game controller points it
 // (W A S D or the arrows or the left stick, relative to the camera; Shift runs); the right mouse
 // button orbits the camera, the wheel zooms, Q cycles the quality levels, Escape quits. More
 // characters wander in circles around it. With --inspect, a "Timeline: <clip>" panel over the scene
@@ -19,6 +24,7 @@
 #include <vector>
 
 #include "animator/zuv_animator.h"
+#include "engine/app/ads/ad_service.h"
 #include "engine/app/application/application.h"
 #include "engine/app/application/game_view.h"
 #include "engine/app/editor/tag_track_drawing.h"
@@ -34,8 +40,12 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/math/quaternion.h"
+#include "game/flow/game_config.h"
+#include "game/flow/scene_flow.h"
+#include "game/scenes/game_scenes.h"
 #include "samples/demo/animator_character.h"
 #include "samples/demo/synthetic_clip_database.h"
+#include "samples/game/game_character.h"
 #include "tools/zuv/command.h"
 #include "tools/zuv/composite_loading.h"
 #include "tools/zuv/scene_view.h"
@@ -44,20 +54,26 @@
 namespace {
 
 constexpr const char* kOptions =
-    "  --frames N        stop after N frames (default: run until the window closes or Escape)\n"
-    "  --characters N    motion-matching characters in the scene, 1 to 100 (default 1)\n"
+    "  --scene NAME      the scene to open: a game scene (Start, MainMenu, Loadlobby, Game, settings,\n"
+    "                    MainMenuScene; default Start) or demo (the default scene of earlier versions)\n"
+    "  --frames N        stop after N frames (default: run until the window closes or the game quits)\n"
+    "  --characters N    motion-matching characters in the demo scene, 1 to 100 (default 1)\n"
     "  --stats           print frame times and what was drawn at the end\n"
     "  --hidden          render without showing the window (scripts; frames still drawn)\n"
+    "  --screenshot FILE write the last frame drawn as a PNG\n"
     "  --inspect FILE    a clip composite's tag tracks and event markers in a \"Timeline: <clip>\" panel\n"
     "                    over the scene, with a playhead looping over the clip; prints\n"
     "                    \"timeline: <clip>, N tracks, M markers\" once\n"
     "  --assets DIR      where --inspect finds the composite's clips and avatar (default: its folder;\n"
     "                    may be given more than once)\n"
-    "keys: W A S D / arrows / left stick walk, Shift runs, right mouse orbits, wheel zooms,\n"
-    "      Q cycles the quality level, Escape quits\n";
+    "game keys: W A S D / arrows / left stick walk, Shift / left shoulder runs, right mouse orbits,\n"
+    "      wheel zooms, Escape / Start pauses, C / X cycles the cameras, Tab / Y the interface,\n"
+    "      1 2 3 teleport; the mouse clicks the buttons\n"
+    "demo keys: the same walking, Q cycles the quality level, Escape quits\n";
 
 constexpr const char* kUsageLine =
-    "usage: zuv play [--frames N] [--characters N] [--stats] [--hidden] [--inspect FILE [--assets DIR]]\n";
+    "usage: zuv play [--scene NAME] [--frames N] [--characters N] [--stats] [--hidden] [--screenshot FILE]\n"
+    "                [--inspect FILE [--assets DIR]]\n";
 
 // Steers a character's goal from the "Horizontal" / "Vertical" axes, relative to the camera.
 class KeyboardSteering final : public engine::Component {
@@ -128,14 +144,19 @@ struct PlayStats {
 
 int RunPlay(const zuv_tool::Args& args) {
   long frames = 0, characters = 1;
-  bool stats = false, hidden = false;
-  std::filesystem::path inspect;
+  bool stats = false, hidden = false, charactersGiven = false;
+  std::string sceneName = game::kStartSceneName;
+  std::filesystem::path inspect, screenshot;
   std::vector<std::filesystem::path> assetDirs;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
       std::fputs(kUsageLine, stdout);
       std::fputs(kOptions, stdout);
       return 0;
+    } else if (args[i] == "--scene" && i + 1 < args.size()) {
+      sceneName = args[++i];
+    } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
+      screenshot = args[++i];
     } else if (args[i] == "--inspect" && i + 1 < args.size()) {
       inspect = args[++i];
     } else if (args[i] == "--assets" && i + 1 < args.size()) {
@@ -150,6 +171,7 @@ int RunPlay(const zuv_tool::Args& args) {
         std::fprintf(stderr, "zuv play: --characters needs a whole number from 1 to 100, got '%s'\n", args[i].c_str());
         return 2;
       }
+      charactersGiven = true;
     } else if (args[i] == "--stats") {
       stats = true;
     } else if (args[i] == "--hidden") {
@@ -159,6 +181,11 @@ int RunPlay(const zuv_tool::Args& args) {
       std::fputs(kOptions, stderr);
       return 2;
     }
+  }
+  const bool demo = sceneName == "demo";
+  if (charactersGiven && !demo) {
+    std::fprintf(stderr, "zuv play: --characters goes with --scene demo\n%s", kUsageLine);
+    return 2;
   }
   if (!assetDirs.empty() && inspect.empty()) {
     std::fprintf(stderr, "zuv play: --assets goes with --inspect FILE\n%s", kUsageLine);
@@ -180,9 +207,27 @@ int RunPlay(const zuv_tool::Args& args) {
     std::fflush(stdout);
   }
 
-  // The stored quality level, if the player chose one before.
-  if (engine::PlayerSettings::HasKey("QualityLevel"))
-    engine::QualitySettings::SetQualityLevel(engine::PlayerSettings::GetInt("QualityLevel"));
+  // The characters' data and avatar, and the game's player builder, outlive the scenes.
+  ZuvSamples::SyntheticClipDatabase database = ZuvSamples::MakeSyntheticClipDatabase({.clipNames = {}});
+  ZuvSamples::AnimatorCharacterFactory factory;
+  std::vector<Zuv::ZuvAnimator*> animators;
+  std::unique_ptr<ZuvSamples::GameCharacterBuilder> player;
+  engine::SceneManager scenes;
+  if (demo) {
+    // The stored quality level, if the player chose one before.
+    if (engine::PlayerSettings::HasKey("QualityLevel"))
+      engine::QualitySettings::SetQualityLevel(engine::PlayerSettings::GetInt("QualityLevel"));
+  } else {
+    game::GameConfig::Set(game::GameConfig::Load(game::GameConfig::DefaultFile()));
+    game::Settings::RestoreStoredQuality();
+    player = std::make_unique<ZuvSamples::GameCharacterBuilder>();
+    game::RegisterGameScenes(scenes, {.buildCharacter = player->AsBuilder()});
+    if (scenes.BuildIndexOf(sceneName) < 0) {
+      std::fprintf(stderr, "zuv play: no scene '%s' (Start, MainMenu, Loadlobby, Game, settings, MainMenuScene or demo)\n",
+                   sceneName.c_str());
+      return 2;
+    }
+  }
 
   std::unique_ptr<engine::GameView> view = engine::GameView::Create({.title = "zuv play", .hidden = hidden});
   if (!view) {
@@ -190,13 +235,7 @@ int RunPlay(const zuv_tool::Args& args) {
     return 1;
   }
 
-  // The characters' data and avatar outlive the scenes.
-  ZuvSamples::SyntheticClipDatabase database = ZuvSamples::MakeSyntheticClipDatabase({.clipNames = {}});
-  ZuvSamples::AnimatorCharacterFactory factory;
-  std::vector<Zuv::ZuvAnimator*> animators;
-
-  engine::SceneManager scenes;
-  scenes.AddScene("Default", [&](engine::World& world) {
+  if (demo) scenes.AddScene("Default", [&](engine::World& world) {
     animators.clear();
     ZuvSamples::AnimatorCharacter hero = factory.Build(world, database.data.get());
     hero.engineAnimator->SetApplyRootMotion(true);
@@ -236,7 +275,8 @@ int RunPlay(const zuv_tool::Args& args) {
     help.AddComponent<QualityCycler>(text);
   });
   engine::Application::ResetQuit();
-  scenes.LoadScene("Default");
+  game::pause_menu::GameIsPaused = false;
+  scenes.LoadScene(demo ? std::string("Default") : sceneName);
 
   PlayStats timing;
   timing.frameSeconds.reserve(frames > 0 ? static_cast<size_t>(std::min(frames, 1'000'000L)) : 1024);
@@ -254,6 +294,7 @@ int RunPlay(const zuv_tool::Args& args) {
                             : std::clamp(std::chrono::duration<float>(start - last).count(), 1e-4f, 0.1f);
     last = start;
     scenes.Tick(dt);
+    engine::Advertisement::Service().Update(dt);
     zuv_tool::DrawMeshColliders(view->GetRenderer().Debug(), world);
     for (const Zuv::ZuvAnimator* animator : animators) zuv_tool::DrawAnimatorTrajectories(view->GetRenderer().Debug(), *animator);
     const Clock::time_point renderStart = Clock::now();
@@ -271,12 +312,17 @@ int RunPlay(const zuv_tool::Args& args) {
     timing.frameSeconds.push_back(std::chrono::duration<double>(end - start).count());
     ++frame;
   }
-  engine::PlayerSettings::SetInt("QualityLevel", engine::QualitySettings::GetQualityLevel());
+  if (demo) engine::PlayerSettings::SetInt("QualityLevel", engine::QualitySettings::GetQualityLevel());
   engine::PlayerSettings::Save();
+  if (!screenshot.empty() && frame > 0 && !view->SaveFrame(screenshot)) return 1;
 
-  const engine::Transform& hero = animators.front()->GetTransform()->GetGameObject().GetTransform();
-  std::printf("zuv play: %ld frames, %ld characters; hero at (%.2f, %.2f, %.2f)\n", frame, characters,
-              hero.GetPosition().x, hero.GetPosition().y, hero.GetPosition().z);
+  if (demo) {
+    const engine::Transform& hero = animators.front()->GetTransform()->GetGameObject().GetTransform();
+    std::printf("zuv play: %ld frames, %ld characters; hero at (%.2f, %.2f, %.2f)\n", frame, characters,
+                hero.GetPosition().x, hero.GetPosition().y, hero.GetPosition().z);
+  } else {
+    std::printf("zuv play: %ld frames, scene %s\n", frame, scenes.GetActiveScene().name.c_str());
+  }
   if (stats && !timing.frameSeconds.empty()) {
     std::vector<double> sorted = timing.frameSeconds;
     std::sort(sorted.begin(), sorted.end());
@@ -294,7 +340,8 @@ int RunPlay(const zuv_tool::Args& args) {
 
 }  // namespace
 
-ZUV_COMMAND("play", "play [--frames N] [--characters N] [--inspect FILE]",
-            "the default scene in a window, walked with the keyboard (--inspect: a composite's timeline over it)",
+ZUV_COMMAND("play", "play [--scene NAME] [--frames N] [--characters N] [--inspect FILE]",
+            "the game in a window, from its start scene (--scene demo: the default scene; --inspect: a "
+            "composite's timeline over it)",
             RunPlay);
 ZUV_COMMAND_OPTIONS("play", kOptions);
