@@ -11,6 +11,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/character_controller.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics_world.h"
 #include "footik/effects_player.h"
@@ -23,9 +24,11 @@ namespace ZuvSamples {
 
 namespace {
 
-// A foot counts as planted while its sole is within this of the ground, or below it.
+// A foot counts as planted while its sole is within this of the height the feet stand at on level
+// ground, or below it.
 constexpr float kPlantedHeight = 0.02f;
-// A planted foot is settled on the ground while it moves slower than this (m/s).
+// A planted foot is settled on the ground while it moved slower than this (m/s) in this frame and
+// the one before: a foot lifting a little passes through a standstill at the top of its lift.
 constexpr float kSettledSpeed = 0.15f;
 
 using Brinkwell::EffectsPlayer;
@@ -69,7 +72,11 @@ void DemoFeet::AddSurfaces(engine::World& world) {
 DemoFeet::DemoFeet(engine::World& world, engine::GameObject& hero, engine::Animator& animator, bool footIK,
                    bool recordAudio)
     : m_world(world), m_hero(hero), m_animator(animator), m_recordAudio(recordAudio) {
-  if (!footIK) return;
+  if (!footIK) {
+    if (const auto* controller = hero.GetComponent<engine::CharacterController>())
+      m_contactHeight = controller->GetSkinWidth();
+    return;
+  }
   if (!engine::AudioSystem::IsOpen()) engine::AudioSystem::Open({.output = engine::EAudioOutput::Offline});
   if (recordAudio) engine::AudioSystem::StartRecording();
   auto ik = std::make_unique<Brinkwell::FootIK>();
@@ -134,11 +141,13 @@ void DemoFeet::AfterFrame(float dt) {
     bool planted = false;
     if (found) {
       const float gap = clearance;
-      planted = gap < kPlantedHeight;
+      planted = gap < m_contactHeight + kPlantedHeight;
       if (gap < 0.0f) m_penetration = std::max(m_penetration, static_cast<double>(-gap));
       // Settled: planted and (nearly) still, not lifting off or touching down.
-      const bool settled = !m_first && dt > 0.0f &&
-                           glm::length(foot - m_prevFoot[static_cast<size_t>(i)]) / dt < kSettledSpeed;
+      const bool slow = !m_first && dt > 0.0f &&
+                        glm::length(foot - m_prevFoot[static_cast<size_t>(i)]) / dt < kSettledSpeed;
+      const bool settled = slow && m_prevSlow[static_cast<size_t>(i)];
+      m_prevSlow[static_cast<size_t>(i)] = slow;
       if (planted && settled && (tag == "Wood" || tag == "Stone")) {
         m_gapOnSteps = std::max(m_gapOnSteps, static_cast<double>(std::abs(gap)));
         ++m_samplesOnSteps;

@@ -48,9 +48,14 @@ class DemoFeet {
   Brinkwell::FootIK* m_footIK = nullptr;
   std::vector<engine::AudioSource*> m_sources;
   bool m_recordAudio = false;
+  // Height above the surface at which the written feet stand on level ground: the skin width the
+  // hero's controller keeps under its capsule without foot IK (the animation stands on the hero's
+  // origin), 0 with foot IK (it brings the feet down onto the surface).
+  float m_contactHeight = 0.0f;
 
   std::array<glm::vec3, 2> m_prevFoot{};
   std::array<bool, 2> m_prevPlanted{};
+  std::array<bool, 2> m_prevSlow{};  // the foot moved slower than the settled speed last frame
   bool m_first = true;
   glm::vec3 m_prevHero{0.0f};
   bool m_stoodStill = false;  // the hero stood still since the last footstep

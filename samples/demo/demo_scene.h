@@ -94,12 +94,13 @@ struct DemoSummary {
   std::vector<float> predictionTimes;  // seconds, of the hero's data (the goal points' times)
 
   // Feet, from the written foot bones after every frame (samples/demo/demo_feet.h). A foot is
-  // planted while its sole is within 2 cm of the ground under it, or below it.
+  // planted while its sole is within 2 cm of the height the feet stand at over the ground under it
+  // (the ground with foot IK; a controller skin width above it without), or below that.
   bool footIK = true;                   // the run had foot IK on the hero
   double footSkate = 0.0;               // cm/s: mean horizontal speed of a planted foot
   long footPlantedSamples = 0;          // foot-frames planted in this and the previous frame
   double footPenetrationMax = 0.0;      // cm: deepest sole below the surface
-  double plantedGapMaxOnSteps = 0.0;    // cm: largest |sole - surface| of a planted foot on the ramp or steps
+  double plantedGapMaxOnSteps = 0.0;    // cm: largest |sole - surface| of a planted, settled foot on the ramp or steps
   long plantedSamplesOnSteps = 0;
   std::map<std::string, int> footstepsByTag;  // footstep events by the tag of the surface stepped on
   std::string footstepSides;            // 'L' or 'R' per footstep event, in order; '.' where the hero stood still between two

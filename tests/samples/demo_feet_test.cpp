@@ -82,6 +82,9 @@ TEST(DemoFeet, FootIKReducesSkateAndPenetration) {
   const ZuvSamples::DemoSummary without = ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{.footIK = false});
   EXPECT_TRUE(with.footIK);
   EXPECT_FALSE(without.footIK);
+  // Planted feet are told by the same band over the height the feet stand at in each run, so
+  // level ground counts alike and the difference is the uneven ground's.
+  EXPECT_LT(with.footSkate, without.footSkate);
   EXPECT_LT(with.footPenetrationMax, without.footPenetrationMax);
   EXPECT_GT(without.footPenetrationMax, 15.0);  // the 0.2 m step reaches into the animated feet
   EXPECT_EQ(without.soundsPlayed, 0);

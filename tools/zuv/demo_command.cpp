@@ -132,6 +132,8 @@ int RunDemo(const zuv_tool::Args& args) {
               plain.footSkate);
   std::printf("hero foot penetration below the surface: max %.2f cm with foot IK, %.2f cm without\n",
               s.footPenetrationMax, plain.footPenetrationMax);
+  std::printf("hero planted feet on the ramp and steps: max gap %.2f cm over %ld settled samples\n",
+              s.plantedGapMaxOnSteps, s.plantedSamplesOnSteps);
   int footsteps = 0;
   std::string byTag;
   for (const auto& [tag, count] : s.footstepsByTag) {
