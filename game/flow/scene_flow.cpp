@@ -1,5 +1,7 @@
 #include "game/flow/scene_flow.h"
 
+#include "engine/audio/audio_source.h"
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -164,6 +166,11 @@ void pause_menu::ClearPauseForNewScene(engine::World& world) {
 }
 
 // --- audioclick, Link --------------------------------------------------------------------------
+
+void AudioSourceClick::PlayOneShot(const ClickSoundClip*) {
+  if (!clip) return;
+  if (auto* source = GetGameObject()->GetComponent<engine::AudioSource>()) source->PlayOneShot(clip);
+}
 
 void audioclick::HoverSound() {
   if (myFx) myFx->PlayOneShot(clickFx);

@@ -16,6 +16,10 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
+namespace engine {
+class AudioClip;
+}
+
 namespace game {
 
 // Loads a scene by name or build index through the current scene manager, one frame after the call
@@ -135,6 +139,14 @@ class ClickSoundClip {
 
  private:
   std::string m_name;
+};
+
+// The engine's audio source as the click's player: plays `clip` once on the AudioSource of its own
+// object, over whatever that source plays.
+class AudioSourceClick final : public engine::Component, public IClickSoundSource {
+ public:
+  std::shared_ptr<engine::AudioClip> clip;
+  void PlayOneShot(const ClickSoundClip* clickClip) override;
 };
 
 class audioclick : public engine::Component {

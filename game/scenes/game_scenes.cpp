@@ -1,5 +1,7 @@
 #include "game/scenes/game_scenes.h"
 
+#include "engine/audio/audio_source.h"
+
 #include <memory>
 
 #include "engine/app/ads/ad_service.h"
@@ -70,9 +72,16 @@ UiRect MenuRow(int i, float top = -120.0f) {
 }
 
 audioclick* MakeClick(World& world, const GameSceneOptions& options) {
-  auto* click = world.CreateGameObject("UiSound").AddComponent<audioclick>();
+  GameObject& object = world.CreateGameObject("UiSound");
+  auto* click = object.AddComponent<audioclick>();
   click->myFx = options.clickSound;
   click->clickFx = options.clickClip;
+  if (!click->myFx && options.clickAudio) {
+    object.AddComponent<engine::AudioSource>()->SetSpatialBlend(0.0f);
+    auto* player = object.AddComponent<AudioSourceClick>();
+    player->clip = options.clickAudio;
+    click->myFx = player;
+  }
   return click;
 }
 

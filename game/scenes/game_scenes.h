@@ -15,11 +15,16 @@
 // character.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/app/scenes/scene_manager.h"
 #include "engine/core/world.h"
 #include "game/flow/scene_flow.h"
+
+namespace engine {
+class AudioClip;
+}
 
 namespace game {
 
@@ -37,6 +42,9 @@ struct GameSceneOptions {
   // The interface click (audioclick's source and clip); null: silent.
   IClickSoundSource* clickSound = nullptr;
   const ClickSoundClip* clickClip = nullptr;
+  // Without a clickSound: a sound that each scene plays through an engine audio source on its
+  // "UiSound" object (non-spatial); null: silent.
+  std::shared_ptr<engine::AudioClip> clickAudio;
 };
 
 struct GameSceneIndices {

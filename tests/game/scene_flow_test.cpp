@@ -5,6 +5,9 @@
 
 #include "animator/zuv_animator.h"
 #include "engine/app/render/camera.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "game/world/city_components.h"
@@ -308,6 +311,35 @@ TEST_F(ClickSoundTest, EveryInterfaceButtonPlaysTheClickOnce) {
   game::audioclick silent;
   silent.HoverSound();
   EXPECT_EQ(recorder.played.size(), 4u);
+}
+
+// With only a sound given, each scene plays it through an engine audio source on "UiSound".
+class EngineClickSoundTest : public GameFlowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(engine::AudioSystem::Open({.output = engine::EAudioOutput::Offline}));
+    options.clickAudio = engine::AudioClip::FromSamples("click", std::vector<float>(480, 0.5f), 1, 48000);
+    GameFlowTest::SetUp();
+  }
+  void TearDown() override {
+    GameFlowTest::TearDown();
+    engine::AudioSystem::Close();
+  }
+};
+
+TEST_F(EngineClickSoundTest, ButtonsPlayTheClickThroughTheSceneAudioSource) {
+  scenes.LoadScene("settings");
+  Frames(1);
+  const long before = engine::AudioSystem::VoicesStarted();
+  Click("Low");
+  Click("High");
+  engine::GameObject* ui = World().Find("UiSound");
+  ASSERT_NE(ui, nullptr);
+  const engine::AudioSource* source = ui->GetComponent<engine::AudioSource>();
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->PlayCount(), 2);
+  EXPECT_EQ(source->GetSpatialBlend(), 0.0f);
+  EXPECT_EQ(engine::AudioSystem::VoicesStarted() - before, 2);
 }
 
 }  // namespace

@@ -46,6 +46,7 @@
 #include "samples/demo/animator_character.h"
 #include "samples/demo/synthetic_clip_database.h"
 #include "samples/game/game_character.h"
+#include "samples/demo/footstep_sounds.h"
 #include "tools/zuv/command.h"
 #include "tools/zuv/composite_loading.h"
 #include "tools/zuv/scene_view.h"
@@ -221,7 +222,9 @@ int RunPlay(const zuv_tool::Args& args) {
     game::GameConfig::Set(game::GameConfig::Load(game::GameConfig::DefaultFile()));
     game::Settings::RestoreStoredQuality();
     player = std::make_unique<ZuvSamples::GameCharacterBuilder>();
-    game::RegisterGameScenes(scenes, {.buildCharacter = player->AsBuilder()});
+    // The interface click: the generated sharp click of the demo's footstep sounds.
+    game::RegisterGameScenes(scenes, {.buildCharacter = player->AsBuilder(),
+                                      .clickAudio = ZuvSamples::MakeFootstepSounds().stone});
     if (scenes.BuildIndexOf(sceneName) < 0) {
       std::fprintf(stderr, "zuv play: no scene '%s' (Start, MainMenu, Loadlobby, Game, settings, MainMenuScene or demo)\n",
                    sceneName.c_str());
