@@ -1,5 +1,5 @@
 // zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg] [--capture DIR [--every N]]: runs the demo
-// scene headless for N frames at 1/60 s (default: the whole stick script, 3000 frames) and prints a
+// scene headless for N frames at 1/60 s (default: the whole stick script, 3180 frames) and prints a
 // summary of what happened (see samples/demo/demo_scene.h for the scene); --trace writes one CSV row
 // per frame, --plot the top view of the run as SVG, --capture renders every Nth frame (default 10)
 // off-screen to DIR/frame_NNNNNN.png.
@@ -119,6 +119,20 @@ int RunDemo(const zuv_tool::Args& args) {
               s.groundedFraction * 100.0, s.groundedAtEnd ? "grounded" : "airborne", s.wallBlockedFrames,
               s.wallClearanceMin, s.lowestY, s.highestY);
   std::printf("hero angular warp: mean %.2f deg/s\n", s.angularWarpMean);
+  if (!s.eventName.empty()) {
+    std::string states;
+    for (const auto& [state, at] : s.eventStates) {
+      char entry[64];
+      std::snprintf(entry, sizeof entry, "%s%s %.3f s", states.empty() ? "" : ", ", state.c_str(), at);
+      states += entry;
+    }
+    std::printf("hero event \"%s\" toward the mark at (%.3f, %.3f, %.3f): %s; then %s\n", s.eventName.c_str(),
+                s.eventMark.x, s.eventMark.y, s.eventMark.z, s.eventStarted ? states.c_str() : "not started",
+                s.eventExitState.empty() ? "still playing" : s.eventExitState.c_str());
+    std::printf("hero event contact at %.3f s: contact root %.4f m from its target on the ground, %.4f m above it "
+                "(Linear warping)\n",
+                s.eventContactTime, s.eventContactError, s.eventContactHeight);
+  }
   std::string error;
   if (!tracePath.empty()) {
     if (!ZuvSamples::WriteDemoTrace(tracePath, s, error)) {
@@ -142,7 +156,7 @@ int RunDemo(const zuv_tool::Args& args) {
 ZUV_COMMAND("demo", "demo [--frames N] [--trace F] [--plot F] [--capture DIR [--every N]]",
             "run the demo scene headless and summarise it", RunDemo);
 ZUV_COMMAND_OPTIONS("demo",
-                    "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 3000, the whole stick script)\n"
+                    "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 3180, the whole stick script)\n"
                     "  --trace F.csv  one row per frame: time, position, facing, goal points, chosen pose, costs\n"
                     "  --plot F.svg   top view: the path walked, goal trajectories at searches, transitions\n"
                     "  --capture DIR  render frames off-screen to DIR/frame_NNNNNN.png (needs a display or Xvfb)\n"
