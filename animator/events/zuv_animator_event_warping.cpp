@@ -1,13 +1,7 @@
 // Event warping of ZuvAnimator: the warping row of the current event time and the position and
 // rotation warps that bring the root onto the desired contact root by the contact time. Called by
-// the root-motion pass while the Event state is current.
-//
-// The rows hold the contact root relative to the root at the row's time. The pass runs after the
-// frame's clip evaluation and the event clock has already advanced to the frame's end, so a row is
-// read against the root as it stands after this frame's animated motion (the root now, moved by the
-// engine animator's delta, turned to its root rotation): reading it against the root before that
-// motion would misplace the contact root by one frame of travel, a bias Linear warping would keep
-// adding at every frame.
+// the root-motion pass while the Event state is current, before the frame's root motion is applied:
+// the rows hold the coming contact root relative to the root, read against the root as it stands.
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +37,7 @@ glm::vec3 ZuvAnimator::UpdateEventWarping(const EventFrameData& row) {
   const glm::vec3 P = root->GetPosition();
   const glm::vec3 delta = m_eventAnimDelta;
   glm::vec3& current = m_currentEventRootWorld.Position;
-  current = P + delta + m_eventAnimRootRot * row.relativeContactRoot;
+  current = root->TransformPoint(row.relativeContactRoot);
   if (!row.WarpPosThisFrame) return glm::vec3(0.0f);
   if (!(m_playbackSpeed > 0.0f)) return glm::vec3(0.0f);  // nothing plays: nothing to warp toward
   const float T = row.RemainingWarpTime / m_playbackSpeed;
@@ -82,7 +76,7 @@ glm::quat ZuvAnimator::UpdateEventRotWarping(const EventFrameData& row) {
   const float r = engine::math::Yaw(root->GetRotation());
   const float animatedYaw = engine::math::Yaw(m_eventAnimRootRot);
   float& current = m_currentEventRootWorld.RotationY;
-  current = animatedYaw + row.relativeContactRootRotY;
+  current = r + row.relativeContactRootRotY;
   if (!row.WarpRotThisFrame) return kIdentity;
   if (!(m_playbackSpeed > 0.0f)) return kIdentity;
   const float T = row.RemainingRotWarpTime / m_playbackSpeed;
