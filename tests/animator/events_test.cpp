@@ -589,3 +589,35 @@ TEST_F(AnimatorEventTest, WarpStepsFollowTheFormulas) {
 }
 
 }  // namespace
+
+namespace {
+
+// A data swap queued while an event plays waits for the event's end, whichever way it exits.
+TEST_F(AnimatorEventTest, QueuedDataSwapWaitsForTheEventsEnd) {
+  ZuvTest::AnimatorTestDatabase other = ZuvTest::MakeAnimatorTestDatabase();
+  for (const bool forced : {false, true}) {
+    SCOPED_TRACE(forced ? "forced exit" : "played out");
+    AnimatorCharacter c = factory.Build(world, db.data.get());
+    c.zuv->m_animData.emplace_back(other.data.get());
+    world.Tick(kDt);
+    ZuvEventDefinition def = Definition(0);
+    ASSERT_TRUE(c.zuv->BeginEvent(&def));
+    Frames(5);
+    c.zuv->QueueAnimDataSwap(1, -1);
+    EXPECT_EQ(c.zuv->QueuedAnimDataSwapId(), 1);
+    Frames(30);
+    EXPECT_TRUE(c.zuv->IsEventPlaying());
+    EXPECT_EQ(c.zuv->CurrentAnimData(), db.data.get());
+    if (forced) c.zuv->ForceExitEvent();
+    else PlayOut(c);
+    EXPECT_FALSE(c.zuv->IsEventPlaying());
+    EXPECT_EQ(c.zuv->CurrentAnimData(), other.data.get());
+    EXPECT_EQ(c.zuv->QueuedAnimDataSwapId(), -1);
+    // The swapped data has no events: a request finds none and changes nothing.
+    EXPECT_FALSE(c.zuv->BeginEvent(&def));
+    world.Destroy(c.object);
+    world.Tick(kDt);
+  }
+}
+
+}  // namespace
