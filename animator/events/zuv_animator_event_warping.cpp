@@ -39,6 +39,9 @@ glm::vec3 ZuvAnimator::UpdateEventWarping(const EventFrameData& row) {
   glm::vec3& current = m_currentEventRootWorld.Position;
   current = root->TransformPoint(row.relativeContactRoot);
   if (!row.WarpPosThisFrame) return glm::vec3(0.0f);
+  // T counts the rows' animation time at the animator's speed; a time-warped event (its own factor
+  // above 1) closes the gap on a curve rather than a line, and still arrives: the step covers the
+  // whole gap once T falls below a frame.
   if (!(m_playbackSpeed > 0.0f)) return glm::vec3(0.0f);  // nothing plays: nothing to warp toward
   const float T = row.RemainingWarpTime / m_playbackSpeed;
   const float dt = p_currentDeltaTime;

@@ -36,6 +36,12 @@ float FavourFactor(EFavourTagMethod method, ETags candidate, ETags wanted, float
   return 1.0f;
 }
 
+// The time-scale ratio within the definition's limits (limits given the wrong way round are taken
+// in order).
+float ClampTimeScale(float ratio, float a, float b) {
+  return std::clamp(ratio, std::min(a, b), std::max(a, b));
+}
+
 }  // namespace
 
 // ---- Helpers -------------------------------------------------------------------------------------
@@ -92,6 +98,7 @@ ZuvAnimator::EventCandidate ZuvAnimator::FindEventStartPose(
   for (size_t r = 0; r < data->Events.size(); ++r) {
     const EventData& record = data->Events[r];
     if (record.EventId != eventId || record.Actions.empty()) continue;
+    if (record.StartPoseId < 0 || record.StartPoseId >= PoseCount()) continue;
     for (size_t i = 0; i < record.WindupPoseContactOffsets.size(); ++i) {
       const PoseData* pose = PoseAt(record.StartPoseId + static_cast<int>(i));
       if (!pose) continue;
@@ -228,7 +235,7 @@ bool ZuvAnimator::BeginEvent(const ZuvEventDefinition* a_eventDefinition, ETags 
     }
   } else if (m_warpTimeScaling) {
     const float ratio = EventTimeScaleRatio();
-    if (ratio > 0.0f) m_eventSpeedMod = std::clamp(ratio, m_minWarpTimeScaling, m_maxWarpTimeScaling);
+    if (ratio > 0.0f) m_eventSpeedMod = ClampTimeScale(ratio, m_minWarpTimeScaling, m_maxWarpTimeScaling);
   }
   StartChosenEvent(winner, m_eventSpeedMod);
   return true;
@@ -298,7 +305,7 @@ void ZuvAnimator::UpdateEvent() {
               MoveRootBy(m_desiredEventRootWorld.Position - m_currentEventRootWorld.Position);
             if (m_warpTimeScaling && k < m_contactCountToTimeScale) {
               const float ratio = EventTimeScaleRatio();
-              if (ratio > 0.0f) DesiredPlaybackSpeed = std::clamp(ratio, m_minWarpTimeScaling, m_maxWarpTimeScaling);
+              if (ratio > 0.0f) DesiredPlaybackSpeed = ClampTimeScale(ratio, m_minWarpTimeScaling, m_maxWarpTimeScaling);
             }
           }
           m_curEventContactTime += m_curEvent.Actions[kk];

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "animator/events/zuv_event_definition.h"
 #include "animator/zuv_animator.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -29,7 +30,8 @@ struct TouchRun {
   unsigned endState = 0;
 };
 
-TouchRun TouchTheMark(EEventWarpType warp, EEventWarpType rotWarp) {
+// `delay` > 0: begun from a definition that also times the contact to come after `delay` seconds.
+TouchRun TouchTheMark(EEventWarpType warp, EEventWarpType rotWarp, float delay = 0.0f) {
   ZuvSamples::SyntheticClipDatabase db = ZuvSamples::MakeSyntheticClipDatabase({.clipNames = {}, .events = true});
   engine::World world;
   ZuvSamples::AnimatorCharacterFactory factory;
@@ -48,8 +50,22 @@ TouchRun TouchTheMark(EEventWarpType warp, EEventWarpType rotWarp) {
   engine::Transform& root = c.object->GetTransform();
   const float yaw = engine::math::Yaw(root.GetRotation());
   glm::vec3 mark = root.GetPosition() + root.GetRotation() * glm::vec3(0.25f, 0.0f, 0.85f);
-  const bool started = c.zuv->BeginEvent(std::string("touch"), Zuv::EventContact(mark, yaw + 10.0f), 1.0f, -1, warp,
-                                         rotWarp);
+  Zuv::ZuvEventDefinition def;
+  def.Id = 0;
+  def.ExitWithMotion = false;
+  def.MatchPosition = true;
+  def.PositionWeight = 1.0f;
+  def.MotionWarpType = warp;
+  def.RotationWarpType = rotWarp;
+  def.TimingWarpType = EEventWarpType::Linear;
+  def.SetDesiredDelay(delay);
+  def.AddEventContact(mark, yaw + 10.0f);
+  const bool started = delay > 0.0f ? c.zuv->BeginEvent(&def)
+                                    : c.zuv->BeginEvent(std::string("touch"), Zuv::EventContact(mark, yaw + 10.0f),
+                                                        1.0f, -1, warp, rotWarp);
+  if (delay > 0.0f) {
+    EXPECT_GT(c.zuv->EventSpeedMod(), 1.2f);
+  }
   EXPECT_TRUE(started);
   if (!started) return run;
   const glm::vec3 unwarped = c.zuv->NextEventContactRoot_Actual_World().Position;
@@ -85,6 +101,11 @@ TEST(AnimatorEventContactTest, ContactRootReachesTheMarkByWarpType) {
     EXPECT_EQ(run.calls, (std::vector<std::string>{"state 1", "contact 0", "state 2", "state 3", "complete"}));
     EXPECT_EQ(run.endState, static_cast<unsigned>(Zuv::EZuvStates::Matching));  // no idle set here
   }
+  // A time-warped event (here about 1.5 times faster) still arrives: the warp spreads over the real
+  // time left.
+  const TouchRun timed = TouchTheMark(EEventWarpType::Linear, EEventWarpType::Linear, 0.6f);
+  EXPECT_LT(glm::length(glm::vec2(timed.miss.x, timed.miss.z)), 0.02f);
+  EXPECT_EQ(timed.calls, (std::vector<std::string>{"state 1", "contact 0", "state 2", "state 3", "complete"}));
   // Without warping the contact root lands where the animation puts it.
   const TouchRun none = TouchTheMark(EEventWarpType::None, EEventWarpType::None);
   EXPECT_GT(glm::length(glm::vec2(none.miss.x, none.miss.z)), 0.15f);
