@@ -230,11 +230,11 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
     if (phase.strafe) generator.SetStrafeDirection(phase.strafeDirection);
     frameEnd = static_cast<double>(frame + 1) * frameSeconds;
     if (&phase != lastPhase && phase.event) {
-      // The mark lies on the ground 0.85 m ahead of the hero and 0.25 m to its right, turned 10
-      // degrees right: the event's own contact would land about 0.3 m from it.
+      // The mark lies 0.85 m ahead of the hero and 0.25 m to its right, turned 10 degrees right (the
+      // event's own contact would land about 0.4 m from it), at the height the capsule stands at:
+      // a contact root placed on the floor itself would put the capsule's skin into the floor.
       const float yaw = engine::math::Yaw(heroTransform.GetRotation());
-      glm::vec3 mark = heroTransform.GetPosition() + heroTransform.GetRotation() * glm::vec3(0.25f, 0.0f, 0.85f);
-      mark.y = 0.0f;
+      const glm::vec3 mark = heroTransform.GetPosition() + heroTransform.GetRotation() * glm::vec3(0.25f, 0.0f, 0.85f);
       summary.eventName = phase.event;
       summary.eventMark = mark;
       summary.eventStarted = zuv.BeginEvent(std::string(phase.event), Zuv::EventContact(mark, yaw + 10.0f), 1.0f, -1,

@@ -97,8 +97,7 @@ struct DemoSummary {
   glm::vec3 eventMark{0.0f};       // the contact point, world
   std::vector<std::pair<std::string, double>> eventStates;  // state entered (or "complete"), seconds
   double eventContactTime = -1.0;  // seconds into the run when its contact was reached
-  // Metres from the hero's root to the desired contact root then: on the ground plane, and up (the
-  // capsule rests its skin width above the floor the mark lies on).
+  // Metres from the hero's root to the desired contact root then: on the ground plane, and up.
   double eventContactError = -1.0, eventContactHeight = 0.0;
   std::string eventExitState;      // the animator's state after the event
   // One entry per frame when DemoOptions::keepFrames is set (for --trace and --plot).

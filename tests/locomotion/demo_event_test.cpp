@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ TEST(DemoEvent, TheClosingEventReachesTheMarkAndEndsInIdle) {
   ASSERT_GE(s.eventStates.size(), 3u);
   EXPECT_DOUBLE_EQ(s.eventContactTime, s.eventStates[2].second);
   EXPECT_LT(s.eventContactError, 0.02);  // metres on the ground plane
-  EXPECT_LT(s.eventContactHeight, 0.05);  // the capsule's skin above the floor
+  EXPECT_LT(std::fabs(s.eventContactHeight), 0.01);
   EXPECT_EQ(s.eventExitState, "Idle");
 }
 
