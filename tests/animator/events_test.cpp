@@ -621,3 +621,28 @@ TEST_F(AnimatorEventTest, QueuedDataSwapWaitsForTheEventsEnd) {
 }
 
 }  // namespace
+
+#include "tests/support/counting_allocator.h"
+
+namespace {
+
+// The per-frame warping work allocates nothing (a row by value, a few vector operations).
+TEST_F(AnimatorEventTest, WarpingAllocatesNothingPerFrame) {
+#ifndef ZUV_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "allocation counting is off under sanitizers";
+#else
+  AnimatorCharacter c = Build();
+  ASSERT_TRUE(c.zuv->BeginEvent(0, EventContact(glm::vec3(0.5f, 0, 1.5f), 15.0f), 1.0f, -1, EEventWarpType::Dynamic,
+                                EEventWarpType::Linear, false));
+  Frames(3);
+  const long long before = zuv_alloc::Count();
+  for (int i = 0; i < 100; ++i) {
+    const Zuv::EventFrameData row = c.zuv->FetchEventLookupData();
+    (void)c.zuv->UpdateEventWarping(row);
+    (void)c.zuv->UpdateEventRotWarping(row);
+  }
+  EXPECT_EQ(zuv_alloc::Count() - before, 0);
+#endif
+}
+
+}  // namespace
