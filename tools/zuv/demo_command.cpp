@@ -5,6 +5,7 @@
 // off-screen to DIR/frame_NNNNNN.png.
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -131,7 +132,8 @@ int RunDemo(const zuv_tool::Args& args) {
                 s.eventExitState.empty() ? "still playing" : s.eventExitState.c_str());
     std::printf("hero event contact at %.3f s: contact root %.4f m from its target on the ground, %.4f m above it "
                 "(Linear warping)\n",
-                s.eventContactTime, s.eventContactError, s.eventContactHeight);
+                s.eventContactTime, s.eventContactError,
+                std::fabs(s.eventContactHeight) < 5e-5 ? 0.0 : s.eventContactHeight);  // no "-0.0000"
   }
   std::string error;
   if (!tracePath.empty()) {
