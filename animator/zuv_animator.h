@@ -52,6 +52,8 @@
 #include "animator/zuv_animator_enums.h"
 #include "animator/playback/zuv_playable_state.h"
 #include "database/records/calibration_data.h"
+#include "database/records/event_contact.h"
+#include "database/records/event_data.h"
 #include "database/records/event_frame_data.h"
 #include "database/records/foot_step_data.h"
 #include "database/records/idle_set_data.h"
@@ -79,6 +81,7 @@ class BlendSpaceData;
 class ZuvAnimData;
 class ZuvNativeAnimData;
 class CalibrationModule;
+class ZuvEventDefinition;
 
 class ZuvAnimator : public engine::Component {
  public:
@@ -268,8 +271,7 @@ class ZuvAnimator : public engine::Component {
                               float distThreshold, float angleThreshold, float minAngleThreshold);
   void SetLongitudinalErrorWarping(ELongitudinalErrorWarp type, glm::vec2 speedWarpLimits);
   // Event warping hooks of the root-motion pass: the warping row of the current event time, and the
-  // position (world metres) and rotation warps computed from it. Until events are played they give
-  // an empty row, no offset and no turn.
+  // position (world metres) and rotation warps computed from it (an empty row without rows).
   EventFrameData FetchEventLookupData() const;
   glm::vec3 UpdateEventWarping(const EventFrameData& row);
   glm::quat UpdateEventRotWarping(const EventFrameData& row);
@@ -512,6 +514,100 @@ class ZuvAnimator : public engine::Component {
   // The draws of secondaries and loop counts (tests seed it for a repeatable sequence).
   void SeedIdleRandom(std::uint32_t seed) { m_idleRandom.seed(seed); }
 
+  // ---- Events (animator/events/) -------------------------------------------------------------------
+  // An event is a one-off authored action played outside the pose search: its best wind-up pose (by
+  // pose, trajectory, timing and contact costs over every record of the event's id) is cross-faded
+  // in, and the event runs through Windup, Action (one contact per action), FollowThrough and
+  // Recovery, warping the root so that each contact lands on the requested world point, then exits to
+  // Matching or Idle. Every begin completes the pending search jobs first and returns whether an
+  // event started; a request that is refused (priority) or finds no start pose changes nothing of
+  // the playing event (the looped and sequence forms still set the event type first).
+  bool BeginEvent(const ZuvEventDefinition* a_eventDefinition, ETags a_overrideRequireTags = ETags::DoNotUse);
+  bool BeginEvent(const std::string& a_eventName, int a_priority, bool a_exitWithMotion);
+  bool BeginEvent(int a_eventId, int a_priority, bool a_exitWithMotion);
+  bool BeginLoopedEvent(const std::string& a_eventName, int a_priority, bool a_exitWithMotion);
+  bool BeginLoopedEvent(int a_eventId, int a_priority, bool a_exitWithMotion);
+  bool BeginLoopedSequence(const std::string& a_eventName, int a_priority, bool a_exitWithMotion);
+  bool BeginLoopedSequence(int a_eventId, int a_priority, bool a_exitWithMotion);
+  // Matching a desired delay (seconds) to the first contact.
+  bool BeginEvent(const std::string& a_eventName, float a_desiredDelay, float a_delayWeight, int a_priority,
+                  EEventWarpType a_warpTime);
+  bool BeginEvent(int a_eventId, float a_desiredDelay, float a_delayWeight, int a_priority, EEventWarpType a_warpTime,
+                  bool a_exitWithMotion);
+  // Matching one desired world contact.
+  bool BeginEvent(const std::string& a_eventName, const EventContact& a_desiredContact, float a_contactWeight,
+                  int a_priority, EEventWarpType a_warp, EEventWarpType a_warpAngle);
+  bool BeginEvent(int a_eventId, const EventContact& a_desiredContact, float a_contactWeight, int a_priority,
+                  EEventWarpType a_warp, EEventWarpType a_warpAngle, bool a_exitWithMotion);
+  // Matching a delay and one contact (the by-name form warps no rotation).
+  bool BeginEvent(const std::string& a_eventName, float a_desiredDelay, float a_delayWeight,
+                  const EventContact& a_desiredContact, float a_contactWeight, int a_priority, EEventWarpType a_warp,
+                  EEventWarpType a_warpTime);
+  bool BeginEvent(int a_eventId, float a_desiredDelay, float a_delayWeight, const EventContact& a_desiredContact,
+                  float a_contactWeight, int a_priority, EEventWarpType a_warp, EEventWarpType a_warpAngle,
+                  EEventWarpType a_warpTime, bool a_exitWithMotion);
+  // Matching the first of several contacts; all become the requested contacts (and are warped).
+  bool BeginEvent(int a_eventId, std::span<const EventContact> a_desiredContacts, float a_contactWeight,
+                  int a_priority, EEventWarpType a_warp, EEventWarpType a_rotWarp, bool a_exitWithMotion);
+
+  // Exits at once to Matching (or Idle, as at the end of an event); nothing outside the Event state.
+  void ForceExitEvent();
+  // Exits at once to Idle (to Matching when no idle set can play); nothing outside the Event state.
+  void ForceExitEventToIdle();
+  // Clears the event fields; the copied record stays.
+  void ResetEventData();
+  void LoopCurrentEvent() { m_eventType = EZuvEventType::Loop; }
+  void EndLoopEvent() { m_eventType = EZuvEventType::Standard; }
+  void LoopEventSequence() { m_eventType = EZuvEventType::Sequence; }
+  void EndEventLoopSequence() { m_eventType = EZuvEventType::Standard; }
+  // Move the requested contact of the current contact index while the event plays (nothing when no
+  // event plays or the list has no entry there); the desired contact root follows.
+  void ModifyDesiredEventContact(const EventContact& a_contact);
+  void ModifyDesiredEventContactPosition(const glm::vec3& a_position);
+  void ModifyDesiredEventContactRotation(float a_rotationY);
+  bool CheckEventPlaying(int a_eventId) const;
+  bool CheckEventPlaying(const std::string& a_eventName) const;
+  // The first record of the current data with the id. An id without records gives the first record
+  // with a warning (an empty record when the data holds none).
+  const EventData& GetEventData(int a_eventId) const;
+  const EventData& GetEventData(const std::string& a_eventName) const;
+  // World position of the event's first wind-up contact from where the root stands now (the root's
+  // position when the record has no wind-up contacts).
+  glm::vec3 SampleEventContactPoint(int a_eventId) const;
+  glm::vec3 SampleEventContactPoint(const std::string& a_eventName) const;
+
+  const EventData& CurrentEvent() const { return m_curEvent; }
+  EEventState CurrentEventState() const { return m_curEventState; }
+  bool IsEventPlaying() const { return m_fsm.CurrentStateId() == static_cast<unsigned>(EZuvStates::Event); }
+  bool IsEventComplete() const { return !IsEventPlaying(); }
+  // Seconds; 0 when no event plays.
+  float CurrentEventDuration() const;
+  float CurrentEventRecovery() const;
+  float TimeToLastContact() const;
+  EZuvEventType CurrentEventType() const { return m_eventType; }
+  int CurrentEventPriority() const { return m_curEventPriority; }
+  int CurrentEventContactIndex() const { return m_curEventContactIndex; }
+  float CurrentEventContactTime() const { return m_curEventContactTime; }
+  float TimeSinceEventTriggered() const { return m_timeSinceEventTriggered; }
+  float EventStartTimeOffset() const { return m_eventStartTimeOffset; }
+  float EventSpeedMod() const { return m_eventSpeedMod; }
+  const std::vector<EventContact>& CurEventContacts() const { return m_curEventContacts; }
+  // Where the root will be at the coming contact if the animation plays unwarped, and where it must
+  // be (world position, yaw in degrees).
+  const EventContact& NextEventContact_Actual_World() const { return m_currentEventRootWorld; }
+  const EventContact& NextEventContactRoot_Actual_World() const { return m_currentEventRootWorld; }
+  const EventContact& NextEventContact_Desired_World() const { return m_desiredEventRootWorld; }
+  const EventContact& NextEventContactRoot_Desired_World() const { return m_desiredEventRootWorld; }
+  // Desired contact root less the root (world metres) when the last contact was reached, before the
+  // root was placed on it: how well the warping arrived. Zero before the first contact.
+  glm::vec3 LastContactArrivalOffset() const { return m_lastContactArrivalOffset; }
+  // Contacts reached since start-up.
+  int ContactsReached() const { return m_contactsReached; }
+  glm::vec3 LinearWarpRate() const { return m_linearWarpRate; }
+  float LinearWarpRotRate() const { return m_linearWarpRotRate; }
+  EEventWarpType TimeWarpType = EEventWarpType::None;
+  EPostEventTrajectoryMode PostEventTrajectoryMode = EPostEventTrajectoryMode::Maintain;
+
   // ---- Layer fades --------------------------------------------------------------------------------
   // Per-frame routines moving layer-mixer input `layerId` toward `targetWeight` by
   // fadeRate * frame time * playback speed per frame (clamped at the target), then ending. They keep
@@ -643,6 +739,34 @@ class ZuvAnimator : public engine::Component {
   float ClipLengthOf(int clipId) const;
   void PlayIdlePose(int poseId, int clipId, EIdleState state);
 
+  // Event steps (animator/events/).
+  struct EventCandidate {
+    int record = -1;      // index in the current data's Events
+    int windupIndex = -1; // wind-up pose step i: pose StartPoseId + i
+  };
+  // The cheapest wind-up pose over every record with the id (strictly cheaper wins; -1 ids match
+  // nothing). `cost` returns the cost of step i of a record, or a NaN to skip the candidate.
+  EventCandidate FindEventStartPose(int eventId, const std::function<float(const EventData&, int, const PoseData&)>& cost) const;
+  // Copies the winner and cross-fades to it: record, start offset, chosen pose, first contact time.
+  void StartChosenEvent(const EventCandidate& winner, float speedMod);
+  // Contact roots of contact 0 from the requested contact C (none: the unwarped contact root is the
+  // target) and the chosen wind-up pose's contact W: the rotation snap first, then the positions.
+  void SetupFirstContactRoots(const EventContact* C, const EventContact& W);
+  void UpdateEvent();
+  void ExitEvent();
+  void SnapToContact();
+  void PostEventTrajectory();
+  float RootYaw() const;
+  void MoveRootBy(const glm::vec3& offset);
+  void TurnRootBy(float degrees);
+  // |a / d| of the forward offsets to the current and the desired contact root; 0 when d is 0.
+  float EventTimeScaleRatio() const;
+  bool CanBeginEvent() const;
+  void ResetEventCounters();
+  bool BeginEventCore(int a_eventId, float a_desiredDelay, float a_delayWeight, const EventContact* a_contact,
+                      float a_contactWeight, int a_priority, EEventWarpType a_warp, EEventWarpType a_warpAngle,
+                      EEventWarpType a_warpTime, bool a_exitWithMotion, bool a_strictGate);
+
   // Helpers.
   const PoseData* PoseAt(int poseId) const;
   engine::AnimationClip* ClipAt(int clipId) const;
@@ -738,6 +862,31 @@ class ZuvAnimator : public engine::Component {
   float m_timeSinceLastIdleStarted = 0.0f;  // seconds x playback speed
   int m_chosenIdleLoopCount = 0;
   std::minstd_rand m_idleRandom{0x5eed};
+
+  // The current event.
+  EventData m_curEvent;
+  EZuvEventType m_eventType = EZuvEventType::Standard;
+  EEventState m_curEventState = EEventState::Windup;
+  float m_timeSinceEventTriggered = 0.0f;  // seconds, from the chosen start pose
+  int m_curEventPriority = -1;
+  int m_eventRequestPriority = -1;  // the priority it was begun with (a loop restores it)
+  bool m_exitEventWithMotion = false;
+  EventContact m_currentEventRootWorld, m_desiredEventRootWorld;
+  std::vector<EventContact> m_curEventContacts;
+  float m_eventStartTimeOffset = 0.0f;
+  int m_curEventContactIndex = 0;
+  float m_curEventContactTime = 0.0f;
+  glm::vec3 m_linearWarpRate{0.0f};
+  float m_linearWarpRotRate = 0.0f;
+  float m_cumActionDuration = 0.0f;
+  bool m_warpTimeScaling = false;
+  int m_contactCountToTimeScale = 1;
+  float m_minWarpTimeScaling = 1.0f, m_maxWarpTimeScaling = 1.0f;
+  glm::vec3 m_lastContactArrivalOffset{0.0f};
+  int m_contactsReached = 0;
+  // This frame's root motion of the engine animator, for Dynamic warping (set by the root-motion pass).
+  glm::vec3 m_eventAnimDelta{0.0f};
+  glm::quat m_eventAnimRootRot{1.0f, 0.0f, 0.0f, 0.0f};
 
   int m_curBlendSpaceChannel = 0;
   glm::vec2 m_blendSpacePosition{0.0f};

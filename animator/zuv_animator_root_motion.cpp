@@ -1,6 +1,6 @@
 // Root motion of ZuvAnimator: the engine animator's root-motion pass applied by the root-motion
 // mode, with angular trajectory-error warping while matching, the longitudinal warper's scale and
-// the event warps while an event plays (the event hooks give no warp until events are played).
+// the event warps while an event plays (events/zuv_animator_event_warping.cpp).
 
 #include <algorithm>
 #include <cmath>
@@ -114,12 +114,6 @@ void ZuvAnimator::SetLongitudinalErrorWarping(ELongitudinalErrorWarp type, glm::
   m_speedWarpLimits = speedWarpLimits;
 }
 
-EventFrameData ZuvAnimator::FetchEventLookupData() const { return EventFrameData(); }
-
-glm::vec3 ZuvAnimator::UpdateEventWarping(const EventFrameData& /*row*/) { return glm::vec3(0.0f); }
-
-glm::quat ZuvAnimator::UpdateEventRotWarping(const EventFrameData& /*row*/) { return kIdentity; }
-
 void ZuvAnimator::OnAnimatorMove() {
   m_angularWarpThisFrame = 0.0f;
   if (!m_animMixerConnected) return;
@@ -156,6 +150,8 @@ void ZuvAnimator::OnAnimatorMove() {
   glm::vec3 warp(0.0f);
   glm::quat warpRot = kIdentity;
   if (inEvent) {
+    m_eventAnimDelta = animDelta;
+    m_eventAnimRootRot = animRootRot;
     const EventFrameData row = FetchEventLookupData();
     const auto gradual = [](EEventWarpType type) {
       return type == EEventWarpType::Linear || type == EEventWarpType::Dynamic;

@@ -13,10 +13,14 @@ void ZuvAnimator::StateMatching::Update_Phase2() { m_animator.UpdateMatching_Pha
 void ZuvAnimator::StateEvent::DoEnter() {
   m_animator.LatErrorWarpAngle = 0.0f;
   m_animator.LongErrorWarpScale = 1.0f;
+  if (m_animator.PostEventTrajectoryMode == EPostEventTrajectoryMode::Pause)
+    if (IZuvTrajectory* generator = m_animator.p_trajectoryGenerator.Get()) generator->Pause();
   m_animator.m_timeSinceMotionUpdate = m_animator.m_updateInterval;
 }
 
 void ZuvAnimator::StateEvent::DoExit() {
+  m_animator.m_eventType = EZuvEventType::Standard;
+  m_animator.WarpType = m_animator.RotWarpType = m_animator.TimeWarpType = EEventWarpType::None;
   // A data swap queued while the event played runs when it ends.
   if (m_animator.m_queueAnimDataSwapId >= 0) {
     const int id = m_animator.m_queueAnimDataSwapId;
@@ -27,7 +31,7 @@ void ZuvAnimator::StateEvent::DoExit() {
 }
 
 void ZuvAnimator::StateEvent::Update_Phase2() {
-  // Event playback itself comes with the event feature; the speed still follows its target.
+  m_animator.UpdateEvent();
   m_animator.UpdatePlaybackSpeed();
 }
 

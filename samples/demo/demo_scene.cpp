@@ -100,7 +100,8 @@ float WallClearance(const glm::vec3& position) {
 
 // The character's data and avatar live as long as the world.
 struct HeroAssets {
-  SyntheticClipDatabase database = MakeSyntheticClipDatabase({.clipNames = {}, .idleSet = true, .runFavourTag = true});
+  SyntheticClipDatabase database =
+      MakeSyntheticClipDatabase({.clipNames = {}, .idleSet = true, .runFavourTag = true, .events = true});
   AnimatorCharacterFactory factory;
 };
 
@@ -195,6 +196,31 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
   Zuv::ZuvAnimator& zuv = *scene.hero.zuv;
   zuv.m_onIdleTriggered.AddListener([&summary] { ++summary.idleStarts; });
   Zuv::EIdleState idleState = Zuv::EIdleState::Primary;
+  // The closing event's course, stamped with the time at the end of the frame it happened in.
+  double frameEnd = 0.0;
+  auto stateName = [](Zuv::EEventState state) {
+    switch (state) {
+      case Zuv::EEventState::Windup: return "Windup";
+      case Zuv::EEventState::Action: return "Action";
+      case Zuv::EEventState::FollowThrough: return "FollowThrough";
+      case Zuv::EEventState::Recovery: return "Recovery";
+    }
+    return "?";
+  };
+  zuv.m_onEventStateChanged.AddListener(
+      [&](Zuv::EEventState state) { summary.eventStates.emplace_back(stateName(state), frameEnd); });
+  zuv.m_onEventContactReached.AddListener([&](int) {
+    summary.eventContactTime = frameEnd;
+    const glm::vec3 miss = zuv.LastContactArrivalOffset();
+    summary.eventContactError = glm::length(glm::vec2(miss.x, miss.z));
+    summary.eventContactHeight = -miss.y;
+  });
+  bool eventEnded = false;
+  zuv.m_onEventComplete.AddListener([&] {
+    summary.eventStates.emplace_back("complete", frameEnd);
+    eventEnded = true;
+  });
+  const DemoStickPhase* lastPhase = nullptr;
   long groundedFrames = 0;
   double angularWarpDegrees = 0.0;
   for (long frame = 0; frame < frames; ++frame) {
@@ -205,6 +231,20 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
     generator.SetStrafing(phase.strafe);
     generator.m_maxSpeed = phase.maxSpeed;
     if (phase.strafe) generator.SetStrafeDirection(phase.strafeDirection);
+    frameEnd = static_cast<double>(frame + 1) * frameSeconds;
+    if (&phase != lastPhase && phase.event) {
+      // The mark lies 0.85 m ahead of the hero and 0.25 m to its right, turned 10 degrees right (the
+      // event's own contact would land about 0.4 m from it), at the height the capsule stands at:
+      // a contact root placed on the floor itself would put the capsule's skin into the floor.
+      const float yaw = engine::math::Yaw(heroTransform.GetRotation());
+      const glm::vec3 mark = heroTransform.GetPosition() + heroTransform.GetRotation() * glm::vec3(0.25f, 0.0f, 0.85f);
+      summary.eventName = phase.event;
+      summary.eventMark = mark;
+      summary.eventStarted = zuv.BeginEvent(std::string(phase.event), Zuv::EventContact(mark, yaw + 10.0f), 1.0f, -1,
+                                            Zuv::EEventWarpType::Linear, Zuv::EEventWarpType::Linear);
+      if (summary.eventStarted) summary.eventStates.emplace_back("Windup", static_cast<double>(frame) * frameSeconds);
+    }
+    lastPhase = &phase;
     const long transitionsBefore = summary.transitions;
     const int searchesBefore = scene.hero.zuv->SearchCount();
     const float yawBefore = engine::math::Yaw(heroTransform.GetRotation());
@@ -254,6 +294,8 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
     if (touchingWall && engine::Any(scene.controller->GetCollisionFlags() & engine::ECollisionFlags::Sides))
       ++summary.wallBlockedFrames;
     angularWarpDegrees += std::fabs(scene.hero.zuv->AngularWarpThisFrame());
+    if (eventEnded && summary.eventExitState.empty())
+      summary.eventExitState = zuv.IsIdle() ? "Idle" : zuv.IsEventPlaying() ? "Event" : "Matching";
   }
   recorder.Finish(summary);
   summary.groundedFraction = frames > 0 ? static_cast<double>(groundedFrames) / static_cast<double>(frames) : 0.0;

@@ -8,12 +8,14 @@
 // applicator and a controller wrapper. `zuv demo` runs it headless and prints its summary: how closely
 // the hero followed its goal trajectories, how its body fared (grounded, blocked by the wall, angular
 // warp), the time in each animator state and how often the favoured poses were chosen while the
-// favour tag was set.
+// favour tag was set, and how the closing event went: its states with their times and how far the
+// hero's contact root was from its target when the contact was reached.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -89,6 +91,16 @@ struct DemoSummary {
   double lowestY = 1e9;            // metres, lowest and highest the hero stood
   double highestY = -1e9;
   double angularWarpMean = 0.0;    // degrees per second, angular trajectory-error warp applied
+  // The closing event, begun by name toward a mark placed on the ground ahead of the hero (Linear
+  // position and rotation warping).
+  std::string eventName;           // empty when the run ended before it
+  bool eventStarted = false;
+  glm::vec3 eventMark{0.0f};       // the contact point, world
+  std::vector<std::pair<std::string, double>> eventStates;  // state entered (or "complete"), seconds
+  double eventContactTime = -1.0;  // seconds into the run when its contact was reached
+  // Metres from the hero's root to the desired contact root then: on the ground plane, and up.
+  double eventContactError = -1.0, eventContactHeight = 0.0;
+  std::string eventExitState;      // the animator's state after the event
   // One entry per frame when DemoOptions::keepFrames is set (for --trace and --plot).
   std::vector<DemoFrame> frameLog;
   std::vector<float> predictionTimes;  // seconds, of the hero's data (the goal points' times)

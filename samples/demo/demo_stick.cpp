@@ -9,7 +9,7 @@ namespace {
 // stretch full stick is 2.4 m/s: half stick walks (1.2), full stick is between the walk and the run
 // (3.0), where the "Run" favour decides.
 const glm::vec3 kForward{0.0f, 0.0f, 1.0f};
-const std::array<DemoStickPhase, 12> kPhases = {{
+const std::array<DemoStickPhase, 13> kPhases = {{
     {0.0f, "walk forward", 0.0f, 1.0f, false, kForward},
     {2.5f, "turn 90 right", 1.0f, 0.0f, false, kForward},
     {4.5f, "reverse 180", -1.0f, 0.0f, false, kForward},
@@ -22,6 +22,7 @@ const std::array<DemoStickPhase, 12> kPhases = {{
     {43.0f, "walk, half stick", 0.0f, 0.5f, false, kForward, kDemoJogSpeed, true},
     {44.5f, "jog, Run favoured", 0.0f, 1.0f, false, kForward, kDemoJogSpeed, true},
     {47.5f, "walk, half stick again", 0.0f, 0.5f, false, kForward, kDemoJogSpeed, true},
+    {50.0f, "let go, touch the mark", 0.0f, 0.0f, false, kForward, kDemoWalkSpeed, false, "touch"},
 }};
 }  // namespace
 

@@ -5,7 +5,8 @@
 // way it came back, then walks east up onto the level's step, north off it, west to the wall, and
 // into the wall at 45 degrees, sliding north along it. Last it walks, runs and walks again along +z
 // with the speed ramp on: the strong stick sets the "Run" favour tag, the weak one clears it again
-// after the ramp's downgrade time.
+// after the ramp's downgrade time. Then it lets go and the hero plays the "touch" event toward a
+// mark placed on the ground ahead of it (samples/demo/demo_scene.h).
 
 #include <span>
 
@@ -15,7 +16,7 @@ namespace ZuvSamples {
 
 inline constexpr float kDemoWalkSpeed = 1.2f;  // metres per second at full stick (the walk clips)
 // The script's length at 60 frames a second (the last phase's share included).
-inline constexpr long kDemoScriptFrames = 3000;
+inline constexpr long kDemoScriptFrames = 3180;
 
 struct DemoStickPhase {
   float start = 0.0f;   // seconds into the run
@@ -26,6 +27,7 @@ struct DemoStickPhase {
   glm::vec3 strafeDirection{0.0f, 0.0f, 1.0f};
   float maxSpeed = kDemoWalkSpeed;  // the generator's speed at full stick, metres per second
   bool speedRamp = false;           // the speed ramp is updated (it switches the "Run" favour tag)
+  const char* event = nullptr;      // an event begun by name when the phase starts
 };
 
 inline constexpr float kDemoJogSpeed = 2.4f;  // full stick in the favour-tag stretch, m/s

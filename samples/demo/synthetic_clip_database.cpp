@@ -38,6 +38,62 @@ std::vector<glm::vec3> BonePositions(const engine::AnimationClip& clip, const en
 
 }  // namespace
 
+bool AddSyntheticEvent(SyntheticClipDatabase& db, int eventId, int clipId, float windup, std::vector<float> actions,
+                       float followThrough, float recovery, engine::HumanBodyBones contactBone) {
+  if (!db.data || clipId < 0 || clipId >= static_cast<int>(db.clips.size()) || actions.empty()) return false;
+  const engine::AnimationClip& clip = *db.clips[static_cast<size_t>(clipId)];
+  const engine::Skeleton& skeleton = db.avatar.GetSkeleton();
+  const std::vector<int> bone = {db.avatar.GetBoneIndex(contactBone)};
+  const float P = db.data->PoseInterval;
+  // Contact times and the contact point in the root frame at each (on the ground, y = 0).
+  std::vector<float> contactTimes;
+  std::vector<glm::vec3> contactLocal;
+  float time = windup;
+  for (float action : actions) {
+    time += action;
+    contactTimes.push_back(time);
+    glm::vec3 foot = BonePositions(clip, skeleton, bone, time)[0];
+    foot.y = 0.0f;
+    contactLocal.push_back(foot);
+  }
+  auto yawOf = [](const glm::quat& q) { return engine::math::DeltaAngle(0.0f, engine::math::Yaw(q)); };
+
+  // Wind-up poses: one per pose interval before the end of the wind-up.
+  std::vector<Zuv::EventContact> windupOffsets;
+  const int windupPoses = std::max(1, static_cast<int>(std::ceil(windup / P - 1e-4f)));
+  for (int i = 0; i < windupPoses; ++i) {
+    const engine::RootSample atContact = RootDelta(clip, static_cast<float>(i) * P, contactTimes[0]);
+    windupOffsets.emplace_back(atContact.position + atContact.rotation * contactLocal[0], yawOf(atContact.rotation));
+  }
+  // The root seen from each contact (the contact faces the root's yaw): minus the contact's offset.
+  std::vector<Zuv::EventContact> rootOffsets;
+  for (const glm::vec3& local : contactLocal) rootOffsets.emplace_back(-local, 0.0f);
+  std::vector<Zuv::EventContact> subOffsets;
+  for (size_t j = 0; j + 1 < contactTimes.size(); ++j) {
+    const engine::RootSample step = RootDelta(clip, contactTimes[j], contactTimes[j + 1]);
+    subOffsets.emplace_back(step.position, yawOf(step.rotation));
+  }
+  std::vector<Zuv::EventFrameData> rows;
+  const int rowCount = static_cast<int>(std::ceil(contactTimes.back() * 60.0f - 1e-3f));
+  for (int r = 0; r < rowCount; ++r) {
+    const float t = static_cast<float>(r) / 60.0f;
+    size_t j = 0;
+    while (j + 1 < contactTimes.size() && contactTimes[j] <= t) ++j;
+    const engine::RootSample toContact = RootDelta(clip, t, contactTimes[j]);
+    Zuv::EventFrameData row;
+    row.relativeContactRoot = toContact.position;
+    row.relativeContactRootRotY = yawOf(toContact.rotation);
+    row.RemainingWarpTime = row.RemainingRotWarpTime = contactTimes[j] - t;
+    row.Time = t;
+    row.WarpPosThisFrame = row.WarpRotThisFrame = true;
+    rows.push_back(row);
+  }
+  db.data->Events.emplace_back(eventId, windup, std::move(actions), followThrough, recovery,
+                               db.firstPose[static_cast<size_t>(clipId)], std::move(rootOffsets),
+                               std::move(windupOffsets), std::move(rows), std::move(subOffsets));
+  return true;
+}
+
 int SyntheticClipDatabase::ClipId(std::string_view name) const {
   for (size_t i = 0; i < info.size(); ++i)
     if (info[i].name == name) return static_cast<int>(i);
@@ -165,6 +221,11 @@ SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseDesc&
       if (pose.AnimType == Zuv::EZuvAnimtype::Clip && c < out.info.size() && out.info[c].name.rfind("run_", 0) == 0)
         pose.FavourTags |= Zuv::ETags::Tag1;
     }
+  }
+  if (layout.events) {
+    data.EventNames = {"touch", "sway"};
+    AddSyntheticEvent(out, 0, out.ClipId("walk_stop"), 0.5f, {0.5f}, 0.3f, 0.5f, engine::HumanBodyBones::LeftFoot);
+    AddSyntheticEvent(out, 1, out.ClipId("idle"), 0.3f, {0.4f}, 0.3f, 0.5f, engine::HumanBodyBones::RightFoot);
   }
   const int startClip = out.ClipId(layout.startClip);
   data.StartPoseId = startClip >= 0 ? out.firstPose[static_cast<size_t>(startClip)] : 0;

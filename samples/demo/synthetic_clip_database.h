@@ -54,6 +54,15 @@ struct SyntheticClipDatabaseDesc {
   bool idleSet = false;
   // Favour tags "Run" (bit 0) and "Sprint" (bit 1) named; the poses of the "run_..." clips carry "Run".
   bool runFavourTag = false;
+  // Event records sampled from the clips (needs "walk_stop" and "idle" among the clips):
+  //   "touch" (id 0): walk_stop with one contact, the left foot's ground point where the walk comes
+  //     to rest: wind-up 0.5 s (five wind-up poses), action 0.5 s, follow-through 0.3 s, recovery
+  //     0.5 s;
+  //   "sway" (id 1, played as a loop): idle with one contact under the right foot at 0.7 s: wind-up
+  //     0.3 s, action 0.4 s, follow-through 0.3 s, recovery 0.5 s.
+  // Contacts face the root's yaw at their time; the warping rows (60 a second up to the contact)
+  // hold the contact root seen from the root at the row's time.
+  bool events = false;
 };
 
 struct SyntheticClipDatabase {
@@ -69,5 +78,11 @@ struct SyntheticClipDatabase {
 };
 
 SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseDesc& layout = {});
+
+// Samples an event record from clip `clipId` of `db` (its first pose starts the event), one contact
+// per action at the ground point under `contactBone`, and appends it with `eventId`. False when the
+// clip is not in the database or has no actions.
+bool AddSyntheticEvent(SyntheticClipDatabase& db, int eventId, int clipId, float windup, std::vector<float> actions,
+                       float followThrough, float recovery, engine::HumanBodyBones contactBone);
 
 }  // namespace ZuvSamples

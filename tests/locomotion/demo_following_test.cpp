@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,11 @@ namespace {
 TEST(DemoFollowing, HeroFollowsTheStickAndTheRunIsTracedAndPlotted) {
   const ZuvSamples::DemoSummary s = ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{.keepFrames = true});
   ASSERT_EQ(s.frameLog.size(), static_cast<size_t>(ZuvSamples::kDemoScriptFrames));
-  // every frame whose half-second look-ahead lies in the run
-  EXPECT_EQ(s.followSamples, ZuvSamples::kDemoScriptFrames - 30);
+  // every frame whose half-second look-ahead lies in the run, but for the closing event's frames (the
+  // goal is not read while an event plays)
+  const long eventFrames = std::lround(s.eventSeconds * 60.0);
+  EXPECT_NEAR(static_cast<double>(s.followSamples), static_cast<double>(ZuvSamples::kDemoScriptFrames - 30 - eventFrames),
+              1.0);
   // Loose bounds: the figures are the demo's quality measures, reported by `zuv demo`.
   EXPECT_LT(s.followErrorMean, 0.6);
   EXPECT_LT(s.facingErrorMean, 45.0);
@@ -38,8 +42,10 @@ TEST(DemoFollowing, HeroFollowsTheStickAndTheRunIsTracedAndPlotted) {
   EXPECT_GT(s.idleSeconds, 2.5);
   EXPECT_GE(s.idleStarts, 1);
   EXPECT_GE(s.idleVariations, 1);
-  EXPECT_DOUBLE_EQ(s.eventSeconds, 0.0);
-  EXPECT_NEAR(s.matchingSeconds + s.idleSeconds, ZuvSamples::kDemoScriptFrames / 60.0, 1e-3);
+  // Only the closing event plays the Event state (its own checks: demo_event_test.cpp).
+  EXPECT_GT(s.eventSeconds, 1.0);
+  EXPECT_LT(s.eventSeconds, 1.9);
+  EXPECT_NEAR(s.matchingSeconds + s.idleSeconds + s.eventSeconds, ZuvSamples::kDemoScriptFrames / 60.0, 1e-3);
   EXPECT_GT(s.favourSeconds, 2.5);
   EXPECT_GT(s.favouredSeconds / s.favourSeconds, 0.75);
   EXPECT_GT(s.favouredWinners * 4, s.favourSearches * 3);

@@ -45,6 +45,43 @@ AnimatorTestDatabase MakeAnimatorTestDatabase(const AnimatorTestDatabaseDesc& la
     out.firstPose.push_back(first);
     out.clips.push_back(std::move(clip));
   }
+  if (layout.events) {
+    int vault = -1;
+    for (size_t c = 0; c < layout.clips.size(); ++c)
+      if (layout.clips[c].name == "vault") vault = out.firstPose[c];
+    if (vault >= 0) {
+      data.EventNames = {"Vault", "Jump", "Dance"};
+      auto record = [&](int id, float windup, std::vector<float> actions, float followThrough, float recovery,
+                        int windupPoses) {
+        std::vector<Zuv::EventContact> windupOffsets;
+        for (int i = 0; i < windupPoses; ++i)
+          windupOffsets.emplace_back(glm::vec3(k_windupContactStep * static_cast<float>(i), 0.0f, 1.0f), 0.0f);
+        std::vector<Zuv::EventContact> rootOffsets(actions.size(), Zuv::EventContact(glm::vec3(0, 0, -0.5f), 0.0f));
+        std::vector<Zuv::EventContact> subOffsets;
+        for (size_t k = 1; k < actions.size(); ++k) subOffsets.emplace_back(glm::vec3(0, 0, 0.3f), 0.0f);
+        std::vector<float> contactTimes;
+        float t = windup;
+        for (float a : actions) contactTimes.push_back(t += a);
+        std::vector<Zuv::EventFrameData> rows;
+        const int rowCount = static_cast<int>(std::ceil(contactTimes.back() * 60.0f - 1e-3f));
+        for (int r = 0; r < rowCount; ++r) {
+          const float rowTime = static_cast<float>(r) / 60.0f;
+          size_t k = 0;
+          while (k + 1 < contactTimes.size() && contactTimes[k] <= rowTime) ++k;
+          Zuv::EventFrameData row;
+          row.relativeContactRoot = glm::vec3(0.0f, 0.0f, k_rowContactRoot);
+          row.RemainingWarpTime = row.RemainingRotWarpTime = contactTimes[k] - rowTime;
+          row.Time = rowTime;
+          row.WarpPosThisFrame = row.WarpRotThisFrame = true;
+          rows.push_back(row);
+        }
+        data.Events.emplace_back(id, windup, std::move(actions), followThrough, recovery, vault, std::move(rootOffsets),
+                                 std::move(windupOffsets), std::move(rows), std::move(subOffsets));
+      };
+      record(0, 0.5f, {0.2f, 0.3f}, 0.1f, 0.4f, 6);
+      record(1, 0.3f, {0.4f}, 0.2f, 0.3f, 3);
+    }
+  }
   data.StartPoseId = layout.startPoseId;
   data.InitializeCalibration(nullptr);
   return out;

@@ -1,11 +1,12 @@
 // zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg] [--capture DIR [--every N]] [--audio FILE]:
-// runs the demo scene headless for N frames at 1/60 s (default: the whole stick script, 3000 frames)
+// runs the demo scene headless for N frames at 1/60 s (default: the whole stick script, 3180 frames)
 // and prints a summary of what happened (see samples/demo/demo_scene.h for the scene); --trace writes
 // one CSV row per frame, --plot the top view of the run as SVG, --capture renders every Nth frame
 // (default 10) off-screen to DIR/frame_NNNNNN.png, --audio writes the mixed sound of the run to a WAV
 // file. The foot figures compare the run with a second one of the same scene without foot IK.
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -151,6 +152,21 @@ int RunDemo(const zuv_tool::Args& args) {
     }
     std::printf("audio written to %s (%.3f s)\n", audioPath.c_str(), s.audioSeconds);
   }
+  if (!s.eventName.empty()) {
+    std::string states;
+    for (const auto& [state, at] : s.eventStates) {
+      char entry[64];
+      std::snprintf(entry, sizeof entry, "%s%s %.3f s", states.empty() ? "" : ", ", state.c_str(), at);
+      states += entry;
+    }
+    std::printf("hero event \"%s\" toward the mark at (%.3f, %.3f, %.3f): %s; then %s\n", s.eventName.c_str(),
+                s.eventMark.x, s.eventMark.y, s.eventMark.z, s.eventStarted ? states.c_str() : "not started",
+                s.eventExitState.empty() ? "still playing" : s.eventExitState.c_str());
+    std::printf("hero event contact at %.3f s: contact root %.4f m from its target on the ground, %.4f m above it "
+                "(Linear warping)\n",
+                s.eventContactTime, s.eventContactError,
+                std::fabs(s.eventContactHeight) < 5e-5 ? 0.0 : s.eventContactHeight);  // no "-0.0000"
+  }
   std::string error;
   if (!tracePath.empty()) {
     if (!ZuvSamples::WriteDemoTrace(tracePath, s, error)) {
@@ -174,7 +190,7 @@ int RunDemo(const zuv_tool::Args& args) {
 ZUV_COMMAND("demo", "demo [--frames N] [--trace F] [--plot F] [--capture DIR [--every N]] [--audio F]",
             "run the demo scene headless and summarise it", RunDemo);
 ZUV_COMMAND_OPTIONS("demo",
-                    "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 3000, the whole stick script)\n"
+                    "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 3180, the whole stick script)\n"
                     "  --trace F.csv  one row per frame: time, position, facing, goal points, chosen pose, costs\n"
                     "  --plot F.svg   top view: the path walked, goal trajectories at searches, transitions\n"
                     "  --capture DIR  render frames off-screen to DIR/frame_NNNNNN.png (needs a display or Xvfb)\n"
