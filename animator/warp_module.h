@@ -16,16 +16,15 @@ class WarpModule : public engine::Asset {
 
   EAngularErrorWarp AngularErrorWarpType = EAngularErrorWarp::On;
   EAngularErrorWarpMethod AngularErrorWarpMethod = EAngularErrorWarpMethod::CurrentHeading;
-  float WarpRate = 60.0f;            // degrees per second
-  float DistanceThreshold = 1.0f;    // metres
-  glm::vec2 AngleRange{0.5f, 90.0f}; // (minimum, maximum) degrees
+  float WarpRate = 60.0f;             // degrees per second
+  float DistanceThreshold = 1.0f;     // metres
+  glm::vec2 AngleRange{0.5f, 90.0f};  // (minimum, maximum) degrees
   ELongitudinalErrorWarp LongErrorWarpType = ELongitudinalErrorWarp::None;
   glm::vec2 LongWarpSpeedRange{0.9f, 1.2f};  // (minimum, maximum) playback-speed factor
 
   WarpModule() = default;
 
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("AngularErrorWarpType", AngularErrorWarpType);
     v("AngularErrorWarpMethod", AngularErrorWarpMethod);
     v("WarpRate", WarpRate);

@@ -8,8 +8,8 @@
 #include "animator/playback/motion_matching_playable.h"
 #include "animator/states/zuv_animator_states.h"
 #include "database/calibration_module.h"
-#include "database/zuv_anim_data.h"
 #include "database/native/zuv_native_anim_data.h"
+#include "database/zuv_anim_data.h"
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/avatar_mask.h"
@@ -141,8 +141,9 @@ void ZuvAnimator::Initialize() {
   // The first data entry, the animation root and the engine animator below it.
   ZuvAnimData* data = m_animData.empty() ? nullptr : m_animData[0].Get();
   if (!data || data->Poses.empty() || data->Clips.empty()) {
-    engine::Log::Error("ZuvAnimator: Initialize - the first animation data entry is missing or has no poses "
-                       "or clips. The ZuvAnimator is disabled.");
+    engine::Log::Error(
+        "ZuvAnimator: Initialize - the first animation data entry is missing or has no poses "
+        "or clips. The ZuvAnimator is disabled.");
     SetEnabled(false);
     return;
   }
@@ -152,8 +153,9 @@ void ZuvAnimator::Initialize() {
   engine::Transform* root = m_animationRoot.Get();
   p_animator.Reset(root->GetGameObject().GetComponentInChildren<engine::Animator>());
   if (!p_animator && !p_DIYPlayableGraph) {
-    engine::Log::Error("ZuvAnimator: Initialize - no engine Animator was found on the animation root or below "
-                       "it. The ZuvAnimator is disabled.");
+    engine::Log::Error(
+        "ZuvAnimator: Initialize - no engine Animator was found on the animation root or below "
+        "it. The ZuvAnimator is disabled.");
     m_currentAnimData.Reset();
     SetEnabled(false);
     return;
@@ -168,8 +170,7 @@ void ZuvAnimator::Initialize() {
     generator->SetGoalRequirements(data->PosePredictionTimes);
     if (!p_trajectoryGenerator && generator->IsEnabled()) p_trajectoryGenerator.Reset(generator);
   }
-  if (!p_trajectoryGenerator && !m_trajectoryGenerators.empty())
-    p_trajectoryGenerator = m_trajectoryGenerators.front();
+  if (!p_trajectoryGenerator && !m_trajectoryGenerators.empty()) p_trajectoryGenerator = m_trajectoryGenerators.front();
 
   // Root-motion handler, or a basic applicator when the mode needs one.
   m_rootMotion.Reset(root->GetGameObject().GetComponentInChildren<IZuvRootMotion>());
@@ -214,8 +215,9 @@ void ZuvAnimator::Initialize() {
   // Inertialization has no node of its own here yet: its slots would be set up but never played, so
   // every transition would be announced and nothing would change. Cross-fading stands in for it.
   if (m_transitionMethod == ETransitionMethod::Inertialization) {
-    engine::Log::Warning("ZuvAnimator: Initialize - the inertialization transition method is not available; Blend "
-                         "is used instead.");
+    engine::Log::Warning(
+        "ZuvAnimator: Initialize - the inertialization transition method is not available; Blend "
+        "is used instead.");
     m_transitionMethod = ETransitionMethod::Blend;
   }
 
@@ -449,8 +451,10 @@ void ZuvAnimator::UpdatePlaybackSpeed() {
   const float target = DesiredPlaybackSpeed * UserPlaybackSpeedMultiplier;
   if (std::fabs(target - m_playbackSpeed) <= 0.001f) return;
   const float step = m_playbackSpeedSmoothRate * p_currentDeltaTime;
-  if (std::fabs(target - m_playbackSpeed) <= step) m_playbackSpeed = target;
-  else m_playbackSpeed += target > m_playbackSpeed ? step : -step;
+  if (std::fabs(target - m_playbackSpeed) <= step)
+    m_playbackSpeed = target;
+  else
+    m_playbackSpeed += target > m_playbackSpeed ? step : -step;
   // Only the field moves: slots take the speed up when they are set up, and the timers and fades
   // advance by it from the next frame on.
 }

@@ -39,18 +39,18 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "animator/states/fsm.h"
 #include "animator/interfaces/i_longitudinal_warper.h"
 #include "animator/interfaces/i_zuv_engine_rigging_integration.h"
 #include "animator/interfaces/i_zuv_extension.h"
 #include "animator/interfaces/i_zuv_root_motion.h"
 #include "animator/interfaces/i_zuv_trajectory.h"
 #include "animator/playback/complex_anim_playback.h"
+#include "animator/playback/zuv_playable_state.h"
 #include "animator/search/zuv_job_batching.h"
 #include "animator/search/zuv_search_state.h"
+#include "animator/states/fsm.h"
 #include "animator/warp_module.h"
 #include "animator/zuv_animator_enums.h"
-#include "animator/playback/zuv_playable_state.h"
 #include "database/records/calibration_data.h"
 #include "database/records/event_contact.h"
 #include "database/records/event_data.h"
@@ -58,9 +58,9 @@
 #include "database/records/foot_step_data.h"
 #include "database/records/idle_set_data.h"
 #include "database/records/pose_data.h"
+#include "database/records/tags.h"
 #include "database/search/search_enums.h"
 #include "database/search/search_setups.h"
-#include "database/records/tags.h"
 #include "engine/animation/graph/playable_graph.h"
 #include "engine/assets/asset_ref.h"
 #include "engine/core/component.h"
@@ -108,14 +108,14 @@ class ZuvAnimator : public engine::Component {
   ~ZuvAnimator() override;
 
   // ---- Settings (editor fields; defaults are the constructor's) ---------------------------------
-  float m_updateInterval = 0.012f;          // seconds between pose searches
-  float m_playbackSpeed = 1.0f;             // current playback speed of the slots
-  float m_playbackSpeedSmoothRate = 1.0f;   // speed change toward the desired speed, per second
-  float m_matchBlendTime = 0.3f;            // cross-fade time of a transition, seconds
-  float m_turnInPlaceThreshold = 45.0f;     // degrees
+  float m_updateInterval = 0.012f;                    // seconds between pose searches
+  float m_playbackSpeed = 1.0f;                       // current playback speed of the slots
+  float m_playbackSpeedSmoothRate = 1.0f;             // speed change toward the desired speed, per second
+  float m_matchBlendTime = 0.3f;                      // cross-fade time of a transition, seconds
+  float m_turnInPlaceThreshold = 45.0f;               // degrees
   engine::Handle<engine::Transform> m_animationRoot;  // moved by root motion; none = own transform
   engine::AssetRef<engine::AvatarMask> m_animatorControllerMask;
-  int m_animControllerLayer = 1;            // layer-mixer input of the animator-controller node
+  int m_animControllerLayer = 1;                          // layer-mixer input of the animator-controller node
   std::vector<engine::AssetRef<ZuvAnimData>> m_animData;  // entry 0 is used at start
   engine::AssetRef<CalibrationModule> m_calibrationOverride;
   bool m_doNotSearch = false;
@@ -135,16 +135,16 @@ class ZuvAnimator : public engine::Component {
   bool m_transformGoal = true;
   float m_currentPoseFavour = 0.95f;
   bool m_nextPoseToleranceTest = false;
-  float m_nextPoseToleranceDist = 0.2f;     // metres per second of prediction time
-  float m_nextPoseToleranceAngle = 2.0f;    // degrees per second of prediction time
-  bool m_blendOutEarly = false;             // not read
+  float m_nextPoseToleranceDist = 0.2f;   // metres per second of prediction time
+  float m_nextPoseToleranceAngle = 2.0f;  // degrees per second of prediction time
+  bool m_blendOutEarly = false;           // not read
   ETagBlendMethod m_tagBlendMethod = ETagBlendMethod::HighestWeight;
   EAngularErrorWarp m_angularWarpType = EAngularErrorWarp::On;
   EAngularErrorWarpMethod m_angularWarpMethod = EAngularErrorWarpMethod::CurrentHeading;
-  float m_angularErrorWarpRate = 45.0f;             // degrees per second
-  float m_angularErrorWarpThreshold = 0.5f;         // metres per second
-  float m_angularErrorWarpAngleThreshold = 60.0f;   // degrees
-  float m_angularErrorWarpMinAngleThreshold = 0.5f; // degrees
+  float m_angularErrorWarpRate = 45.0f;              // degrees per second
+  float m_angularErrorWarpThreshold = 0.5f;          // metres per second
+  float m_angularErrorWarpAngleThreshold = 60.0f;    // degrees
+  float m_angularErrorWarpMinAngleThreshold = 0.5f;  // degrees
   ELongitudinalErrorWarp m_longErrorWarpType = ELongitudinalErrorWarp::None;
   glm::vec2 m_speedWarpLimits{0.0f, 0.0f};
   EBlendSpaceSmoothing m_blendSpaceSmoothing = EBlendSpaceSmoothing::None;
@@ -154,7 +154,7 @@ class ZuvAnimator : public engine::Component {
   bool p_DIYPlayableGraph = false;
   bool p_manualInitialize = false;
   bool m_autoCreateAnimatorController = false;
-  float m_minFootstepInterval = 0.2f;       // seconds between two footstep callbacks of one foot
+  float m_minFootstepInterval = 0.2f;  // seconds between two footstep callbacks of one foot
   std::vector<engine::Handle<IZuvExtension>> m_phase1Extensions, m_phase2Extensions, m_postExtensions;
   SetupEvent m_onSetupComplete, m_onIdleTriggered, m_onEventComplete;
   EventStateEvent m_onEventStateChanged;
@@ -163,12 +163,12 @@ class ZuvAnimator : public engine::Component {
   PoseChangeEvent m_onPoseChanged;
 
   // Run-time fields set by the constructor and open to gameplay code.
-  int m_startPoseOverride = -1;   // start pose used instead of the data's when not negative
+  int m_startPoseOverride = -1;  // start pose used instead of the data's when not negative
   int m_queueAnimDataSwapId = -1;
   int m_queueAnimDataStartPoseId = -1;
   int m_contactCountToWarp = 1;
   float m_eventSpeedMod = 1.0f;
-  bool m_enableIdle = true;         // idle detection on or off (EnableIdle)
+  bool m_enableIdle = true;  // idle detection on or off (EnableIdle)
   // Cost factor of favoured poses, used as given (below 1 favours, above 1 penalises); the search
   // reads it through SearchFavourMultiplier(). SetFavourMultiplier clamps, this field does not.
   float m_favourMultiplier = 1.0f;
@@ -547,8 +547,8 @@ class ZuvAnimator : public engine::Component {
                   float a_contactWeight, int a_priority, EEventWarpType a_warp, EEventWarpType a_warpAngle,
                   EEventWarpType a_warpTime, bool a_exitWithMotion);
   // Matching the first of several contacts; all become the requested contacts (and are warped).
-  bool BeginEvent(int a_eventId, std::span<const EventContact> a_desiredContacts, float a_contactWeight,
-                  int a_priority, EEventWarpType a_warp, EEventWarpType a_rotWarp, bool a_exitWithMotion);
+  bool BeginEvent(int a_eventId, std::span<const EventContact> a_desiredContacts, float a_contactWeight, int a_priority,
+                  EEventWarpType a_warp, EEventWarpType a_rotWarp, bool a_exitWithMotion);
 
   // Exits at once to Matching (or Idle, as at the end of an event); nothing outside the Event state.
   void ForceExitEvent();
@@ -741,12 +741,13 @@ class ZuvAnimator : public engine::Component {
 
   // Event steps (animator/events/).
   struct EventCandidate {
-    int record = -1;      // index in the current data's Events
-    int windupIndex = -1; // wind-up pose step i: pose StartPoseId + i
+    int record = -1;       // index in the current data's Events
+    int windupIndex = -1;  // wind-up pose step i: pose StartPoseId + i
   };
   // The cheapest wind-up pose over every record with the id (strictly cheaper wins; -1 ids match
   // nothing). `cost` returns the cost of step i of a record, or a NaN to skip the candidate.
-  EventCandidate FindEventStartPose(int eventId, const std::function<float(const EventData&, int, const PoseData&)>& cost) const;
+  EventCandidate FindEventStartPose(int eventId,
+                                    const std::function<float(const EventData&, int, const PoseData&)>& cost) const;
   // Copies the winner and cross-fades to it: record, start offset, chosen pose, first contact time.
   void StartChosenEvent(const EventCandidate& winner, float speedMod);
   // Contact roots of contact 0 from the requested contact C (none: the unwarped contact root is the
@@ -792,7 +793,7 @@ class ZuvAnimator : public engine::Component {
   void ReleaseData();
 
   bool m_initialized = false;
-  bool m_counted = false;      // this animator is part of ZuvJobBatching's animator count
+  bool m_counted = false;  // this animator is part of ZuvJobBatching's animator count
   bool m_isPaused = false;
   bool m_ownsGraph = false;
   bool m_animMixerConnected = false;
@@ -855,10 +856,10 @@ class ZuvAnimator : public engine::Component {
 
   // Idle playback.
   IdleSetData m_curIdleSet;
-  bool m_idleSetPlaying = false;      // m_curIdleSet is playing (false while parked without a set)
+  bool m_idleSetPlaying = false;  // m_curIdleSet is playing (false while parked without a set)
   EIdleState m_idleState = EIdleState::Primary;
-  int m_lastSecondaryIdleClipId = -1;  // index into SecondaryClipIds; -1 before the first secondary
-  int m_lastIdleGlobalClipId = -1;     // data clip index of the idle clip playing now
+  int m_lastSecondaryIdleClipId = -1;       // index into SecondaryClipIds; -1 before the first secondary
+  int m_lastIdleGlobalClipId = -1;          // data clip index of the idle clip playing now
   float m_timeSinceLastIdleStarted = 0.0f;  // seconds x playback speed
   int m_chosenIdleLoopCount = 0;
   std::minstd_rand m_idleRandom{0x5eed};

@@ -6,8 +6,8 @@
 
 #include "animator/zuv_animator.h"
 #include "database/calibration_module.h"
-#include "database/zuv_anim_data.h"
 #include "database/native/zuv_native_anim_data.h"
+#include "database/zuv_anim_data.h"
 #include "engine/animation/animation_clip.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
@@ -79,7 +79,8 @@ void ZuvAnimator::SwapAnimData(int id, int startPoseId) {
   }
   if (data->Poses.empty()) return;
   // Data put into the list after start-up gets this animator as a user now, once.
-  if (std::none_of(m_usedData.begin(), m_usedData.end(), [data](const UsedData& used) { return used.data.Get() == data; }))
+  if (std::none_of(m_usedData.begin(), m_usedData.end(),
+                   [data](const UsedData& used) { return used.data.Get() == data; }))
     m_usedData.push_back({engine::Handle<ZuvAnimData>(data), data->InitializeNativeData()});
   if (!m_search.Fits(data->MaxPoseUseCount())) AllocateCostBuffers(data->MaxPoseUseCount());
 

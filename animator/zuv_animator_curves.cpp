@@ -18,8 +18,7 @@ float WrapPositive(float t, float length) {
   return w < 0.0f ? w + length : w;
 }
 
-template <class T>
-const T* RecordAt(const std::vector<T>& records, int id) {
+template <class T> const T* RecordAt(const std::vector<T>& records, int id) {
   return id >= 0 && id < static_cast<int>(records.size()) ? &records[static_cast<size_t>(id)] : nullptr;
 }
 
@@ -85,8 +84,10 @@ float ZuvAnimator::GetCurveValue(int handle, ECurveBlendType blendType) const {
   if (auto it = m_cachedCurveValues.find(handle); it != m_cachedCurveValues.end()) return it->second;
   if (m_animationStates.empty()) return 0.0f;
   const int count = static_cast<int>(m_animationStates.size());
-  const ZuvPlayableState& dominant = m_animationStates[static_cast<size_t>(std::clamp(m_dominantBlendChannel, 0, count - 1))];
-  const ZuvPlayableState& primary = m_animationStates[static_cast<size_t>(std::clamp(m_primaryBlendChannel, 0, count - 1))];
+  const ZuvPlayableState& dominant =
+      m_animationStates[static_cast<size_t>(std::clamp(m_dominantBlendChannel, 0, count - 1))];
+  const ZuvPlayableState& primary =
+      m_animationStates[static_cast<size_t>(std::clamp(m_primaryBlendChannel, 0, count - 1))];
   switch (blendType) {
     case ECurveBlendType::Dominant:
       return GetCurveValueFromChannel(dominant, handle);

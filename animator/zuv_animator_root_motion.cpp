@@ -38,7 +38,6 @@ float SignedAngleAboutUp(const glm::vec3& from, const glm::vec3& to) {
   return std::atan2(cross, glm::dot(a, b)) * 57.29578f;
 }
 
-
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Finite(const glm::quat& q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
@@ -79,8 +78,10 @@ glm::quat ZuvAnimator::ApplyTrajectoryErrorAngularWarping(const glm::quat& delta
     return kIdentity;
   const float r = m_angularErrorWarpRate * deltaTime * m_playbackSpeed;
   float correction = 0.0f;
-  if (a < -kEpsilon) correction = std::max(-r, a);
-  else if (a > kEpsilon) correction = std::min(r, a);
+  if (a < -kEpsilon)
+    correction = std::max(-r, a);
+  else if (a > kEpsilon)
+    correction = std::min(r, a);
   if (!std::isfinite(correction)) return kIdentity;
   return glm::angleAxis(correction * 0.017453292f, kUp);
 }

@@ -39,7 +39,7 @@ struct ZuvDebugFrame {
     float Weight = 0.0f;
     bool Additive = false;
     float Time = 0.0f;
-    const engine::AvatarMask* Mask = nullptr;  // not owned
+    const engine::AvatarMask* Mask = nullptr;     // not owned
     const engine::AnimationClip* Clip = nullptr;  // not owned
     int PrimaryInputId = 0;
     float TransitionRate = 0.0f;

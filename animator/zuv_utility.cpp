@@ -1,11 +1,11 @@
 #include "animator/zuv_utility.h"
 
-#include "database/records/pose_data.h"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+
+#include "database/records/pose_data.h"
 
 namespace Zuv {
 
@@ -23,9 +23,7 @@ glm::vec3 ZuvUtility::RotateVector(const glm::vec3& v, const glm::quat& q) {
   return (w * w - glm::dot(u, u)) * v + 2.0f * glm::dot(u, v) * u + 2.0f * w * glm::cross(u, v);
 }
 
-int ZuvUtility::CountFlags(int32_t flags) {
-  return std::popcount(static_cast<uint32_t>(flags));
-}
+int ZuvUtility::CountFlags(int32_t flags) { return std::popcount(static_cast<uint32_t>(flags)); }
 
 void ZuvUtility::CopyPose(const PoseData& from, PoseData& to) {
   to.PoseId = from.PoseId;

@@ -34,15 +34,15 @@ ENGINE_REGISTER_RECORD(ZuvEditor::FootStepTagTrack, ZuvEditor::FootStepTagTrack,
 ENGINE_REGISTER_RECORD(ZuvEditor::FloatTagTrack, ZuvEditor::FloatTagTrack, "FloatTagTrack");
 
 void RegisterAuthoringAssetTypes() {
-    engine::RegisterAssetType<ZuvAnimationClipComposite>();
-    engine::RegisterAssetType<MotionTimingPresets>();
-    engine::RegisterAssetType<Zuv::ZuvBlendSpace>();
-    engine::RegisterAssetType<ZuvAnimationIdleSet>();
-    engine::RegisterAssetType<AnimationModule>();
-    engine::RegisterAssetType<MotionMatchConfigModule>();
-    engine::RegisterAssetType<TagNamingModule>();
-    engine::RegisterAssetType<EventNamingModule>();
-    engine::RegisterAssetType<ZuvPreProcessData>();
+  engine::RegisterAssetType<ZuvAnimationClipComposite>();
+  engine::RegisterAssetType<MotionTimingPresets>();
+  engine::RegisterAssetType<Zuv::ZuvBlendSpace>();
+  engine::RegisterAssetType<ZuvAnimationIdleSet>();
+  engine::RegisterAssetType<AnimationModule>();
+  engine::RegisterAssetType<MotionMatchConfigModule>();
+  engine::RegisterAssetType<TagNamingModule>();
+  engine::RegisterAssetType<EventNamingModule>();
+  engine::RegisterAssetType<ZuvPreProcessData>();
 }
 
 }  // namespace ZuvEditor

@@ -13,10 +13,9 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/graph/playable_graph.h"
 #include "engine/animation/skeleton_hierarchy.h"
+#include "engine/core/world.h"
 #include "samples/synthetic/synthetic_clips.h"
 #include "samples/synthetic/synthetic_humanoid.h"
-#include "engine/core/world.h"
-
 #include "tests/support/counting_allocator.h"
 
 namespace {

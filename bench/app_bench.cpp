@@ -10,9 +10,9 @@
 
 #include "animator/zuv_animator.h"
 #include "engine/app/application/game_view.h"
-#include "engine/app/render/gl.h"
 #include "engine/app/render/camera.h"
 #include "engine/app/render/camera_rig.h"
+#include "engine/app/render/gl.h"
 #include "engine/app/render/shapes.h"
 #include "engine/app/settings/quality_settings.h"
 #include "engine/core/world.h"

@@ -25,8 +25,7 @@ struct PoseRecordBench {
   std::vector<glm::vec3> m_jointVelocities;
   std::vector<glm::vec3> m_trajectory;  // 4 points
   std::vector<float> m_facing;
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("m_poseId", m_poseId);
     v("m_clipId", m_clipId);
     v("m_time", m_time);
@@ -42,8 +41,7 @@ class PoseDatabaseBench : public engine::Asset {
   ENGINE_ASSET_TYPE(PoseDatabaseBench, "PoseDatabaseBench")
   float m_poseInterval = 0.05f;
   std::vector<PoseRecordBench> m_poses;
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("m_poseInterval", m_poseInterval);
     v("m_poses", m_poses);
   }
@@ -77,8 +75,10 @@ std::unique_ptr<PoseDatabaseBench> MakeDatabase(int64_t poses) {
 }
 
 void PoseCounts(benchmark::internal::Benchmark* b) {
-  if (Smoke()) b->Arg(200);
-  else b->Arg(10'000)->Arg(50'000);
+  if (Smoke())
+    b->Arg(200);
+  else
+    b->Arg(10'000)->Arg(50'000);
 }
 
 void BM_WriteCbor(benchmark::State& state) {

@@ -4,14 +4,14 @@
 // which a benchmark reports its median and 99th percentile (a mean hides the slow calls that a
 // descheduled thread causes).
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <thread>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace bench {
 

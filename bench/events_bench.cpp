@@ -5,9 +5,9 @@
 //    Linear position and rotation steps); target: under a microsecond (no allocation: tested).
 // With ZUV_BENCH_SMOKE=1 in the environment the runs are short.
 
-#include <benchmark/benchmark.h>
-
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "animator/zuv_animator.h"
 #include "engine/core/transform.h"

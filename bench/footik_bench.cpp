@@ -4,11 +4,11 @@
 // is the frame with it less the same frame without it; the casts of one pass are timed on their own
 // for their share. Target: under 10 us per character on one core, casts excluded.
 
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/animator.h"
@@ -116,9 +116,8 @@ void BM_FootIKFrame(benchmark::State& state) {
   state.counters["characters"] = count;
   state.counters["casts_per_character_pass"] =
       static_cast<double>(crowd.Casts() - castsBefore) / static_cast<double>(state.iterations()) / count;
-  state.counters["per_character_us"] =
-      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  state.counters["per_character_us"] = benchmark::Counter(
+      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FootIKFrame)
     ->ArgNames({"characters", "pass"})
@@ -144,8 +143,8 @@ void BM_FootIKCastsOfOnePass(benchmark::State& state) {
     const auto ignore = engine::EQueryTriggerInteraction::Ignore;
     bool any = physics.SphereCast({0.0f, 0.9f, z}, 0.2f, {0, -1, 0}, hit, 1.4f, mask, ignore);
     for (float x : {-0.09f, 0.09f}) {
-      any |= physics.BoxCast({x, 0.51f, z + 0.065f}, {0.0425f, 0.01f, 0.12f}, {0, -1, 0}, hit,
-                             glm::quat(1, 0, 0, 0), 1.2f, mask, ignore);
+      any |= physics.BoxCast({x, 0.51f, z + 0.065f}, {0.0425f, 0.01f, 0.12f}, {0, -1, 0}, hit, glm::quat(1, 0, 0, 0),
+                             1.2f, mask, ignore);
       any |= physics.SphereCast({x, 0.42f, z}, 0.09f, {0, -1, 0}, hit, 1.2f, mask, ignore);
     }
     benchmark::DoNotOptimize(any);

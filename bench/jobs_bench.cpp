@@ -10,18 +10,18 @@
 // max_us). ZUV_BENCH_SMOKE=1 (the ctest smoke run) keeps to a few iterations, fewer workers and 4k
 // items.
 
-#include <benchmark/benchmark.h>
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/parallel_for.h>
-#include <oneapi/tbb/partitioner.h>
-#include <oneapi/tbb/task_arena.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/partitioner.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include "bench/competing_load.h"
 #include "engine/jobs/jobs.h"
@@ -78,8 +78,7 @@ void EmptyJobRunByWorker(benchmark::State& state) {
     times.Start();
     const engine::JobHandle handle = engine::Jobs::Schedule(EmptyJob{});
     engine::Jobs::ScheduleBatchedJobs();
-    while (!handle.IsCompleted()) {
-    }
+    while (!handle.IsCompleted()) {}
     times.Stop();
   }
   times.Report(state);
@@ -102,8 +101,8 @@ void ParallelFor(benchmark::State& state) {
   bench::IterationTimes times;
   for (auto _ : state) {
     times.Start();
-    const engine::JobHandle handle = engine::Jobs::ScheduleParallelFor(
-        ScaleJob{items.in.AsReadOnly(), items.out.AsSpan()}, count, kBatch);
+    const engine::JobHandle handle =
+        engine::Jobs::ScheduleParallelFor(ScaleJob{items.in.AsReadOnly(), items.out.AsSpan()}, count, kBatch);
     engine::Jobs::ScheduleBatchedJobs();
     handle.Complete();
     times.Stop();
@@ -116,8 +115,7 @@ void ParallelFor(benchmark::State& state) {
 // The reference: tbb::parallel_for over the same batches (a range of batch indices), called from the
 // main thread in an arena of the same number of workers plus the main thread; with the default
 // partitioner, as the job system uses, or one leaf per batch.
-template <class Partitioner>
-void TbbParallelFor(benchmark::State& state) {
+template <class Partitioner> void TbbParallelFor(benchmark::State& state) {
   const int workers = static_cast<int>(state.range(0));
   engine::Jobs::SetWorkerCount(workers);  // also lets oneTBB keep that many worker threads
   const int count = static_cast<int>(state.range(2));
@@ -163,8 +161,7 @@ void TbbRunByWorker(benchmark::State& state) {
     times.Start();
     ran.store(false);
     arena.enqueue([&ran] { ran.store(true, std::memory_order_release); });
-    while (!ran.load(std::memory_order_acquire)) {
-    }
+    while (!ran.load(std::memory_order_acquire)) {}
     times.Stop();
   }
   times.Report(state);
@@ -184,12 +181,13 @@ int main(int argc, char** argv) {
       const std::string suffix = loaded != 0 ? "/Loaded" : "";
       for (auto* b : {benchmark::RegisterBenchmark(("EmptyJob/ScheduleFlushComplete" + suffix).c_str(),
                                                    EmptyJobScheduleFlushComplete),
-                      benchmark::RegisterBenchmark(("EmptyJob/RunByWorker" + suffix).c_str(),
-                                                   EmptyJobRunByWorker),
-                      benchmark::RegisterBenchmark(("EmptyTask/TbbRunByWorker" + suffix).c_str(),
-                                                   TbbRunByWorker)}) {
-        b->ArgNames({"workers", "loaded"})->Args({w, loaded})->Unit(benchmark::kMicrosecond)
-            ->Repetitions(repetitions)->UseRealTime();
+                      benchmark::RegisterBenchmark(("EmptyJob/RunByWorker" + suffix).c_str(), EmptyJobRunByWorker),
+                      benchmark::RegisterBenchmark(("EmptyTask/TbbRunByWorker" + suffix).c_str(), TbbRunByWorker)}) {
+        b->ArgNames({"workers", "loaded"})
+            ->Args({w, loaded})
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(repetitions)
+            ->UseRealTime();
         if (smoke) b->Iterations(20);
       }
       for (auto* b : {benchmark::RegisterBenchmark(("ParallelFor/Batch64" + suffix).c_str(), ParallelFor),
@@ -197,8 +195,11 @@ int main(int argc, char** argv) {
                                                    TbbParallelFor<tbb::auto_partitioner>),
                       benchmark::RegisterBenchmark(("TbbParallelFor/Batch64/OneLeafPerBatch" + suffix).c_str(),
                                                    TbbParallelFor<tbb::simple_partitioner>)}) {
-        b->ArgNames({"workers", "loaded", "items"})->Args({w, loaded, items})
-            ->Unit(benchmark::kMicrosecond)->Repetitions(repetitions)->UseRealTime();
+        b->ArgNames({"workers", "loaded", "items"})
+            ->Args({w, loaded, items})
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(repetitions)
+            ->UseRealTime();
         if (smoke) b->Iterations(5);
       }
     }

@@ -2,11 +2,11 @@
 // ground, navigation mesh builds and path queries on a 100 m x 100 m scene with 200 obstacles, 100
 // agents, and 100 controllers + 100 agents in one frame (target: under 1 ms on one core).
 
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -93,8 +93,8 @@ std::vector<engine::CharacterController*> AddControllers(engine::World& world, i
   std::vector<engine::CharacterController*> controllers;
   for (int i = 0; i < count; ++i) {
     engine::GameObject& object = world.CreateGameObject("Character");
-    object.GetTransform().SetPosition({-40.0f + 8.0f * static_cast<float>(i % 10), 0.02f,
-                                       -40.0f + 8.0f * static_cast<float>(i / 10)});
+    object.GetTransform().SetPosition(
+        {-40.0f + 8.0f * static_cast<float>(i % 10), 0.02f, -40.0f + 8.0f * static_cast<float>(i / 10)});
     auto* controller = object.AddComponent<engine::CharacterController>();
     controller->SetCenter({0, 1, 0});
     controllers.push_back(controller);
@@ -142,8 +142,8 @@ void BM_PathQuery(benchmark::State& state) {
   std::vector<glm::vec3> corners;
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(navigation.CalculatePath(points[i & 1023], points[(i + 511) & 1023],
-                                                      engine::NavMesh::kAllAreas, corners));
+    benchmark::DoNotOptimize(
+        navigation.CalculatePath(points[i & 1023], points[(i + 511) & 1023], engine::NavMesh::kAllAreas, corners));
     ++i;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));

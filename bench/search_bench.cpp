@@ -13,8 +13,6 @@
 //    thread; target: its median (p50_us) within 3x of the quiet one.
 // With ZUV_BENCH_SMOKE=1 in the environment every size shrinks to a quick check.
 
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -23,17 +21,19 @@
 #include <utility>
 #include <vector>
 
-#include "database/search/minima_jobs.h"
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_databases.h"
+#include "bench/competing_load.h"
 #include "database/native/packed_types.h"
+#include "database/native/zuv_native_anim_data.h"
+#include "database/search/minima_jobs.h"
 #include "database/search/pose_cost_jobs.h"
+#include "database/search/pruned_search.h"
 #include "database/search/search_setups.h"
 #include "database/search/trajectory_cost_jobs.h"
 #include "engine/jobs/jobs.h"
 #include "engine/jobs/native_array.h"
-#include "bench/bench_databases.h"
-#include "bench/competing_load.h"
-#include "database/native/zuv_native_anim_data.h"
-#include "database/search/pruned_search.h"
 #include "samples/demo/synthetic_database.h"
 #include "samples/synthetic/synthetic_clips.h"
 #include "samples/synthetic/synthetic_humanoid.h"
@@ -47,136 +47,126 @@ namespace {
 using namespace Zuv;
 
 bool Smoke() {
-    const char* v = std::getenv("ZUV_BENCH_SMOKE");
-    return v != nullptr && v[0] != '\0' && v[0] != '0';
+  const char* v = std::getenv("ZUV_BENCH_SMOKE");
+  return v != nullptr && v[0] != '\0' && v[0] != '0';
 }
 
 int KernelPoseCount() { return Smoke() ? 256 : 50000; }
 
 std::mt19937& Rng() {
-    static std::mt19937 rng(20261230);
-    return rng;
+  static std::mt19937 rng(20261230);
+  return rng;
 }
 
 glm::vec3 RandomVec(float range) {
-    std::uniform_real_distribution<float> d(-range, range);
-    return {d(Rng()), d(Rng()), d(Rng())};
+  std::uniform_real_distribution<float> d(-range, range);
+  return {d(Rng()), d(Rng()), d(Rng())};
 }
 
-template <int M>
-PackedPose<M> RandomPose() {
-    PackedPose<M> p{};
-    for (int j = 0; j < M; ++j) SetJoint<M>(p, j, RandomVec(1.0f), RandomVec(3.0f));
-    SetBodyVelocity<M>(p, RandomVec(4.0f));
-    return p;
+template <int M> PackedPose<M> RandomPose() {
+  PackedPose<M> p{};
+  for (int j = 0; j < M; ++j) SetJoint<M>(p, j, RandomVec(1.0f), RandomVec(3.0f));
+  SetBodyVelocity<M>(p, RandomVec(4.0f));
+  return p;
 }
 
-template <int N>
-PackedTrajectory<N> RandomTrajectory() {
-    std::uniform_real_distribution<float> facing(0.0f, 360.0f);
-    PackedTrajectory<N> t{};
-    for (int k = 0; k < N; ++k) SetTrajectoryPoint<N>(t, k, RandomVec(3.0f), facing(Rng()));
-    return t;
+template <int N> PackedTrajectory<N> RandomTrajectory() {
+  std::uniform_real_distribution<float> facing(0.0f, 360.0f);
+  PackedTrajectory<N> t{};
+  for (int k = 0; k < N; ++k) SetTrajectoryPoint<N>(t, k, RandomVec(3.0f), facing(Rng()));
+  return t;
 }
 
-template <class T, class Gen>
-engine::NativeArray<T> MakeArray(int n, Gen gen) {
-    engine::NativeArray<T> a(n);
-    for (int i = 0; i < n; ++i) a[i] = gen();
-    return a;
+template <class T, class Gen> engine::NativeArray<T> MakeArray(int n, Gen gen) {
+  engine::NativeArray<T> a(n);
+  for (int i = 0; i < n; ++i) a[i] = gen();
+  return a;
 }
 
 // ---- kernels -----------------------------------------------------------------------------------
 
-template <int M, bool V>
-struct PoseKernelFixture {
-    engine::NativeArray<PackedPose<M>> poses;
-    engine::NativeArray<float> costs;
-    ComputePoseCosts<M, V> job{};
+template <int M, bool V> struct PoseKernelFixture {
+  engine::NativeArray<PackedPose<M>> poses;
+  engine::NativeArray<float> costs;
+  ComputePoseCosts<M, V> job{};
 
-    PoseKernelFixture() : poses(MakeArray<PackedPose<M>>(KernelPoseCount(), RandomPose<M>)), costs(KernelPoseCount()) {
-        static_cast<PoseLaneWeights<M>&>(job) = MakePoseLaneWeights<M>(SearchCalibration{});
-        if constexpr (V) {
-            job.ResultantVelocityWeight = 0.2f;
-            job.PoseInterval = 0.1f;
-        }
-        job.InputPoses = poses.AsReadOnly();
-        job.DesiredPose = RandomPose<M>();
-        job.GoalCosts = costs.AsSpan();
+  PoseKernelFixture() : poses(MakeArray<PackedPose<M>>(KernelPoseCount(), RandomPose<M>)), costs(KernelPoseCount()) {
+    static_cast<PoseLaneWeights<M>&>(job) = MakePoseLaneWeights<M>(SearchCalibration{});
+    if constexpr (V) {
+      job.ResultantVelocityWeight = 0.2f;
+      job.PoseInterval = 0.1f;
     }
+    job.InputPoses = poses.AsReadOnly();
+    job.DesiredPose = RandomPose<M>();
+    job.GoalCosts = costs.AsSpan();
+  }
 };
 
 void SetPoseCounters(benchmark::State& state, int n, std::size_t bytesPerPose) {
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * n);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * n * static_cast<std::int64_t>(bytesPerPose));
-    state.counters["ns_per_pose"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                              benchmark::Counter::kInvert);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * n);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * n * static_cast<std::int64_t>(bytesPerPose));
+  state.counters["ns_per_pose"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-template <int M, bool V>
-void PoseKernel(benchmark::State& state) {
-    PoseKernelFixture<M, V> f;
-    const int n = f.poses.Length();
-    for (auto _ : state) {
-        engine::Jobs::RunParallelFor(f.job, n, kCostJobBatchSize);
-        benchmark::DoNotOptimize(f.costs.data());
-        benchmark::ClobberMemory();
-    }
-    SetPoseCounters(state, n, sizeof(PackedPose<M>) + sizeof(float));
+template <int M, bool V> void PoseKernel(benchmark::State& state) {
+  PoseKernelFixture<M, V> f;
+  const int n = f.poses.Length();
+  for (auto _ : state) {
+    engine::Jobs::RunParallelFor(f.job, n, kCostJobBatchSize);
+    benchmark::DoNotOptimize(f.costs.data());
+    benchmark::ClobberMemory();
+  }
+  SetPoseCounters(state, n, sizeof(PackedPose<M>) + sizeof(float));
 }
 
-template <int M, bool V>
-void PoseReference(benchmark::State& state) {
-    PoseKernelFixture<M, V> f;
-    const int n = f.poses.Length();
-    for (auto _ : state) {
-        for (int i = 0; i < n; ++i) f.costs[i] = PoseCostReference<M, V>(f.job, f.poses[i]);
-        benchmark::DoNotOptimize(f.costs.data());
-        benchmark::ClobberMemory();
-    }
-    SetPoseCounters(state, n, sizeof(PackedPose<M>) + sizeof(float));
+template <int M, bool V> void PoseReference(benchmark::State& state) {
+  PoseKernelFixture<M, V> f;
+  const int n = f.poses.Length();
+  for (auto _ : state) {
+    for (int i = 0; i < n; ++i) f.costs[i] = PoseCostReference<M, V>(f.job, f.poses[i]);
+    benchmark::DoNotOptimize(f.costs.data());
+    benchmark::ClobberMemory();
+  }
+  SetPoseCounters(state, n, sizeof(PackedPose<M>) + sizeof(float));
 }
 
-template <int N>
-struct TrajectoryKernelFixture {
-    engine::NativeArray<PackedTrajectory<N>> trajectories;
-    engine::NativeArray<float> costs;
-    TrajectoryCostJob<N> job{};
+template <int N> struct TrajectoryKernelFixture {
+  engine::NativeArray<PackedTrajectory<N>> trajectories;
+  engine::NativeArray<float> costs;
+  TrajectoryCostJob<N> job{};
 
-    TrajectoryKernelFixture()
-        : trajectories(MakeArray<PackedTrajectory<N>>(KernelPoseCount(), RandomTrajectory<N>)), costs(KernelPoseCount()) {
-        const TrajectoryMultipliers m = MakeTrajectoryMultipliers(SearchCalibration{});
-        job.InputTrajectories = trajectories.AsReadOnly();
-        job.DesiredTrajectory = RandomTrajectory<N>();
-        job.TrajPosMultiplier = m.Position;
-        job.TrajFAngleMultiplier = m.Facing;
-        job.GoalCosts = costs.AsSpan();
-    }
+  TrajectoryKernelFixture()
+      : trajectories(MakeArray<PackedTrajectory<N>>(KernelPoseCount(), RandomTrajectory<N>)), costs(KernelPoseCount()) {
+    const TrajectoryMultipliers m = MakeTrajectoryMultipliers(SearchCalibration{});
+    job.InputTrajectories = trajectories.AsReadOnly();
+    job.DesiredTrajectory = RandomTrajectory<N>();
+    job.TrajPosMultiplier = m.Position;
+    job.TrajFAngleMultiplier = m.Facing;
+    job.GoalCosts = costs.AsSpan();
+  }
 };
 
-template <int N>
-void TrajectoryKernel(benchmark::State& state) {
-    TrajectoryKernelFixture<N> f;
-    const int n = f.trajectories.Length();
-    for (auto _ : state) {
-        engine::Jobs::RunParallelFor(f.job, n, kCostJobBatchSize);
-        benchmark::DoNotOptimize(f.costs.data());
-        benchmark::ClobberMemory();
-    }
-    SetPoseCounters(state, n, sizeof(PackedTrajectory<N>) + sizeof(float));
+template <int N> void TrajectoryKernel(benchmark::State& state) {
+  TrajectoryKernelFixture<N> f;
+  const int n = f.trajectories.Length();
+  for (auto _ : state) {
+    engine::Jobs::RunParallelFor(f.job, n, kCostJobBatchSize);
+    benchmark::DoNotOptimize(f.costs.data());
+    benchmark::ClobberMemory();
+  }
+  SetPoseCounters(state, n, sizeof(PackedTrajectory<N>) + sizeof(float));
 }
 
-template <int N>
-void TrajectoryReference(benchmark::State& state) {
-    TrajectoryKernelFixture<N> f;
-    const int n = f.trajectories.Length();
-    for (auto _ : state) {
-        for (int i = 0; i < n; ++i) f.costs[i] = TrajectoryCostReference(f.job, f.trajectories[i]);
-        benchmark::DoNotOptimize(f.costs.data());
-        benchmark::ClobberMemory();
-    }
-    SetPoseCounters(state, n, sizeof(PackedTrajectory<N>) + sizeof(float));
+template <int N> void TrajectoryReference(benchmark::State& state) {
+  TrajectoryKernelFixture<N> f;
+  const int n = f.trajectories.Length();
+  for (auto _ : state) {
+    for (int i = 0; i < n; ++i) f.costs[i] = TrajectoryCostReference(f.job, f.trajectories[i]);
+    benchmark::DoNotOptimize(f.costs.data());
+    benchmark::ClobberMemory();
+  }
+  SetPoseCounters(state, n, sizeof(PackedTrajectory<N>) + sizeof(float));
 }
 
 // ---- bandwidth ---------------------------------------------------------------------------------
@@ -185,71 +175,70 @@ void TrajectoryReference(benchmark::State& state) {
 // the adds, set the pace.
 float StreamingSum(const float* p, std::size_t n) {
 #if defined(__SSE2__)
-    __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
-    std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        a0 = _mm_add_ps(a0, _mm_load_ps(p + i));
-        a1 = _mm_add_ps(a1, _mm_load_ps(p + i + 4));
-        a2 = _mm_add_ps(a2, _mm_load_ps(p + i + 8));
-        a3 = _mm_add_ps(a3, _mm_load_ps(p + i + 12));
-    }
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, _mm_add_ps(_mm_add_ps(a0, a1), _mm_add_ps(a2, a3)));
-    float s = lanes[0] + lanes[1] + lanes[2] + lanes[3];
-    for (; i < n; ++i) s += p[i];
-    return s;
+  __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    a0 = _mm_add_ps(a0, _mm_load_ps(p + i));
+    a1 = _mm_add_ps(a1, _mm_load_ps(p + i + 4));
+    a2 = _mm_add_ps(a2, _mm_load_ps(p + i + 8));
+    a3 = _mm_add_ps(a3, _mm_load_ps(p + i + 12));
+  }
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, _mm_add_ps(_mm_add_ps(a0, a1), _mm_add_ps(a2, a3)));
+  float s = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+  for (; i < n; ++i) s += p[i];
+  return s;
 #else
-    float s = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) s += p[i];
-    return s;
+  float s = 0.0f;
+  for (std::size_t i = 0; i < n; ++i) s += p[i];
+  return s;
 #endif
 }
 
 void Bandwidth(benchmark::State& state) {
-    const auto bytes = static_cast<std::size_t>(state.range(0));
-    engine::NativeArray<float> buffer(static_cast<int>(bytes / sizeof(float)));
-    for (int i = 0; i < buffer.Length(); ++i) buffer[i] = static_cast<float>(i & 7);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(StreamingSum(buffer.data(), static_cast<std::size_t>(buffer.Length())));
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+  const auto bytes = static_cast<std::size_t>(state.range(0));
+  engine::NativeArray<float> buffer(static_cast<int>(bytes / sizeof(float)));
+  for (int i = 0; i < buffer.Length(); ++i) buffer[i] = static_cast<float>(i & 7);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(StreamingSum(buffer.data(), static_cast<std::size_t>(buffer.Length())));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
 
 // ---- minima ------------------------------------------------------------------------------------
 
-template <EMinimaFavour F, bool E>
-void Minima(benchmark::State& state) {
-    const int n = KernelPoseCount();
-    std::uniform_real_distribution<float> d(0.0f, 10.0f);
-    engine::NativeArray<float> pose = MakeArray<float>(n, [&] { return d(Rng()); });
-    engine::NativeArray<float> traj = MakeArray<float>(n, [&] { return d(Rng()); });
-    engine::NativeArray<float> favour = MakeArray<float>(n, [] { return 1.0f; });
-    engine::NativeArray<ETags> tags = MakeArray<ETags>(n, [] { return static_cast<ETags>(Rng()() & 0xFu); });
-    engine::NativeArray<int> clips = MakeArray<int>(n, [] { return static_cast<int>(Rng()() % 40u); });
-    const int batches = (n + 63) / 64;
-    engine::NativeArray<int> ids(batches);
-    engine::NativeArray<float> costs(batches);
-    FindMinimaJob<F, E> job{};
-    job.PoseCosts = pose.AsReadOnly();
-    job.TrajCosts = traj.AsReadOnly();
-    job.PoseFavour = favour.AsReadOnly();
-    job.ChosenPoseId = ids.AsSpan();
-    job.ChosenPoseCost = costs.AsSpan();
-    if constexpr (F != EMinimaFavour::Plain) {
-        job.PoseFavourTags = tags.AsReadOnly();
-        job.FavourTags = static_cast<ETags>(0b0110);
-        job.FavourMultiplier = 0.8f;
-    }
-    if constexpr (E) {
-        job.PoseClipIds = clips.AsReadOnly();
-        job.CurrentClipId = 3;
-    }
-    for (auto _ : state) {
-        engine::Jobs::RunParallelFor(job, n, kMinimaBatchSize);
-        benchmark::DoNotOptimize(ReduceMinima(ids.AsReadOnly(), costs.AsReadOnly(), batches));
-    }
-    state.counters["ns_per_pose"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+template <EMinimaFavour F, bool E> void Minima(benchmark::State& state) {
+  const int n = KernelPoseCount();
+  std::uniform_real_distribution<float> d(0.0f, 10.0f);
+  engine::NativeArray<float> pose = MakeArray<float>(n, [&] { return d(Rng()); });
+  engine::NativeArray<float> traj = MakeArray<float>(n, [&] { return d(Rng()); });
+  engine::NativeArray<float> favour = MakeArray<float>(n, [] { return 1.0f; });
+  engine::NativeArray<ETags> tags = MakeArray<ETags>(n, [] { return static_cast<ETags>(Rng()() & 0xFu); });
+  engine::NativeArray<int> clips = MakeArray<int>(n, [] { return static_cast<int>(Rng()() % 40u); });
+  const int batches = (n + 63) / 64;
+  engine::NativeArray<int> ids(batches);
+  engine::NativeArray<float> costs(batches);
+  FindMinimaJob<F, E> job{};
+  job.PoseCosts = pose.AsReadOnly();
+  job.TrajCosts = traj.AsReadOnly();
+  job.PoseFavour = favour.AsReadOnly();
+  job.ChosenPoseId = ids.AsSpan();
+  job.ChosenPoseCost = costs.AsSpan();
+  if constexpr (F != EMinimaFavour::Plain) {
+    job.PoseFavourTags = tags.AsReadOnly();
+    job.FavourTags = static_cast<ETags>(0b0110);
+    job.FavourMultiplier = 0.8f;
+  }
+  if constexpr (E) {
+    job.PoseClipIds = clips.AsReadOnly();
+    job.CurrentClipId = 3;
+  }
+  for (auto _ : state) {
+    engine::Jobs::RunParallelFor(job, n, kMinimaBatchSize);
+    benchmark::DoNotOptimize(ReduceMinima(ids.AsReadOnly(), costs.AsReadOnly(), batches));
+  }
+  state.counters["ns_per_pose"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // ---- full search -------------------------------------------------------------------------------
@@ -259,104 +248,106 @@ constexpr int kSearchPoints = 4;
 
 // One shared native copy (M = 3, N = 4).
 struct SearchDatabase {
-    engine::NativeArray<Pose3> poses;
-    engine::NativeArray<Trajectory4> trajectories;
-    engine::NativeArray<float> favour;
-    engine::NativeArray<ETags> favourTags;
-    engine::NativeArray<int> clips;
+  engine::NativeArray<Pose3> poses;
+  engine::NativeArray<Trajectory4> trajectories;
+  engine::NativeArray<float> favour;
+  engine::NativeArray<ETags> favourTags;
+  engine::NativeArray<int> clips;
 
-    explicit SearchDatabase(int n)
-        : poses(MakeArray<Pose3>(n, RandomPose<3>)),
-          trajectories(MakeArray<Trajectory4>(n, RandomTrajectory<4>)),
-          favour(MakeArray<float>(n, [] { return 1.0f; })),
-          favourTags(n),
-          clips(MakeArray<int>(n, [] { return static_cast<int>(Rng()() % 50u); })) {}
+  explicit SearchDatabase(int n)
+      : poses(MakeArray<Pose3>(n, RandomPose<3>)),
+        trajectories(MakeArray<Trajectory4>(n, RandomTrajectory<4>)),
+        favour(MakeArray<float>(n, [] { return 1.0f; })),
+        favourTags(n),
+        clips(MakeArray<int>(n, [] { return static_cast<int>(Rng()() % 50u); })) {}
 };
 
 // One simulated animator: its own cost and minima buffers, current pose, goal and handles.
 struct SimAnimator {
-    engine::NativeArray<float> poseCosts, trajCosts, chosenCosts;
-    engine::NativeArray<int> chosenIds;
-    PoseData current;
-    std::vector<TrajectoryPoint> goal;
-    engine::JobHandle poseHandle, trajHandle, minimaHandle;
-    int chosen = -1;
+  engine::NativeArray<float> poseCosts, trajCosts, chosenCosts;
+  engine::NativeArray<int> chosenIds;
+  PoseData current;
+  std::vector<TrajectoryPoint> goal;
+  engine::JobHandle poseHandle, trajHandle, minimaHandle;
+  int chosen = -1;
 
-    explicit SimAnimator(int n)
-        : poseCosts(n), trajCosts(n), chosenCosts((n + 63) / 64), chosenIds((n + 63) / 64),
-          current(0, 0, 0, 0.0f, RandomVec(2.0f), kSearchJoints, kSearchPoints, 1.0f, ETags::None, ETags::None,
-                  EGenericTags::None, EUserTags::None, EZuvAnimtype::Composite) {
-        for (auto& j : current.JointsData) j = JointData(RandomVec(1.0f), RandomVec(3.0f));
-        for (int k = 0; k < kSearchPoints; ++k) goal.emplace_back(RandomVec(3.0f), static_cast<float>(k) * 20.0f);
-    }
+  explicit SimAnimator(int n)
+      : poseCosts(n),
+        trajCosts(n),
+        chosenCosts((n + 63) / 64),
+        chosenIds((n + 63) / 64),
+        current(0, 0, 0, 0.0f, RandomVec(2.0f), kSearchJoints, kSearchPoints, 1.0f, ETags::None, ETags::None,
+                EGenericTags::None, EUserTags::None, EZuvAnimtype::Composite) {
+    for (auto& j : current.JointsData) j = JointData(RandomVec(1.0f), RandomVec(3.0f));
+    for (int k = 0; k < kSearchPoints; ++k) goal.emplace_back(RandomVec(3.0f), static_cast<float>(k) * 20.0f);
+  }
 };
 
 void RunSearch(benchmark::State& state, bool loaded) {
-    const int poses = static_cast<int>(state.range(0));
-    const int animatorCount = static_cast<int>(state.range(1));
-    const int workers = static_cast<int>(state.range(2));
-    engine::Jobs::SetWorkerCount(workers);
+  const int poses = static_cast<int>(state.range(0));
+  const int animatorCount = static_cast<int>(state.range(1));
+  const int workers = static_cast<int>(state.range(2));
+  engine::Jobs::SetWorkerCount(workers);
 
-    SearchDatabase db(poses);
-    std::vector<std::unique_ptr<SimAnimator>> animators;
-    for (int a = 0; a < animatorCount; ++a) animators.push_back(std::make_unique<SimAnimator>(poses));
-    const GeneratePoseJob poseJob = BindPoseJob(kSearchJoints, EPoseMatchMethod::VelocityCosting);
-    const GenerateTrajectoryJob trajJob = BindTrajectoryJob(kSearchPoints);
-    PackedSearchArrays packed;
-    packed.PosesPacked_03 = db.poses.AsReadOnly();
-    packed.TrajectoriesPacked_04 = db.trajectories.AsReadOnly();
-    const SearchCalibration calibration;
-    const int batches = (poses + 63) / 64;
+  SearchDatabase db(poses);
+  std::vector<std::unique_ptr<SimAnimator>> animators;
+  for (int a = 0; a < animatorCount; ++a) animators.push_back(std::make_unique<SimAnimator>(poses));
+  const GeneratePoseJob poseJob = BindPoseJob(kSearchJoints, EPoseMatchMethod::VelocityCosting);
+  const GenerateTrajectoryJob trajJob = BindTrajectoryJob(kSearchPoints);
+  PackedSearchArrays packed;
+  packed.PosesPacked_03 = db.poses.AsReadOnly();
+  packed.TrajectoriesPacked_04 = db.trajectories.AsReadOnly();
+  const SearchCalibration calibration;
+  const int batches = (poses + 63) / 64;
 
-    const std::unique_ptr<bench::CompetingLoad> load = loaded ? std::make_unique<bench::CompetingLoad>() : nullptr;
-    bench::IterationTimes times;
-    for (auto _ : state) {
-        times.Start();
-        // Phase 1: every animator schedules its two cost jobs; hand-off every 8 and after the last.
-        for (int a = 0; a < animatorCount; ++a) {
-            SimAnimator& an = *animators[static_cast<std::size_t>(a)];
-            SearchJobInputs in;
-            in.CurrentPose = &an.current;
-            in.DesiredGoal = an.goal;
-            in.Calibration = calibration;
-            in.PoseInterval = 0.1f;
-            in.Packed = packed;
-            in.PoseCosts = an.poseCosts.AsSpan();
-            in.TrajCosts = an.trajCosts.AsSpan();
-            an.poseHandle = poseJob(in, poses, an.poseHandle).Handle;
-            an.trajHandle = trajJob(in, poses, an.trajHandle).Handle;
-            if ((a + 1) % 8 == 0) engine::Jobs::ScheduleBatchedJobs();
-        }
-        engine::Jobs::ScheduleBatchedJobs();
-        // Phase 2: complete, minima, reduction, animator by animator.
-        for (auto& an : animators) {
-            an->poseHandle.Complete();
-            an->trajHandle.Complete();
-            MinimaJobInputs m;
-            m.PoseCosts = an->poseCosts.AsReadOnly();
-            m.TrajCosts = an->trajCosts.AsReadOnly();
-            m.PoseFavour = db.favour.AsReadOnly();
-            m.PoseFavourTags = db.favourTags.AsReadOnly();
-            m.PoseClipIds = db.clips.AsReadOnly();
-            m.ChosenPoseId = an->chosenIds.AsSpan();
-            m.ChosenPoseCost = an->chosenCosts.AsSpan();
-            an->minimaHandle = ScheduleMinimaJob(m, false, poses, an->minimaHandle);
-            an->minimaHandle.Complete();
-            an->chosen = ReduceMinima(an->chosenIds.AsReadOnly(), an->chosenCosts.AsReadOnly(), batches).PackedIndex;
-            benchmark::DoNotOptimize(an->chosen);
-        }
-        times.Stop();
+  const std::unique_ptr<bench::CompetingLoad> load = loaded ? std::make_unique<bench::CompetingLoad>() : nullptr;
+  bench::IterationTimes times;
+  for (auto _ : state) {
+    times.Start();
+    // Phase 1: every animator schedules its two cost jobs; hand-off every 8 and after the last.
+    for (int a = 0; a < animatorCount; ++a) {
+      SimAnimator& an = *animators[static_cast<std::size_t>(a)];
+      SearchJobInputs in;
+      in.CurrentPose = &an.current;
+      in.DesiredGoal = an.goal;
+      in.Calibration = calibration;
+      in.PoseInterval = 0.1f;
+      in.Packed = packed;
+      in.PoseCosts = an.poseCosts.AsSpan();
+      in.TrajCosts = an.trajCosts.AsSpan();
+      an.poseHandle = poseJob(in, poses, an.poseHandle).Handle;
+      an.trajHandle = trajJob(in, poses, an.trajHandle).Handle;
+      if ((a + 1) % 8 == 0) engine::Jobs::ScheduleBatchedJobs();
     }
-    times.Report(state);
-    state.counters["us_per_search"] = benchmark::Counter(
-        static_cast<double>(animatorCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["workers"] = workers;
-    engine::Jobs::SetWorkerCount(-1);
+    engine::Jobs::ScheduleBatchedJobs();
+    // Phase 2: complete, minima, reduction, animator by animator.
+    for (auto& an : animators) {
+      an->poseHandle.Complete();
+      an->trajHandle.Complete();
+      MinimaJobInputs m;
+      m.PoseCosts = an->poseCosts.AsReadOnly();
+      m.TrajCosts = an->trajCosts.AsReadOnly();
+      m.PoseFavour = db.favour.AsReadOnly();
+      m.PoseFavourTags = db.favourTags.AsReadOnly();
+      m.PoseClipIds = db.clips.AsReadOnly();
+      m.ChosenPoseId = an->chosenIds.AsSpan();
+      m.ChosenPoseCost = an->chosenCosts.AsSpan();
+      an->minimaHandle = ScheduleMinimaJob(m, false, poses, an->minimaHandle);
+      an->minimaHandle.Complete();
+      an->chosen = ReduceMinima(an->chosenIds.AsReadOnly(), an->chosenCosts.AsReadOnly(), batches).PackedIndex;
+      benchmark::DoNotOptimize(an->chosen);
+    }
+    times.Stop();
+  }
+  times.Report(state);
+  state.counters["us_per_search"] = benchmark::Counter(
+      static_cast<double>(animatorCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["workers"] = workers;
+  engine::Jobs::SetWorkerCount(-1);
 }
 
 void Search(benchmark::State& state) { RunSearch(state, false); }
 void SearchLoaded(benchmark::State& state) { RunSearch(state, true); }
-
 
 // ---- pruned search on motion databases ---------------------------------------------------------
 
@@ -364,297 +355,299 @@ enum class DbKind { SyntheticClips = 0, RealTakes = 1, Random = 2 };
 enum class SearchMode { Full = 0, PrunedWarm = 1, PrunedCold = 2 };
 
 struct MotionDb {
-    std::unique_ptr<ZuvAnimData> data;
-    std::unique_ptr<ZuvNativeAnimData> copy;
+  std::unique_ptr<ZuvAnimData> data;
+  std::unique_ptr<ZuvNativeAnimData> copy;
 };
 
 // Built once per kind and size (null when the real takes are absent).
 const MotionDb* GetMotionDb(DbKind kind, int poses) {
-    static std::vector<std::pair<std::pair<int, int>, std::unique_ptr<MotionDb>>> cache;
-    for (auto& [key, db] : cache)
-        if (key.first == static_cast<int>(kind) && key.second == poses) return db.get();
-    std::unique_ptr<ZuvAnimData> base;
-    if (kind == DbKind::Random) {
-        ZuvSamples::SyntheticDatabaseDesc layout;
-        layout.poseCount = poses;
-        layout.jointCount = 3;
-        layout.pointCount = 4;
-        layout.predictionTimes = {-0.2f, 0.2f, 0.4f, 0.6f};
-        layout.clipCount = std::max(1, poses / 600);
-        layout.poseInterval = bench::kBenchPoseInterval;
-        base = ZuvSamples::MakeSyntheticDatabase(layout);
+  static std::vector<std::pair<std::pair<int, int>, std::unique_ptr<MotionDb>>> cache;
+  for (auto& [key, db] : cache)
+    if (key.first == static_cast<int>(kind) && key.second == poses) return db.get();
+  std::unique_ptr<ZuvAnimData> base;
+  if (kind == DbKind::Random) {
+    ZuvSamples::SyntheticDatabaseDesc layout;
+    layout.poseCount = poses;
+    layout.jointCount = 3;
+    layout.pointCount = 4;
+    layout.predictionTimes = {-0.2f, 0.2f, 0.4f, 0.6f};
+    layout.clipCount = std::max(1, poses / 600);
+    layout.poseInterval = bench::kBenchPoseInterval;
+    base = ZuvSamples::MakeSyntheticDatabase(layout);
+  } else {
+    static engine::Avatar synthetic = engine::CreateSyntheticHumanoid();
+    static engine::SyntheticClipSet clips = engine::CreateSyntheticClips();
+    static bench::ImportedTakes takes = bench::RealTakes();
+    std::vector<const engine::AnimationClip*> list;
+    const engine::Avatar* avatar = &synthetic;
+    if (kind == DbKind::SyntheticClips) {
+      for (const auto& c : clips.clips) list.push_back(c.get());
     } else {
-        static engine::Avatar synthetic = engine::CreateSyntheticHumanoid();
-        static engine::SyntheticClipSet clips = engine::CreateSyntheticClips();
-        static bench::ImportedTakes takes = bench::RealTakes();
-        std::vector<const engine::AnimationClip*> list;
-        const engine::Avatar* avatar = &synthetic;
-        if (kind == DbKind::SyntheticClips) {
-            for (const auto& c : clips.clips) list.push_back(c.get());
-        } else {
-            if (takes.clips.empty()) return nullptr;
-            avatar = &takes.avatar;
-            for (const auto& c : takes.clips) list.push_back(c.get());
-        }
-        const std::unique_ptr<ZuvAnimData> sampled = bench::SampledClipData(*avatar, list);
-        base = bench::TiledData(*sampled, poses, 77u + static_cast<std::uint32_t>(kind));
+      if (takes.clips.empty()) return nullptr;
+      avatar = &takes.avatar;
+      for (const auto& c : takes.clips) list.push_back(c.get());
     }
-    auto db = std::make_unique<MotionDb>();
-    db->data = std::move(base);
-    db->copy = std::make_unique<ZuvNativeAnimData>(ETags::None);
-    db->copy->Initialize(*db->data);
-    cache.emplace_back(std::make_pair(static_cast<int>(kind), poses), std::move(db));
-    return cache.back().second.get();
+    const std::unique_ptr<ZuvAnimData> sampled = bench::SampledClipData(*avatar, list);
+    base = bench::TiledData(*sampled, poses, 77u + static_cast<std::uint32_t>(kind));
+  }
+  auto db = std::make_unique<MotionDb>();
+  db->data = std::move(base);
+  db->copy = std::make_unique<ZuvNativeAnimData>(ETags::None);
+  db->copy->Initialize(*db->data);
+  cache.emplace_back(std::make_pair(static_cast<int>(kind), poses), std::move(db));
+  return cache.back().second.get();
 }
 
 // One query as an animator would search: warm = the character plays pose p and the goal roughly
 // follows it (the successor is the first candidate); cold = the goal belongs to an unrelated pose
 // turned by up to 90 degrees, and no first candidate is given.
 struct BenchQuery {
-    PoseData pose;
-    std::vector<TrajectoryPoint> goal;
-    PrunedSearchSettings settings;
+  PoseData pose;
+  std::vector<TrajectoryPoint> goal;
+  PrunedSearchSettings settings;
 };
 
 BenchQuery MakeBenchQuery(const MotionDb& db, bool warm, std::mt19937& rng) {
-    const ZuvNativeAnimData& copy = *db.copy;
-    const int n = copy.PoseCount();
-    std::uniform_int_distribution<int> pick(0, n - 1);
-    std::normal_distribution<float> noise(0.0f, 1.0f);
-    const int p = pick(rng);
-    BenchQuery q;
-    q.pose = db.data->Poses[static_cast<std::size_t>(copy.UsedPoseIds[static_cast<std::size_t>(p)])];
-    for (auto& j : q.pose.JointsData) j.Velocity += glm::vec3(noise(rng), noise(rng), noise(rng)) * 0.02f;
-    if (warm) {
-        q.goal = q.pose.Trajectory;
-        for (auto& t : q.goal) {
-            t.Position += glm::vec3(noise(rng), 0.0f, noise(rng)) * 0.05f;
-            t.FacingAngle += noise(rng) * 3.0f;
-        }
-        q.settings.CurrentPacked = p;
-        q.settings.GuessPacked = copy.PackedIndexOf(q.pose.NextPoseId);
-    } else {
-        q.goal = db.data->Poses[static_cast<std::size_t>(copy.UsedPoseIds[static_cast<std::size_t>(pick(rng))])].Trajectory;
-        const float angle = std::uniform_real_distribution<float>(-90.0f, 90.0f)(rng);
-        const glm::quat turn = glm::angleAxis(glm::radians(angle), glm::vec3(0.0f, 1.0f, 0.0f));
-        for (auto& t : q.goal) {
-            t.Position = turn * t.Position;
-            t.FacingAngle += angle;
-        }
+  const ZuvNativeAnimData& copy = *db.copy;
+  const int n = copy.PoseCount();
+  std::uniform_int_distribution<int> pick(0, n - 1);
+  std::normal_distribution<float> noise(0.0f, 1.0f);
+  const int p = pick(rng);
+  BenchQuery q;
+  q.pose = db.data->Poses[static_cast<std::size_t>(copy.UsedPoseIds[static_cast<std::size_t>(p)])];
+  for (auto& j : q.pose.JointsData) j.Velocity += glm::vec3(noise(rng), noise(rng), noise(rng)) * 0.02f;
+  if (warm) {
+    q.goal = q.pose.Trajectory;
+    for (auto& t : q.goal) {
+      t.Position += glm::vec3(noise(rng), 0.0f, noise(rng)) * 0.05f;
+      t.FacingAngle += noise(rng) * 3.0f;
     }
-    return q;
+    q.settings.CurrentPacked = p;
+    q.settings.GuessPacked = copy.PackedIndexOf(q.pose.NextPoseId);
+  } else {
+    q.goal = db.data->Poses[static_cast<std::size_t>(copy.UsedPoseIds[static_cast<std::size_t>(pick(rng))])].Trajectory;
+    const float angle = std::uniform_real_distribution<float>(-90.0f, 90.0f)(rng);
+    const glm::quat turn = glm::angleAxis(glm::radians(angle), glm::vec3(0.0f, 1.0f, 0.0f));
+    for (auto& t : q.goal) {
+      t.Position = turn * t.Position;
+      t.FacingAngle += angle;
+    }
+  }
+  return q;
 }
 
 struct PrunedAnimator {
-    engine::NativeArray<float> poseCosts, trajCosts, chosenCosts;
-    engine::NativeArray<int> chosenIds;
-    std::vector<float> bounds;
-    std::vector<std::uint64_t> order;
-    std::unique_ptr<PreparedCostJobs> jobs = std::make_unique<PreparedCostJobs>();
-    std::vector<BenchQuery> queries;
-    PrunedSearchSettings settings;
-    PrunedSearchResult result;
-    const ZuvNativeAnimData* copy = nullptr;
-    engine::JobHandle handle, poseHandle, trajHandle, minimaHandle;
-    std::size_t next = 0;
+  engine::NativeArray<float> poseCosts, trajCosts, chosenCosts;
+  engine::NativeArray<int> chosenIds;
+  std::vector<float> bounds;
+  std::vector<std::uint64_t> order;
+  std::unique_ptr<PreparedCostJobs> jobs = std::make_unique<PreparedCostJobs>();
+  std::vector<BenchQuery> queries;
+  PrunedSearchSettings settings;
+  PrunedSearchResult result;
+  const ZuvNativeAnimData* copy = nullptr;
+  engine::JobHandle handle, poseHandle, trajHandle, minimaHandle;
+  std::size_t next = 0;
 
-    PrunedAnimator(const MotionDb& db, bool warm, std::uint32_t seed)
-        : poseCosts(db.copy->PoseCount()), trajCosts(db.copy->PoseCount()), chosenCosts(db.copy->MinimaBatchCount()),
-          chosenIds(db.copy->MinimaBatchCount()), bounds(static_cast<std::size_t>(PrunedBoundCount(*db.copy))),
-          order(static_cast<std::size_t>(PrunedOrderCount(*db.copy))), copy(db.copy.get()) {
-        std::mt19937 rng(seed);
-        for (int i = 0; i < 64; ++i) queries.push_back(MakeBenchQuery(db, warm, rng));
-    }
-    SearchJobInputs Inputs(const BenchQuery& q) {
-        SearchJobInputs in;
-        in.CurrentPose = &q.pose;
-        in.DesiredGoal = q.goal;
-        in.PoseInterval = bench::kBenchPoseInterval;
-        in.Packed = MakePackedSearchArrays(*copy);
-        in.PoseCosts = poseCosts.AsSpan();
-        in.TrajCosts = trajCosts.AsSpan();
-        return in;
-    }
-    void Execute() {
-        PrunedSearchBuffers b{poseCosts.AsSpan(), trajCosts.AsSpan(), chosenIds.AsSpan(), chosenCosts.AsSpan(), bounds, order};
-        result = RunPrunedSearch(*copy, *jobs, settings, copy->PoseCount(), b);
-    }
+  PrunedAnimator(const MotionDb& db, bool warm, std::uint32_t seed)
+      : poseCosts(db.copy->PoseCount()),
+        trajCosts(db.copy->PoseCount()),
+        chosenCosts(db.copy->MinimaBatchCount()),
+        chosenIds(db.copy->MinimaBatchCount()),
+        bounds(static_cast<std::size_t>(PrunedBoundCount(*db.copy))),
+        order(static_cast<std::size_t>(PrunedOrderCount(*db.copy))),
+        copy(db.copy.get()) {
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 64; ++i) queries.push_back(MakeBenchQuery(db, warm, rng));
+  }
+  SearchJobInputs Inputs(const BenchQuery& q) {
+    SearchJobInputs in;
+    in.CurrentPose = &q.pose;
+    in.DesiredGoal = q.goal;
+    in.PoseInterval = bench::kBenchPoseInterval;
+    in.Packed = MakePackedSearchArrays(*copy);
+    in.PoseCosts = poseCosts.AsSpan();
+    in.TrajCosts = trajCosts.AsSpan();
+    return in;
+  }
+  void Execute() {
+    PrunedSearchBuffers b{
+        poseCosts.AsSpan(), trajCosts.AsSpan(), chosenIds.AsSpan(), chosenCosts.AsSpan(), bounds, order};
+    result = RunPrunedSearch(*copy, *jobs, settings, copy->PoseCount(), b);
+  }
 };
 
 struct PrunedJob {
-    PrunedAnimator* animator;
-    void Execute() const { animator->Execute(); }
+  PrunedAnimator* animator;
+  void Execute() const { animator->Execute(); }
 };
 
 // Args: database kind, poses, animators, workers, mode.
 void MotionSearch(benchmark::State& state) {
-    const auto kind = static_cast<DbKind>(state.range(0));
-    const int poses = static_cast<int>(state.range(1));
-    const int animatorCount = static_cast<int>(state.range(2));
-    const int workers = static_cast<int>(state.range(3));
-    const auto mode = static_cast<SearchMode>(state.range(4));
-    const MotionDb* db = GetMotionDb(kind, poses);
-    if (db == nullptr) {
-        state.SkipWithError("the real takes are not in ../shared/data");
-        return;
+  const auto kind = static_cast<DbKind>(state.range(0));
+  const int poses = static_cast<int>(state.range(1));
+  const int animatorCount = static_cast<int>(state.range(2));
+  const int workers = static_cast<int>(state.range(3));
+  const auto mode = static_cast<SearchMode>(state.range(4));
+  const MotionDb* db = GetMotionDb(kind, poses);
+  if (db == nullptr) {
+    state.SkipWithError("the real takes are not in ../shared/data");
+    return;
+  }
+  engine::Jobs::SetWorkerCount(workers);
+  const int n = db->copy->PoseCount();
+  std::vector<std::unique_ptr<PrunedAnimator>> animators;
+  for (int a = 0; a < animatorCount; ++a)
+    animators.push_back(
+        std::make_unique<PrunedAnimator>(*db, mode != SearchMode::PrunedCold, 1000u + static_cast<std::uint32_t>(a)));
+  const PreparePoseCosts preparePose = BindPreparePoseCosts(3, EPoseMatchMethod::VelocityCosting);
+  const PrepareTrajectoryCosts prepareTraj = BindPrepareTrajectoryCosts(4);
+  const GeneratePoseJob poseJob = BindPoseJob(3, EPoseMatchMethod::VelocityCosting);
+  const GenerateTrajectoryJob trajJob = BindTrajectoryJob(4);
+  long long costed = 0;
+  long long searches = 0;
+  bench::IterationTimes times;
+  for (auto _ : state) {
+    times.Start();
+    for (int a = 0; a < animatorCount; ++a) {
+      PrunedAnimator& an = *animators[static_cast<std::size_t>(a)];
+      const BenchQuery& q = an.queries[an.next++ % an.queries.size()];
+      const SearchJobInputs in = an.Inputs(q);
+      if (mode == SearchMode::Full) {
+        an.poseHandle = poseJob(in, n, an.poseHandle).Handle;
+        an.trajHandle = trajJob(in, n, an.trajHandle).Handle;
+      } else {
+        preparePose(in, n, *an.jobs);
+        prepareTraj(in, n, *an.jobs);
+        an.settings = q.settings;
+        an.handle = engine::Jobs::Schedule(PrunedJob{&an});
+      }
+      if ((a + 1) % 8 == 0) engine::Jobs::ScheduleBatchedJobs();
     }
-    engine::Jobs::SetWorkerCount(workers);
-    const int n = db->copy->PoseCount();
-    std::vector<std::unique_ptr<PrunedAnimator>> animators;
-    for (int a = 0; a < animatorCount; ++a)
-        animators.push_back(std::make_unique<PrunedAnimator>(*db, mode != SearchMode::PrunedCold, 1000u + static_cast<std::uint32_t>(a)));
-    const PreparePoseCosts preparePose = BindPreparePoseCosts(3, EPoseMatchMethod::VelocityCosting);
-    const PrepareTrajectoryCosts prepareTraj = BindPrepareTrajectoryCosts(4);
-    const GeneratePoseJob poseJob = BindPoseJob(3, EPoseMatchMethod::VelocityCosting);
-    const GenerateTrajectoryJob trajJob = BindTrajectoryJob(4);
-    long long costed = 0;
-    long long searches = 0;
-    bench::IterationTimes times;
-    for (auto _ : state) {
-        times.Start();
-        for (int a = 0; a < animatorCount; ++a) {
-            PrunedAnimator& an = *animators[static_cast<std::size_t>(a)];
-            const BenchQuery& q = an.queries[an.next++ % an.queries.size()];
-            const SearchJobInputs in = an.Inputs(q);
-            if (mode == SearchMode::Full) {
-                an.poseHandle = poseJob(in, n, an.poseHandle).Handle;
-                an.trajHandle = trajJob(in, n, an.trajHandle).Handle;
-            } else {
-                preparePose(in, n, *an.jobs);
-                prepareTraj(in, n, *an.jobs);
-                an.settings = q.settings;
-                an.handle = engine::Jobs::Schedule(PrunedJob{&an});
-            }
-            if ((a + 1) % 8 == 0) engine::Jobs::ScheduleBatchedJobs();
-        }
-        engine::Jobs::ScheduleBatchedJobs();
-        for (auto& an : animators) {
-            if (mode == SearchMode::Full) {
-                an->poseHandle.Complete();
-                an->trajHandle.Complete();
-                MinimaJobInputs m = MakeMinimaJobInputs(*an->copy);
-                m.PoseCosts = an->poseCosts.AsReadOnly();
-                m.TrajCosts = an->trajCosts.AsReadOnly();
-                m.ChosenPoseId = an->chosenIds.AsSpan();
-                m.ChosenPoseCost = an->chosenCosts.AsSpan();
-                an->minimaHandle = ScheduleMinimaJob(m, false, n, an->minimaHandle);
-                an->minimaHandle.Complete();
-                benchmark::DoNotOptimize(ReduceMinima(an->chosenIds.AsReadOnly(), an->chosenCosts.AsReadOnly(), an->copy->MinimaBatchCount()));
-                costed += n;
-            } else {
-                an->handle.Complete();
-                benchmark::DoNotOptimize(an->result.Best.PackedIndex);
-                costed += an->result.PosesCosted;
-            }
-            ++searches;
-        }
-        times.Stop();
+    engine::Jobs::ScheduleBatchedJobs();
+    for (auto& an : animators) {
+      if (mode == SearchMode::Full) {
+        an->poseHandle.Complete();
+        an->trajHandle.Complete();
+        MinimaJobInputs m = MakeMinimaJobInputs(*an->copy);
+        m.PoseCosts = an->poseCosts.AsReadOnly();
+        m.TrajCosts = an->trajCosts.AsReadOnly();
+        m.ChosenPoseId = an->chosenIds.AsSpan();
+        m.ChosenPoseCost = an->chosenCosts.AsSpan();
+        an->minimaHandle = ScheduleMinimaJob(m, false, n, an->minimaHandle);
+        an->minimaHandle.Complete();
+        benchmark::DoNotOptimize(
+            ReduceMinima(an->chosenIds.AsReadOnly(), an->chosenCosts.AsReadOnly(), an->copy->MinimaBatchCount()));
+        costed += n;
+      } else {
+        an->handle.Complete();
+        benchmark::DoNotOptimize(an->result.Best.PackedIndex);
+        costed += an->result.PosesCosted;
+      }
+      ++searches;
     }
-    times.Report(state);
-    const double perPose = static_cast<double>(sizeof(Pose3) + sizeof(Trajectory4) + 3 * sizeof(float) + sizeof(int) + sizeof(ETags));
-    state.counters["us_per_search"] = benchmark::Counter(
-        static_cast<double>(animatorCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["poses_costed"] = searches > 0 ? static_cast<double>(costed) / static_cast<double>(searches) : 0.0;
-    state.counters["GB_per_s"] = benchmark::Counter(static_cast<double>(costed) * perPose * 1e-9 / static_cast<double>(std::max<long long>(1, state.iterations())),
-                                                    benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["poses"] = n;
-    state.counters["workers"] = workers;
-    engine::Jobs::SetWorkerCount(-1);
+    times.Stop();
+  }
+  times.Report(state);
+  const double perPose =
+      static_cast<double>(sizeof(Pose3) + sizeof(Trajectory4) + 3 * sizeof(float) + sizeof(int) + sizeof(ETags));
+  state.counters["us_per_search"] = benchmark::Counter(
+      static_cast<double>(animatorCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["poses_costed"] = searches > 0 ? static_cast<double>(costed) / static_cast<double>(searches) : 0.0;
+  state.counters["GB_per_s"] = benchmark::Counter(
+      static_cast<double>(costed) * perPose * 1e-9 / static_cast<double>(std::max<long long>(1, state.iterations())),
+      benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["poses"] = n;
+  state.counters["workers"] = workers;
+  engine::Jobs::SetWorkerCount(-1);
 }
 
 // ---- registration ------------------------------------------------------------------------------
 
-template <int M>
-void RegisterPose() {
-    const std::string m = std::to_string(M);
-    benchmark::RegisterBenchmark(("Kernel/Pose" + m + "/Basic").c_str(), PoseKernel<M, false>);
-    benchmark::RegisterBenchmark(("Reference/Pose" + m + "/Basic").c_str(), PoseReference<M, false>);
-    benchmark::RegisterBenchmark(("Kernel/Pose" + m + "/VelCost").c_str(), PoseKernel<M, true>);
-    benchmark::RegisterBenchmark(("Reference/Pose" + m + "/VelCost").c_str(), PoseReference<M, true>);
+template <int M> void RegisterPose() {
+  const std::string m = std::to_string(M);
+  benchmark::RegisterBenchmark(("Kernel/Pose" + m + "/Basic").c_str(), PoseKernel<M, false>);
+  benchmark::RegisterBenchmark(("Reference/Pose" + m + "/Basic").c_str(), PoseReference<M, false>);
+  benchmark::RegisterBenchmark(("Kernel/Pose" + m + "/VelCost").c_str(), PoseKernel<M, true>);
+  benchmark::RegisterBenchmark(("Reference/Pose" + m + "/VelCost").c_str(), PoseReference<M, true>);
 }
 
-template <int N>
-void RegisterTrajectory() {
-    const std::string n = std::to_string(N);
-    benchmark::RegisterBenchmark(("Kernel/Trajectory" + n).c_str(), TrajectoryKernel<N>);
-    benchmark::RegisterBenchmark(("Reference/Trajectory" + n).c_str(), TrajectoryReference<N>);
+template <int N> void RegisterTrajectory() {
+  const std::string n = std::to_string(N);
+  benchmark::RegisterBenchmark(("Kernel/Trajectory" + n).c_str(), TrajectoryKernel<N>);
+  benchmark::RegisterBenchmark(("Reference/Trajectory" + n).c_str(), TrajectoryReference<N>);
 }
 
-template <int... Ms>
-void RegisterPoses(std::integer_sequence<int, Ms...>) {
-    (RegisterPose<Ms + 1>(), ...);
-}
-template <int... Ns>
-void RegisterTrajectories(std::integer_sequence<int, Ns...>) {
-    (RegisterTrajectory<Ns + 1>(), ...);
+template <int... Ms> void RegisterPoses(std::integer_sequence<int, Ms...>) { (RegisterPose<Ms + 1>(), ...); }
+template <int... Ns> void RegisterTrajectories(std::integer_sequence<int, Ns...>) {
+  (RegisterTrajectory<Ns + 1>(), ...);
 }
 
 void RegisterAll() {
-    RegisterPoses(std::make_integer_sequence<int, 8>{});
-    RegisterTrajectories(std::make_integer_sequence<int, 12>{});
+  RegisterPoses(std::make_integer_sequence<int, 8>{});
+  RegisterTrajectories(std::make_integer_sequence<int, 12>{});
 
-    const bool smoke = Smoke();
-    benchmark::RegisterBenchmark("Bandwidth/OutsideLastLevelCache", Bandwidth)->Arg(smoke ? (1 << 20) : (512 << 20));
-    benchmark::RegisterBenchmark("Bandwidth/InsideLastLevelCache", Bandwidth)->Arg(smoke ? (1 << 18) : (8 << 20));
+  const bool smoke = Smoke();
+  benchmark::RegisterBenchmark("Bandwidth/OutsideLastLevelCache", Bandwidth)->Arg(smoke ? (1 << 20) : (512 << 20));
+  benchmark::RegisterBenchmark("Bandwidth/InsideLastLevelCache", Bandwidth)->Arg(smoke ? (1 << 18) : (8 << 20));
 
-    benchmark::RegisterBenchmark("Minima/Plain", Minima<EMinimaFavour::Plain, false>);
-    benchmark::RegisterBenchmark("Minima/Plain_EnforceClipChange", Minima<EMinimaFavour::Plain, true>);
-    benchmark::RegisterBenchmark("Minima/Exclusive", Minima<EMinimaFavour::Exclusive, false>);
-    benchmark::RegisterBenchmark("Minima/Exclusive_EnforceClipChange", Minima<EMinimaFavour::Exclusive, true>);
-    benchmark::RegisterBenchmark("Minima/Inclusive", Minima<EMinimaFavour::Inclusive, false>);
-    benchmark::RegisterBenchmark("Minima/Inclusive_EnforceClipChange", Minima<EMinimaFavour::Inclusive, true>);
-    benchmark::RegisterBenchmark("Minima/Stacking", Minima<EMinimaFavour::Stacking, false>);
-    benchmark::RegisterBenchmark("Minima/Stacking_EnforceClipChange", Minima<EMinimaFavour::Stacking, true>);
+  benchmark::RegisterBenchmark("Minima/Plain", Minima<EMinimaFavour::Plain, false>);
+  benchmark::RegisterBenchmark("Minima/Plain_EnforceClipChange", Minima<EMinimaFavour::Plain, true>);
+  benchmark::RegisterBenchmark("Minima/Exclusive", Minima<EMinimaFavour::Exclusive, false>);
+  benchmark::RegisterBenchmark("Minima/Exclusive_EnforceClipChange", Minima<EMinimaFavour::Exclusive, true>);
+  benchmark::RegisterBenchmark("Minima/Inclusive", Minima<EMinimaFavour::Inclusive, false>);
+  benchmark::RegisterBenchmark("Minima/Inclusive_EnforceClipChange", Minima<EMinimaFavour::Inclusive, true>);
+  benchmark::RegisterBenchmark("Minima/Stacking", Minima<EMinimaFavour::Stacking, false>);
+  benchmark::RegisterBenchmark("Minima/Stacking_EnforceClipChange", Minima<EMinimaFavour::Stacking, true>);
 
-    const int all = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
-    auto* search = benchmark::RegisterBenchmark("Search", Search);
-    search->ArgNames({"poses", "animators", "workers"})->UseRealTime()->Unit(benchmark::kMicrosecond);
-    if (smoke) {
-        search->Args({1000, 1, 1})->Args({1000, 8, 2});
-    } else {
-        for (const int poses : {1000, 10000, 50000}) {
-            // Workers 0: everything on the calling thread, the pure cost of one search.
-            search->Args({poses, 1, 0});
-            for (const int animators : {1, 8, 32}) {
-                for (const int workers : {1, 4, all}) search->Args({poses, animators, workers});
-            }
+  const int all = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+  auto* search = benchmark::RegisterBenchmark("Search", Search);
+  search->ArgNames({"poses", "animators", "workers"})->UseRealTime()->Unit(benchmark::kMicrosecond);
+  if (smoke) {
+    search->Args({1000, 1, 1})->Args({1000, 8, 2});
+  } else {
+    for (const int poses : {1000, 10000, 50000}) {
+      // Workers 0: everything on the calling thread, the pure cost of one search.
+      search->Args({poses, 1, 0});
+      for (const int animators : {1, 8, 32}) {
+        for (const int workers : {1, 4, all}) search->Args({poses, animators, workers});
+      }
+    }
+  }
+  auto* loaded = benchmark::RegisterBenchmark("Search/Loaded", SearchLoaded);
+  loaded->ArgNames({"poses", "animators", "workers"})->UseRealTime()->Unit(benchmark::kMicrosecond);
+  if (smoke) {
+    loaded->Args({1000, 8, 2});
+  } else {
+    loaded->Args({50000, 1, all})->Args({1000, 8, all});
+  }
+  // Motion databases: kind (0 synthetic clips, 1 real takes, 2 random), poses, animators, workers,
+  // mode (0 full scan, 1 pruned warm, 2 pruned cold).
+  auto* motion = benchmark::RegisterBenchmark("MotionSearch", MotionSearch);
+  motion->ArgNames({"db", "poses", "animators", "workers", "mode"})->UseRealTime()->Unit(benchmark::kMicrosecond);
+  if (smoke) {
+    motion->Args({0, 2000, 1, 1, 1})->Args({2, 2000, 8, 2, 2})->Args({0, 2000, 8, 2, 0});
+  } else {
+    for (const int kind : {0, 1, 2}) {
+      for (const int poses : {10000, 50000, 200000}) {
+        for (const int mode : {0, 1, 2}) {
+          motion->Args({kind, poses, 1, 0, mode});
+          for (const int animators : {1, 8, 32}) {
+            for (const int workers : {1, 4, 8}) motion->Args({kind, poses, animators, workers, mode});
+          }
         }
+      }
     }
-    auto* loaded = benchmark::RegisterBenchmark("Search/Loaded", SearchLoaded);
-    loaded->ArgNames({"poses", "animators", "workers"})->UseRealTime()->Unit(benchmark::kMicrosecond);
-    if (smoke) {
-        loaded->Args({1000, 8, 2});
-    } else {
-        loaded->Args({50000, 1, all})->Args({1000, 8, all});
-    }
-    // Motion databases: kind (0 synthetic clips, 1 real takes, 2 random), poses, animators, workers,
-    // mode (0 full scan, 1 pruned warm, 2 pruned cold).
-    auto* motion = benchmark::RegisterBenchmark("MotionSearch", MotionSearch);
-    motion->ArgNames({"db", "poses", "animators", "workers", "mode"})->UseRealTime()->Unit(benchmark::kMicrosecond);
-    if (smoke) {
-        motion->Args({0, 2000, 1, 1, 1})->Args({2, 2000, 8, 2, 2})->Args({0, 2000, 8, 2, 0});
-    } else {
-        for (const int kind : {0, 1, 2}) {
-            for (const int poses : {10000, 50000, 200000}) {
-                for (const int mode : {0, 1, 2}) {
-                    motion->Args({kind, poses, 1, 0, mode});
-                    for (const int animators : {1, 8, 32}) {
-                        for (const int workers : {1, 4, 8}) motion->Args({kind, poses, animators, workers, mode});
-                    }
-                }
-            }
-        }
-    }
+  }
 }
-
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+  RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }

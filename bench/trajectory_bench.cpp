@@ -7,20 +7,19 @@
 //                                   (completion) of one frame, on w workers; allocs_per_frame counts
 //                                   the heap allocations of those calls
 
-#include <benchmark/benchmark.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "engine/core/input.h"
 #include "engine/core/world.h"
 #include "engine/jobs/jobs.h"
 #include "locomotion/trajectory/trajectory_generator_job.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
-
 #include "tests/support/counting_allocator.h"
 
 namespace {
@@ -93,7 +92,8 @@ struct GeneratorCrowd {
   // read (which completes that generator's job).
   void Frame() {
     for (Zuv::ZuvTrajectoryGenerator* generator : generators) generator->UpdatePastTrajectory();
-    for (Zuv::ZuvTrajectoryGenerator* generator : generators) benchmark::DoNotOptimize(generator->GetCurrentGoal().data());
+    for (Zuv::ZuvTrajectoryGenerator* generator : generators)
+      benchmark::DoNotOptimize(generator->GetCurrentGoal().data());
   }
   engine::World world;
   engine::ScriptedInput input;
@@ -120,8 +120,8 @@ void BM_GeneratorsFrame(benchmark::State& state) {
   }
   state.counters["generators"] = count;
   // Seconds per generator (printed with its unit, e.g. 2.7us).
-  state.counters["per_generator"] = benchmark::Counter(
-      double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_generator"] =
+      benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_frame"] = frames > 0 ? double(allocations) / double(frames) : 0.0;
   engine::Jobs::SetWorkerCount(-1);
 }

@@ -1,9 +1,9 @@
 // Cost of the frame loop itself: many objects with small components, routines waiting, no
 // allocation expected per frame in steady state.
 
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/core/world.h"
 

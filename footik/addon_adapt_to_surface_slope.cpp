@@ -75,8 +75,8 @@ void AddonAdaptToSurfaceSlope::OnAnimatorIK(int layerIndex) {
     m_prevValidationState = valid;
   }
   const float dt = animator->GetDeltaTime();
-  m_surfaceDeltaRot = engine::math::Slerp(m_surfaceDeltaRot, m_targetRotation,
-                                          dt * m_adaptRotationToSurfaceSlopeTransitionSpeed);
+  m_surfaceDeltaRot =
+      engine::math::Slerp(m_surfaceDeltaRot, m_targetRotation, dt * m_adaptRotationToSurfaceSlopeTransitionSpeed);
   m_currOffsetVec = engine::math::Lerp(m_currOffsetVec, o, dt * m_positionOffsetTransitionSpeed);
   animator->SetBodyPosition(P + m_surfaceDeltaRot * (animator->GetBodyPosition() - P) + m_currOffsetVec);
   animator->SetBodyRotation(m_surfaceDeltaRot * animator->GetBodyRotation());

@@ -78,14 +78,29 @@ void EffectsPlayer::EffectsBase::updateBehaviourBase(bool force) {
     source->SetPositionAndRotation(m_ikResult.surfacePoint + rotation * m_relativePlayAtPositionOffset, rotation);
   };
   switch (m_playAtTarget) {
-    case PlayAtTarget::LEFT_FOOT: follow(m_leftFootTrans.Get()); break;
-    case PlayAtTarget::RIGHT_FOOT: follow(m_rightFootTrans.Get()); break;
-    case PlayAtTarget::LEFT_HAND: follow(m_leftHandTrans.Get()); break;
-    case PlayAtTarget::RIGHT_HAND: follow(m_rightHandTrans.Get()); break;
-    case PlayAtTarget::CUSTOM_TRANSFORM_TARGET: follow(m_optionalCustomPlayAtTarget.Get()); break;
-    case PlayAtTarget::LEFT_FOOT_RESULT: followResult(m_leftFootTrans.Get()); break;
-    case PlayAtTarget::RIGHT_FOOT_RESULT: followResult(m_rightFootTrans.Get()); break;
-    case PlayAtTarget::THIS_TRANSFORM_TARGET: break;
+    case PlayAtTarget::LEFT_FOOT:
+      follow(m_leftFootTrans.Get());
+      break;
+    case PlayAtTarget::RIGHT_FOOT:
+      follow(m_rightFootTrans.Get());
+      break;
+    case PlayAtTarget::LEFT_HAND:
+      follow(m_leftHandTrans.Get());
+      break;
+    case PlayAtTarget::RIGHT_HAND:
+      follow(m_rightHandTrans.Get());
+      break;
+    case PlayAtTarget::CUSTOM_TRANSFORM_TARGET:
+      follow(m_optionalCustomPlayAtTarget.Get());
+      break;
+    case PlayAtTarget::LEFT_FOOT_RESULT:
+      followResult(m_leftFootTrans.Get());
+      break;
+    case PlayAtTarget::RIGHT_FOOT_RESULT:
+      followResult(m_rightFootTrans.Get());
+      break;
+    case PlayAtTarget::THIS_TRANSFORM_TARGET:
+      break;
   }
 }
 
@@ -94,8 +109,10 @@ void EffectsPlayer::EffectsBase::playBehaviourBase() {
     m_sourceGO = nullptr;
     m_sourceTrans = nullptr;
   }
-  if (!m_sourceGO) initBehaviourBase(m_defaultName, m_defaultSourceParent.Get());
-  else updateBehaviourBase(true);
+  if (!m_sourceGO)
+    initBehaviourBase(m_defaultName, m_defaultSourceParent.Get());
+  else
+    updateBehaviourBase(true);
 }
 
 void EffectsPlayer::EffectsBase::init(const std::string& name, Transform* parent) { initBehaviourBase(name, parent); }

@@ -53,7 +53,7 @@ class EffectsPlayer : public engine::ClonableComponent<EffectsPlayer> {
     engine::Handle<engine::Transform> m_optionalCustomPlayAtTarget;
     glm::vec3 m_relativePlayAtPositionOffset{0.0f};
     glm::vec3 m_relativePlayAtRotationOffset{0.0f};  // Euler degrees
-    float m_playDelay = 0.0f;                         // seconds
+    float m_playDelay = 0.0f;                        // seconds
     InstantiateState m_instantiateState = InstantiateState::UPDATE_ALIGNMENT;
     std::string m_optionalTriggerTag = "Untagged";
 
@@ -70,8 +70,7 @@ class EffectsPlayer : public engine::ClonableComponent<EffectsPlayer> {
     void playBehaviourBase();
     // The first T in the branch of target: the nearest ancestor of target (target itself first)
     // whose subtree holds one, searched depth first.
-    template <class T>
-    static T* getComponentInBranch(engine::Transform* target);
+    template <class T> static T* getComponentInBranch(engine::Transform* target);
 
     engine::GameObject* sourceObject() const { return m_sourceGO.Get(); }
     // Forgets every run-time object (a copied effect starts afresh).
@@ -156,8 +155,7 @@ class EffectsPlayer : public engine::ClonableComponent<EffectsPlayer> {
   engine::Handle<engine::GameObject> m_gameObject;
 };
 
-template <class T>
-T* EffectsPlayer::EffectsBase::getComponentInBranch(engine::Transform* target) {
+template <class T> T* EffectsPlayer::EffectsBase::getComponentInBranch(engine::Transform* target) {
   for (engine::Transform* level = target; level; level = level->GetParent())
     if (T* found = level->GetGameObject().template GetComponentInChildren<T>()) return found;
   return nullptr;

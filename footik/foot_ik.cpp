@@ -138,9 +138,9 @@ void FootIK::OnAnimatorIK(int layerIndex) {
       m_onGroundedExited.Invoke();
     }
     revertUpdateIK();
-    m_velocityPlanarMoveLean = Lerp(m_velocityPlanarMoveLean,
-                                    m_moveLeanWhenNotGrounded ? calculatePlanarVelocity(p) : kZero,
-                                    m_dt * m_moveLeaningStiffness);
+    m_velocityPlanarMoveLean =
+        Lerp(m_velocityPlanarMoveLean, m_moveLeanWhenNotGrounded ? calculatePlanarVelocity(p) : kZero,
+             m_dt * m_moveLeaningStiffness);
   }
   updateSlopeLeaning(m_groundedResult);
   updateLeaning(p);
@@ -373,16 +373,16 @@ void FootIK::updateIK(const vec3& feetZeroPos) {
   IKResult* wR = &m_resultRight;
   if (mL > m_minimumMovementThreshold) {
     m_prevIkLeft = gL;
-    m_scratchLeft = findNewIKPos(gL, bL, m_ikFootHeightToUseLeft, m_ikFootForwardBias, forward, rotation, feetZeroPos,
-                                 -up, m_ikMaxCorrection, maxFoot, maxCom, m_ikFootLengthToUseLeft, m_ikFootWidth,
-                                 m_collisionLayerMask);
+    m_scratchLeft =
+        findNewIKPos(gL, bL, m_ikFootHeightToUseLeft, m_ikFootForwardBias, forward, rotation, feetZeroPos, -up,
+                     m_ikMaxCorrection, maxFoot, maxCom, m_ikFootLengthToUseLeft, m_ikFootWidth, m_collisionLayerMask);
     wL = &m_scratchLeft;
   }
   if (mR > m_minimumMovementThreshold) {
     m_prevIkRight = gR;
-    m_scratchRight = findNewIKPos(gR, bR, m_ikFootHeightToUseRight, m_ikFootForwardBias, forward, rotation,
-                                  feetZeroPos, -up, m_ikMaxCorrection, maxFoot, maxCom, m_ikFootLengthToUseRight,
-                                  m_ikFootWidth, m_collisionLayerMask);
+    m_scratchRight =
+        findNewIKPos(gR, bR, m_ikFootHeightToUseRight, m_ikFootForwardBias, forward, rotation, feetZeroPos, -up,
+                     m_ikMaxCorrection, maxFoot, maxCom, m_ikFootLengthToUseRight, m_ikFootWidth, m_collisionLayerMask);
     wR = &m_scratchRight;
   }
 
@@ -507,9 +507,9 @@ void FootIK::updateIK(const vec3& feetZeroPos) {
     float b = 0.0f;
     if (Dot(m_ikLeftOffset, up) > 0.0f) b = std::max(0.0f, Magnitude(m_ikLeftOffset));
     if (Dot(m_ikRightOffset, up) > 0.0f) b = std::max(b, Magnitude(m_ikRightOffset));
-    m_crouchOffset = Lerp(m_crouchOffset,
-                          m_bodyPlacementWeight * (up * b - m_bodyOffset) * (1.0f - m_crouchCorrectionTolerance),
-                          dt * m_bodyStiffness);
+    m_crouchOffset =
+        Lerp(m_crouchOffset, m_bodyPlacementWeight * (up * b - m_bodyOffset) * (1.0f - m_crouchCorrectionTolerance),
+             dt * m_bodyStiffness);
   } else {
     m_crouchOffset = Lerp(m_crouchOffset, kZero, dt * m_bodyStiffness);
   }
@@ -536,8 +536,10 @@ void FootIK::updateIK(const vec3& feetZeroPos) {
   // 23. Foot rotation.
   const float k = dt * m_ikRotationStiffness;
   auto turn = [&](const IKResult& w, quat& correction) {
-    if (!w.isGlued && m_onlyAdaptRotationWhenGluedToGround) correction = Slerp(correction, kIdentity, k);
-    else correction = Slerp(correction, FromTo(up, w.normal), k);
+    if (!w.isGlued && m_onlyAdaptRotationWhenGluedToGround)
+      correction = Slerp(correction, kIdentity, k);
+    else
+      correction = Slerp(correction, FromTo(up, w.normal), k);
   };
   turn(*wL, m_ikLeftDeltaRotation);
   turn(*wR, m_ikRightDeltaRotation);
@@ -625,11 +627,14 @@ void FootIK::updateSlopeLeaning(const GroundedResult& groundedResult) {
   engine::Animator* animator = m_animator.Get();
   if (!animator) return;
   vec3 axis(0.0f, 0.0f, 1.0f);
-  if (m_relativeSpineRotationAxisAffectedBySlopeLeaning == Axis::X_AXIS) axis = vec3(1.0f, 0.0f, 0.0f);
-  else if (m_relativeSpineRotationAxisAffectedBySlopeLeaning == Axis::Y_AXIS) axis = vec3(0.0f, 1.0f, 0.0f);
+  if (m_relativeSpineRotationAxisAffectedBySlopeLeaning == Axis::X_AXIS)
+    axis = vec3(1.0f, 0.0f, 0.0f);
+  else if (m_relativeSpineRotationAxisAffectedBySlopeLeaning == Axis::Y_AXIS)
+    axis = vec3(0.0f, 1.0f, 0.0f);
   // Rigs without a spine or shoulder bone simply skip that bone.
   if (engine::Transform* spine = m_spineTransform.Get())
-    animator->SetBoneLocalRotation(HumanBodyBones::Spine, AngleAxis(m_currSlopeLeaning, axis) * spine->GetLocalRotation());
+    animator->SetBoneLocalRotation(HumanBodyBones::Spine,
+                                   AngleAxis(m_currSlopeLeaning, axis) * spine->GetLocalRotation());
   if (m_shouldersCounteractSpineBending) {
     const quat back = AngleAxis(-m_currSlopeLeaning, axis);
     if (engine::Transform* left = m_leftShoulderTransform.Get())
@@ -698,7 +703,8 @@ void FootIK::revertUpdateIK() {
   animator.SetIKHintPositionWeight(AvatarIKHint::RightKnee, weight);
   m_ikLeftDeltaRotation = Slerp(kIdentity, m_ikLeftDeltaRotation, m_feetResetLerp);
   m_ikRightDeltaRotation = Slerp(kIdentity, m_ikRightDeltaRotation, m_feetResetLerp);
-  animator.SetIKRotation(AvatarIKGoal::LeftFoot, m_ikLeftDeltaRotation * animator.GetIKRotation(AvatarIKGoal::LeftFoot));
+  animator.SetIKRotation(AvatarIKGoal::LeftFoot,
+                         m_ikLeftDeltaRotation * animator.GetIKRotation(AvatarIKGoal::LeftFoot));
   animator.SetIKRotation(AvatarIKGoal::RightFoot,
                          m_ikRightDeltaRotation * animator.GetIKRotation(AvatarIKGoal::RightFoot));
   animator.SetIKRotationWeight(AvatarIKGoal::LeftFoot, weight);
@@ -722,7 +728,8 @@ void FootIK::updateEvents(const IKResult& resultLeft, const vec3& ikLeftTargetPo
   }
   m_footstepsPrimed = true;
   // Still: planar speed below 0.01 m/s (written without dividing by the step).
-  const bool still = Magnitude(transformMovementPlanarVec) < 0.01f * m_dt || Magnitude(transformMovementPlanarVec) == 0.0f;
+  const bool still =
+      Magnitude(transformMovementPlanarVec) < 0.01f * m_dt || Magnitude(transformMovementPlanarVec) == 0.0f;
   if (still) {
     if (m_canIgnoreLastEventFiredWasLeft && !m_ignoreLastEventFiredWasLeft) {
       m_ignoreLastEventFiredWasLeft = true;

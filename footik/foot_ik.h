@@ -177,9 +177,8 @@ class FootIK : public engine::ClonableComponent<FootIK> {
   virtual GroundedResult isValidAndGrounded(const glm::vec3& feetZeroPos, const glm::vec3& upVec,
                                             uint32_t collisionLayer);
   // The knee of a two-bone leg reaching from nextIkPos towards bodyPos, bent to the animated side.
-  glm::vec3 calculateHintPos(const glm::vec3& bodyPos, const glm::vec3& nextIkPos, float lowerLength,
-                             float upperLength, const glm::vec3& ikPosToBodyPosOriginalVec,
-                             const glm::vec3& hintDirectionVec) const;
+  glm::vec3 calculateHintPos(const glm::vec3& bodyPos, const glm::vec3& nextIkPos, float lowerLength, float upperLength,
+                             const glm::vec3& ikPosToBodyPosOriginalVec, const glm::vec3& hintDirectionVec) const;
 
   // --- read-outs (tests, the demo's summary, benchmarks) --------------------------------------------
   bool isGrounded() const { return m_isGrounded; }
@@ -245,7 +244,7 @@ class FootIK : public engine::ClonableComponent<FootIK> {
   bool m_canIgnoreLastEventFiredWasLeft = true;
   GroundedResult m_groundedResult;
   ValidationType m_validationType = ValidationType::CHECK_IS_GROUNDED;
-  std::vector<std::pair<int, int>> m_deactiveOnAnimatorState;          // (layer, state-name hash)
+  std::vector<std::pair<int, int>> m_deactiveOnAnimatorState;           // (layer, state-name hash)
   std::vector<std::pair<int, int>> m_activateCrouchingOnAnimatorState;  // (layer, state-name hash)
 
   // Working state of one pass (the pieces above hand it along).
@@ -254,7 +253,7 @@ class FootIK : public engine::ClonableComponent<FootIK> {
   bool m_hasPrevBodyPosition = false;
   long m_castCount = 0;
   float m_dt = 0.0f;
-  glm::vec3 m_passBody{0.0f};                     // B of this pass (after the global offset)
+  glm::vec3 m_passBody{0.0f};  // B of this pass (after the global offset)
   glm::vec3 m_passGoalLeft{0.0f}, m_passGoalRight{0.0f};
   glm::vec3 m_passUpperLeft{0.0f}, m_passUpperRight{0.0f};
   IKResult m_scratchLeft, m_scratchRight;  // working results that are not the persistent ones

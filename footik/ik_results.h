@@ -17,12 +17,17 @@ class IKResult {
   IKResult(const glm::vec3& ikPos_, const glm::vec3& gluedIKPos_, bool isGlued_, const glm::vec3& bottomPoint_,
            const glm::vec3& surfacePoint_, const glm::vec3& normal_, engine::Transform* primaryHitTransform_,
            engine::Transform* secondaryHitTransform_)
-      : ikPos(ikPos_), gluedIKPos(gluedIKPos_), isGlued(isGlued_), bottomPoint(bottomPoint_),
-        surfacePoint(surfacePoint_), normal(normal_), primaryHitTransform(primaryHitTransform_),
+      : ikPos(ikPos_),
+        gluedIKPos(gluedIKPos_),
+        isGlued(isGlued_),
+        bottomPoint(bottomPoint_),
+        surfacePoint(surfacePoint_),
+        normal(normal_),
+        primaryHitTransform(primaryHitTransform_),
         secondaryHitTransform(secondaryHitTransform_) {}
 
-  glm::vec3 ikPos{0.0f};         // the goal position the search proposes
-  glm::vec3 gluedIKPos{0.0f};    // where the ankle would stand if glued to the surface
+  glm::vec3 ikPos{0.0f};       // the goal position the search proposes
+  glm::vec3 gluedIKPos{0.0f};  // where the ankle would stand if glued to the surface
   bool isGlued = false;
   glm::vec3 bottomPoint{0.0f};   // sole centre on the surface
   glm::vec3 surfacePoint{0.0f};  // surface point below the ankle
@@ -38,8 +43,12 @@ class GroundedResult {
   GroundedResult() = default;
   GroundedResult(bool isValid_, bool isGrounded_, engine::Transform* groundedTransform_,
                  const glm::vec3& groundedPoint_, const glm::vec3& groundedPosition_, const glm::vec3& groundedNormal_)
-      : isValid(isValid_), isGrounded(isGrounded_), groundedTransform(groundedTransform_),
-        groundedPoint(groundedPoint_), groundedPosition(groundedPosition_), groundedNormal(groundedNormal_) {}
+      : isValid(isValid_),
+        isGrounded(isGrounded_),
+        groundedTransform(groundedTransform_),
+        groundedPoint(groundedPoint_),
+        groundedPosition(groundedPosition_),
+        groundedNormal(groundedNormal_) {}
 
   bool isValid = false;
   bool isGrounded = false;

@@ -30,7 +30,8 @@ inline std::unique_ptr<engine::Asset> ReadAndRoundTrip(std::span<const uint8_t> 
   std::unique_ptr<engine::Asset> asset = engine::ReadAssetBytes(bytes, format, error);
   engine::AssetSummary summary;
   std::string summaryError;
-  const bool summarized = engine::SummarizeAssetBytes(bytes, format == engine::EAssetFormat::Cbor, summary, summaryError);
+  const bool summarized =
+      engine::SummarizeAssetBytes(bytes, format == engine::EAssetFormat::Cbor, summary, summaryError);
   if (!asset) {
     Check(!error.empty(), "rejected without an error", "");
     return nullptr;

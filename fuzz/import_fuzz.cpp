@@ -4,8 +4,6 @@
 // written as .glb). What it accepts must be valid: every clip passes Validate and the avatar stores
 // and rebuilds. Refusals are fine; crashes, hangs and sanitizer reports are not.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "engine/animation/avatar_asset.h"
 #include "engine/core/log.h"

@@ -1,5 +1,6 @@
 #include "locomotion/locomotion_registration.h"
 
+#include "animator/warp_module.h"
 #include "engine/assets/asset_registration.h"
 #include "engine/core/component_registry.h"
 #include "locomotion/locomotion_speed_ramp.h"
@@ -8,7 +9,6 @@
 #include "locomotion/motion/zuv_decouple_motion_applicator.h"
 #include "locomotion/motion/zuv_root_motion_applicator.h"
 #include "locomotion/settings/trajectory_generator_module.h"
-#include "animator/warp_module.h"
 #include "locomotion/settings/zuv_input_profile.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
 #include "locomotion/trajectory/zuv_trajectory_generator_template.h"

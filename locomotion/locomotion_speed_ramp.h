@@ -22,13 +22,13 @@ class LocomotionSpeedRamp : public engine::Component {
  public:
   static constexpr float k_strongInputSqr = 0.49f;
 
-  int m_currentSpeed = 0;                    // 0 neither tag, 1 running, 2 sprinting
-  float m_speedDowngradeTime = 0.3f;         // seconds of weak input before leaving the run state
+  int m_currentSpeed = 0;                               // 0 neither tag, 1 running, 2 sprinting
+  float m_speedDowngradeTime = 0.3f;                    // seconds of weak input before leaving the run state
   engine::Handle<engine::Transform> m_playerTransform;  // the character
-  float m_favourMultiplier = 0.6f;           // favour multiplier set on the animator
+  float m_favourMultiplier = 0.6f;                      // favour multiplier set on the animator
   std::string m_runSpeedTagName = "Run";
   std::string m_sprintSpeedTagName = "Sprint";
-  float m_speedTimer = -1.0f;                // seconds of weak input, -1 when not timing
+  float m_speedTimer = -1.0f;  // seconds of weak input, -1 when not timing
 
   // Finds the animator and the generator below the player, the two favour-tag bits in the
   // animator's current data, and sets the favour multiplier. Without a player, an animator or a

@@ -34,15 +34,16 @@ bool ZuvAnimator::BeginEventCore(int a_eventId, float a_desiredDelay, float a_de
   const float P = PoseInterval();
   const bool matchDelay = !std::isnan(a_desiredDelay);
   const glm::vec3 contactLocal = a_contact ? root.InverseTransformPoint(a_contact->Position) : glm::vec3(0.0f);
-  const EventCandidate winner = FindEventStartPose(a_eventId, [&](const EventData& record, int i, const PoseData& pose) {
-    float cost = ComputePoseCost(pose);
-    if (matchDelay)
-      cost += std::fabs(a_desiredDelay - record.TimeToHit + P * static_cast<float>(i)) * a_delayWeight;
-    if (a_contact)
-      cost += glm::distance(contactLocal, record.WindupPoseContactOffsets[static_cast<size_t>(i)].Position) *
-              a_contactWeight;
-    return cost;
-  });
+  const EventCandidate winner =
+      FindEventStartPose(a_eventId, [&](const EventData& record, int i, const PoseData& pose) {
+        float cost = ComputePoseCost(pose);
+        if (matchDelay)
+          cost += std::fabs(a_desiredDelay - record.TimeToHit + P * static_cast<float>(i)) * a_delayWeight;
+        if (a_contact)
+          cost += glm::distance(contactLocal, record.WindupPoseContactOffsets[static_cast<size_t>(i)].Position) *
+                  a_contactWeight;
+        return cost;
+      });
   if (winner.record < 0) {
     if (a_eventId >= 0)
       engine::Log::Warning("ZuvAnimator: Trying to begin event id " + std::to_string(a_eventId) +
@@ -78,8 +79,9 @@ bool ZuvAnimator::BeginEventCore(int a_eventId, float a_desiredDelay, float a_de
       // adds no factor of its own, which would apply the warp twice to the clip).
       SetPlaybackSpeedNow(speed);
     } else {
-      engine::Log::Warning("ZuvAnimator: a timing warp needs a desired delay above 0 and a contact still ahead; the "
-                           "event plays at its own speed.");
+      engine::Log::Warning(
+          "ZuvAnimator: a timing warp needs a desired delay above 0 and a contact still ahead; the "
+          "event plays at its own speed.");
     }
   }
   StartChosenEvent(winner, 1.0f);
@@ -128,26 +130,24 @@ bool ZuvAnimator::BeginEvent(int a_eventId, float a_desiredDelay, float a_delayW
                         EEventWarpType::None, a_warpTime, a_exitWithMotion, false);
 }
 
-bool ZuvAnimator::BeginEvent(const std::string& a_eventName, float a_desiredDelay, float a_delayWeight,
-                             int a_priority, EEventWarpType a_warpTime) {
+bool ZuvAnimator::BeginEvent(const std::string& a_eventName, float a_desiredDelay, float a_delayWeight, int a_priority,
+                             EEventWarpType a_warpTime) {
   const ZuvAnimData* data = CurrentAnimData();
-  return data && BeginEvent(data->EventIdFromName(a_eventName), a_desiredDelay, a_delayWeight, a_priority,
-                            a_warpTime, false);
+  return data &&
+         BeginEvent(data->EventIdFromName(a_eventName), a_desiredDelay, a_delayWeight, a_priority, a_warpTime, false);
 }
 
-bool ZuvAnimator::BeginEvent(int a_eventId, const EventContact& a_desiredContact, float a_contactWeight,
-                             int a_priority, EEventWarpType a_warp, EEventWarpType a_warpAngle,
-                             bool a_exitWithMotion) {
-  return BeginEventCore(a_eventId, kNoDelay, 0.0f, &a_desiredContact, a_contactWeight, a_priority, a_warp,
-                        a_warpAngle, EEventWarpType::None, a_exitWithMotion, false);
+bool ZuvAnimator::BeginEvent(int a_eventId, const EventContact& a_desiredContact, float a_contactWeight, int a_priority,
+                             EEventWarpType a_warp, EEventWarpType a_warpAngle, bool a_exitWithMotion) {
+  return BeginEventCore(a_eventId, kNoDelay, 0.0f, &a_desiredContact, a_contactWeight, a_priority, a_warp, a_warpAngle,
+                        EEventWarpType::None, a_exitWithMotion, false);
 }
 
 bool ZuvAnimator::BeginEvent(const std::string& a_eventName, const EventContact& a_desiredContact,
-                             float a_contactWeight, int a_priority, EEventWarpType a_warp,
-                             EEventWarpType a_warpAngle) {
+                             float a_contactWeight, int a_priority, EEventWarpType a_warp, EEventWarpType a_warpAngle) {
   const ZuvAnimData* data = CurrentAnimData();
-  return data && BeginEvent(data->EventIdFromName(a_eventName), a_desiredContact, a_contactWeight, a_priority,
-                            a_warp, a_warpAngle, false);
+  return data && BeginEvent(data->EventIdFromName(a_eventName), a_desiredContact, a_contactWeight, a_priority, a_warp,
+                            a_warpAngle, false);
 }
 
 bool ZuvAnimator::BeginEvent(int a_eventId, float a_desiredDelay, float a_delayWeight,

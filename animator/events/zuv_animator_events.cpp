@@ -25,22 +25,23 @@ glm::quat YawRotation(float degrees) { return engine::math::AngleAxis(degrees, k
 // The favour factor of a start-pose candidate by the definition's method.
 float FavourFactor(EFavourTagMethod method, ETags candidate, ETags wanted, float multiplier) {
   switch (method) {
-    case EFavourTagMethod::Exclusive: return candidate == wanted ? multiplier : 1.0f;
-    case EFavourTagMethod::Inclusive: return Any(candidate & wanted) ? multiplier : 1.0f;
+    case EFavourTagMethod::Exclusive:
+      return candidate == wanted ? multiplier : 1.0f;
+    case EFavourTagMethod::Inclusive:
+      return Any(candidate & wanted) ? multiplier : 1.0f;
     case EFavourTagMethod::Stacking: {
       const int n = BitCount(candidate & wanted);
       return n > 0 ? std::pow(multiplier, static_cast<float>(n)) : 1.0f;
     }
-    case EFavourTagMethod::None: break;
+    case EFavourTagMethod::None:
+      break;
   }
   return 1.0f;
 }
 
 // The time-scale ratio within the definition's limits (limits given the wrong way round are taken
 // in order).
-float ClampTimeScale(float ratio, float a, float b) {
-  return std::clamp(ratio, std::min(a, b), std::max(a, b));
-}
+float ClampTimeScale(float ratio, float a, float b) { return std::clamp(ratio, std::min(a, b), std::max(a, b)); }
 
 }  // namespace
 
@@ -55,16 +56,20 @@ void ZuvAnimator::MoveRootBy(const glm::vec3& offset) {
   engine::Transform* root = m_animationRoot.Get();
   if (!root) return;
   const glm::vec3 target = root->GetPosition() + offset;
-  if (IZuvRootMotion* handler = m_rootMotion.Get()) handler->SetPosition(target);
-  else root->SetPosition(target);
+  if (IZuvRootMotion* handler = m_rootMotion.Get())
+    handler->SetPosition(target);
+  else
+    root->SetPosition(target);
 }
 
 void ZuvAnimator::TurnRootBy(float degrees) {
   engine::Transform* root = m_animationRoot.Get();
   if (!root) return;
   const glm::quat target = YawRotation(degrees) * root->GetRotation();
-  if (IZuvRootMotion* handler = m_rootMotion.Get()) handler->SetRotation(target);
-  else root->SetRotation(target);
+  if (IZuvRootMotion* handler = m_rootMotion.Get())
+    handler->SetRotation(target);
+  else
+    root->SetRotation(target);
 }
 
 float ZuvAnimator::EventTimeScaleRatio() const {
@@ -176,17 +181,19 @@ bool ZuvAnimator::BeginEvent(const ZuvEventDefinition* a_eventDefinition, ETags 
       if (tags != m_desireRequiredTags) return std::numeric_limits<float>::quiet_NaN();
     }
     const EventContact& W = record.WindupPoseContactOffsets[static_cast<size_t>(i)];
-    float cost = (def.MatchPose ? ComputePoseCost(pose) : 0.0f) + (def.MatchTrajectory ? ComputeTrajectoryCost(pose) : 0.0f);
+    float cost =
+        (def.MatchPose ? ComputePoseCost(pose) : 0.0f) + (def.MatchTrajectory ? ComputeTrajectoryCost(pose) : 0.0f);
     cost *= pose.Favour;
     if (def.MatchTiming)
       cost += std::fabs(def.DesiredDelay() - record.TimeToHit + P * static_cast<float>(i)) * def.TimingWeight;
-    const size_t subCount = std::min(record.SubEventContactOffsets.size(),
-                                     static_cast<size_t>(std::max(def.ContactCountToMatch - 1, 0)));
+    const size_t subCount =
+        std::min(record.SubEventContactOffsets.size(), static_cast<size_t>(std::max(def.ContactCountToMatch - 1, 0)));
     if (def.MatchPosition && !contacts.empty()) {
       cost += glm::distance(root.InverseTransformPoint(contacts[0].Position), W.Position) * def.PositionWeight;
       for (size_t k = 0; k < subCount && k + 1 < contacts.size(); ++k)
         cost += glm::distance(root.InverseTransformPoint(contacts[k + 1].Position),
-                              record.SubEventContactOffsets[k].Position) * def.PositionWeight;
+                              record.SubEventContactOffsets[k].Position) *
+                def.PositionWeight;
     }
     if (def.MatchRotation && !contacts.empty()) {
       cost += std::fabs(engine::math::DeltaAngle(contacts[0].RotationY, rootYaw + W.RotationY)) * def.RotationWeight;
@@ -230,8 +237,9 @@ bool ZuvAnimator::BeginEvent(const ZuvEventDefinition* a_eventDefinition, ETags 
     if (mod > 0.0f && std::isfinite(mod)) {
       m_eventSpeedMod = mod;
     } else {
-      engine::Log::Warning("ZuvAnimator: a timing warp needs a desired delay above 0 and a contact still ahead; the "
-                           "event plays at its own speed.");
+      engine::Log::Warning(
+          "ZuvAnimator: a timing warp needs a desired delay above 0 and a contact still ahead; the "
+          "event plays at its own speed.");
     }
   } else if (m_warpTimeScaling) {
     const float ratio = EventTimeScaleRatio();
@@ -253,13 +261,17 @@ void ZuvAnimator::SnapToContact() {
   };
   IZuvRootMotion* handler = m_rootMotion.Get();
   if (gradual(WarpType)) {
-    if (handler) handler->SetPosition(m_desiredEventRootWorld.Position);
-    else root->SetPosition(m_desiredEventRootWorld.Position);
+    if (handler)
+      handler->SetPosition(m_desiredEventRootWorld.Position);
+    else
+      root->SetPosition(m_desiredEventRootWorld.Position);
   }
   if (gradual(RotWarpType)) {
     const glm::quat yaw = YawRotation(m_desiredEventRootWorld.RotationY);
-    if (handler) handler->SetRotation(yaw);
-    else root->SetRotation(yaw);
+    if (handler)
+      handler->SetRotation(yaw);
+    else
+      root->SetRotation(yaw);
   }
 }
 
@@ -292,20 +304,23 @@ void ZuvAnimator::UpdateEvent() {
           if (WarpType != EEventWarpType::None && kk < m_curEventContacts.size()) {
             const EventContact& C = m_curEventContacts[kk];
             const EventContact& R = m_curEvent.RootContactOffset[kk];
-            const EventContact S =
-                kk - 1 < m_curEvent.SubEventContactOffsets.size() ? m_curEvent.SubEventContactOffsets[kk - 1] : EventContact();
+            const EventContact S = kk - 1 < m_curEvent.SubEventContactOffsets.size()
+                                       ? m_curEvent.SubEventContactOffsets[kk - 1]
+                                       : EventContact();
             engine::Transform& root = *m_animationRoot.Get();
             m_desiredEventRootWorld.RotationY = C.RotationY + R.RotationY;
             m_currentEventRootWorld.RotationY = S.RotationY + RootYaw() + R.RotationY;
             if (RotWarpType == EEventWarpType::Snap)
-              TurnRootBy(engine::math::DeltaAngle(m_currentEventRootWorld.RotationY, m_desiredEventRootWorld.RotationY));
+              TurnRootBy(
+                  engine::math::DeltaAngle(m_currentEventRootWorld.RotationY, m_desiredEventRootWorld.RotationY));
             m_desiredEventRootWorld.Position = C.Position + YawRotation(C.RotationY) * R.Position;
             m_currentEventRootWorld.Position = root.TransformPoint(S.Position + R.Position);
             if (WarpType == EEventWarpType::Snap)
               MoveRootBy(m_desiredEventRootWorld.Position - m_currentEventRootWorld.Position);
             if (m_warpTimeScaling && k < m_contactCountToTimeScale) {
               const float ratio = EventTimeScaleRatio();
-              if (ratio > 0.0f) DesiredPlaybackSpeed = ClampTimeScale(ratio, m_minWarpTimeScaling, m_maxWarpTimeScaling);
+              if (ratio > 0.0f)
+                DesiredPlaybackSpeed = ClampTimeScale(ratio, m_minWarpTimeScaling, m_maxWarpTimeScaling);
             }
           }
           m_curEventContactTime += m_curEvent.Actions[kk];
@@ -375,8 +390,10 @@ void ZuvAnimator::UpdateEvent() {
 void ZuvAnimator::PostEventTrajectory() {
   IZuvTrajectory* generator = p_trajectoryGenerator.Get();
   if (!generator) return;
-  if (PostEventTrajectoryMode == EPostEventTrajectoryMode::Reset) generator->ResetMotion(0.0f);
-  else if (PostEventTrajectoryMode == EPostEventTrajectoryMode::InheritEvent) generator->CopyGoalFromPose(m_curInterpolatedPose);
+  if (PostEventTrajectoryMode == EPostEventTrajectoryMode::Reset)
+    generator->ResetMotion(0.0f);
+  else if (PostEventTrajectoryMode == EPostEventTrajectoryMode::InheritEvent)
+    generator->CopyGoalFromPose(m_curInterpolatedPose);
   generator->UnPause();
 }
 
@@ -474,8 +491,9 @@ const EventData& ZuvAnimator::GetEventData(int a_eventId) const {
   static const EventData kNoEvent;
   const ZuvAnimData* data = CurrentAnimData();
   if (!data || data->Events.empty()) {
-    engine::Log::Warning("ZuvAnimator: Trying to get event data but the current data holds no event records. "
-                         "Returning an empty event.");
+    engine::Log::Warning(
+        "ZuvAnimator: Trying to get event data but the current data holds no event records. "
+        "Returning an empty event.");
     return kNoEvent;
   }
   for (const EventData& record : data->Events)

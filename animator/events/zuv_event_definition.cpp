@@ -12,9 +12,12 @@ namespace Zuv {
 namespace {
 const char* TypeName(EZuvEventType type) {
   switch (type) {
-    case EZuvEventType::Standard: return "Standard";
-    case EZuvEventType::Loop: return "Loop";
-    case EZuvEventType::Sequence: return "Sequence";
+    case EZuvEventType::Standard:
+      return "Standard";
+    case EZuvEventType::Loop:
+      return "Loop";
+    case EZuvEventType::Sequence:
+      return "Sequence";
   }
   return "Standard";
 }
@@ -44,8 +47,10 @@ void ZuvEventDefinition::ValidateEventId() {
   if (!data) return;
   const int count = static_cast<int>(data->EventNames.size());
   if (EventName.empty()) {
-    if (Id >= 0 && Id < count) EventName = data->EventNames[static_cast<size_t>(Id)];
-    else Id = -1;
+    if (Id >= 0 && Id < count)
+      EventName = data->EventNames[static_cast<size_t>(Id)];
+    else
+      Id = -1;
     return;
   }
   Id = -1;

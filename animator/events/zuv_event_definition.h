@@ -29,7 +29,7 @@ class ZuvAnimData;
 class ZuvEventDefinition : public engine::Asset {
   ENGINE_ASSET_TYPE(ZuvEventDefinition, "ZuvEventDefinition")
 
-  int Id = 0;                 // index in the target data's event names; -1 when unresolved
+  int Id = 0;  // index in the target data's event names; -1 when unresolved
   std::string EventName;
   EZuvEventType EventType = EZuvEventType::Standard;
   // 0 or more: ignored while an event of equal or higher priority plays; negative: always interrupts.
@@ -71,7 +71,9 @@ class ZuvEventDefinition : public engine::Asset {
   void SetDesiredDelay(float seconds) { m_desiredDelay = seconds; }
   void ClearContacts() { m_eventContacts.clear(); }
   void AddEventContact(const EventContact& a_contact) { m_eventContacts.push_back(a_contact); }
-  void AddEventContact(const glm::vec3& a_position, float a_rotationY) { m_eventContacts.emplace_back(a_position, a_rotationY); }
+  void AddEventContact(const glm::vec3& a_position, float a_rotationY) {
+    m_eventContacts.emplace_back(a_position, a_rotationY);
+  }
   // Only the rotation's yaw (Euler angle about the up axis, degrees) is kept.
   void AddEventContact(const glm::vec3& a_position, const glm::quat& a_rotation);
   // The transform's world position and the yaw of its world rotation.
@@ -88,8 +90,7 @@ class ZuvEventDefinition : public engine::Asset {
   // "<name> (id <Id>, <type>)", the form the animator's warnings print.
   std::string ToString() const;
 
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("Id", Id);
     v("EventName", EventName);
     v("EventType", EventType);

@@ -13,8 +13,8 @@
 #include <random>
 
 #include "animator/zuv_animator.h"
-#include "database/zuv_anim_data.h"
 #include "database/native/zuv_native_anim_data.h"
+#include "database/zuv_anim_data.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/math/quaternion.h"

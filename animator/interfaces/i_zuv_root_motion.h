@@ -12,8 +12,8 @@ class IZuvRootMotion {
   virtual ~IZuvRootMotion() = default;
   // Mode RootMotionApplicator: move by rootDelta + warp (metres, world axes) and rotate by
   // rootRotDelta then warpRot; the animator does not touch the root itself. deltaTime in seconds.
-  virtual void HandleRootMotion(const glm::vec3& rootDelta, const glm::quat& rootRotDelta,
-                                const glm::vec3& warp, const glm::quat& warpRot, float deltaTime) = 0;
+  virtual void HandleRootMotion(const glm::vec3& rootDelta, const glm::quat& rootRotDelta, const glm::vec3& warp,
+                                const glm::quat& warpRot, float deltaTime) = 0;
   // Mode RootMotionApplicator_AngularErrorWarpingOnly: apply only this rotation.
   virtual void HandleAngularErrorWarping(const glm::quat& warpRot) = 0;
   // Place the character at once (events).

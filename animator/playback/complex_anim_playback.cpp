@@ -17,8 +17,7 @@ namespace {
 
 using engine::math::kEpsilon;
 
-template <class T>
-const T* RecordAt(const std::vector<T>& records, int id) {
+template <class T> const T* RecordAt(const std::vector<T>& records, int id) {
   return id >= 0 && id < static_cast<int>(records.size()) ? &records[static_cast<size_t>(id)] : nullptr;
 }
 
@@ -47,8 +46,8 @@ double EffectiveSpeed(engine::PlayableHandle node) {
   return speed;
 }
 
-engine::PlayableHandle NewClipNode(const SlotSetupContext& context, engine::PlayableGraph graph, int clipId,
-                                   float time, float speed) {
+engine::PlayableHandle NewClipNode(const SlotSetupContext& context, engine::PlayableGraph graph, int clipId, float time,
+                                   float speed) {
   engine::AnimationClip* clip = ClipAt(*context.Data, clipId);
   if (!clip) return {};
   engine::PlayableHandle node = graph.CreateClip(clip);
@@ -86,13 +85,14 @@ SlotSetupResult FinishSlot(const SlotSetupContext& context, ZuvPlayableState& sl
 // A mixer of one clip node per id, clip i at c_i x t and speed x c_i; c_i = length(i) / reference
 // when normalising (and the reference is positive), else 1. Missing clips leave their port empty.
 engine::PlayableHandle NewClipMixer(const SlotSetupContext& context, engine::PlayableGraph graph,
-                                    const std::vector<int>& clipIds, bool normalizeTime, float referenceLength,
-                                    float t, float speed) {
+                                    const std::vector<int>& clipIds, bool normalizeTime, float referenceLength, float t,
+                                    float speed) {
   const int count = static_cast<int>(clipIds.size());
   engine::PlayableHandle mixer = graph.CreateMixer(count, false);
   for (int i = 0; i < count; ++i) {
     const int clipId = clipIds[static_cast<size_t>(i)];
-    const float c = normalizeTime && referenceLength > 0.0f ? ClipLength(*context.Data, clipId) / referenceLength : 1.0f;
+    const float c =
+        normalizeTime && referenceLength > 0.0f ? ClipLength(*context.Data, clipId) / referenceLength : 1.0f;
     engine::PlayableHandle node = NewClipNode(context, graph, clipId, c * t, speed * c);
     if (node.IsValid()) graph.Connect(node, 0, mixer, i);
     mixer.SetInputWeight(i, 0.0f);
@@ -130,11 +130,16 @@ bool ComplexAnimPlayback::CanSetup(const ZuvAnimData& data, const PoseData& pose
 SlotSetupResult ComplexAnimPlayback::SetupPoseInSlot(const SlotSetupContext& context, const PoseData& pose,
                                                      ZuvPlayableState& slot, float speedMod, float timeOffset) {
   switch (pose.AnimType) {
-    case EZuvAnimtype::Composite: return SetupCompositeInSlot(context, pose, slot, speedMod, timeOffset);
-    case EZuvAnimtype::IdleSet: return SetupIdleClipInSlot(context, pose, slot, speedMod, timeOffset);
-    case EZuvAnimtype::BlendSpace: return SetupBlendSpaceInSlot(context, pose, slot, speedMod, timeOffset);
-    case EZuvAnimtype::Clip: return SetupClipInSlot(context, pose, slot, speedMod, timeOffset);
-    case EZuvAnimtype::BlendClip: return SetupBlendClipInSlot(context, pose, slot, speedMod, timeOffset);
+    case EZuvAnimtype::Composite:
+      return SetupCompositeInSlot(context, pose, slot, speedMod, timeOffset);
+    case EZuvAnimtype::IdleSet:
+      return SetupIdleClipInSlot(context, pose, slot, speedMod, timeOffset);
+    case EZuvAnimtype::BlendSpace:
+      return SetupBlendSpaceInSlot(context, pose, slot, speedMod, timeOffset);
+    case EZuvAnimtype::Clip:
+      return SetupClipInSlot(context, pose, slot, speedMod, timeOffset);
+    case EZuvAnimtype::BlendClip:
+      return SetupBlendClipInSlot(context, pose, slot, speedMod, timeOffset);
     case EZuvAnimtype::Sequence:
     case EZuvAnimtype::BlendSpace1D:
       break;
@@ -158,8 +163,8 @@ SlotSetupResult ComplexAnimPlayback::SetupIdleClipInSlot(const SlotSetupContext&
   if (pose.AnimType != EZuvAnimtype::IdleSet || !CanStart(context, pose, slot)) return {};
   const float t = BeginSlot(context, pose, slot, timeOffset, speedMod);
   engine::PlayableGraph graph = slot.ParentMixer.GetGraph();
-  return FinishSlot(context, slot,
-                    NewClipNode(context, graph, pose.PrimaryClipId, t, context.PlaybackSpeed * speedMod), false);
+  return FinishSlot(context, slot, NewClipNode(context, graph, pose.PrimaryClipId, t, context.PlaybackSpeed * speedMod),
+                    false);
 }
 
 SlotSetupResult ComplexAnimPlayback::SetupCompositeInSlot(const SlotSetupContext& context, const PoseData& pose,
@@ -211,7 +216,8 @@ SlotSetupResult ComplexAnimPlayback::SetupBlendClipInSlot(const SlotSetupContext
   engine::PlayableGraph graph = slot.ParentMixer.GetGraph();
   if (record.ClipIds.size() == 1)
     return FinishSlot(context, slot, NewClipNode(context, graph, record.ClipIds[0], t, speed), true);
-  engine::PlayableHandle mixer = NewClipMixer(context, graph, record.ClipIds, record.NormalizeTime, record.Length, t, speed);
+  engine::PlayableHandle mixer =
+      NewClipMixer(context, graph, record.ClipIds, record.NormalizeTime, record.Length, t, speed);
   for (size_t i = 0; i < record.ClipIds.size() && i < record.Weightings.size(); ++i)
     mixer.SetInputWeight(static_cast<int>(i), record.Weightings[i]);
   return FinishSlot(context, slot, mixer, true);
@@ -243,7 +249,8 @@ void ComplexAnimPlayback::UpdateComplexAnims(std::vector<ZuvPlayableState>& slot
                                              std::span<const ZuvAnimData* const> dataById, float deltaTime) {
   for (ZuvPlayableState& slot : slots) {
     if (slot.AnimDataId < 0 || slot.AnimDataId >= static_cast<int>(dataById.size())) continue;
-    if (const ZuvAnimData* data = dataById[static_cast<size_t>(slot.AnimDataId)]) UpdateComposite(slot, *data, deltaTime);
+    if (const ZuvAnimData* data = dataById[static_cast<size_t>(slot.AnimDataId)])
+      UpdateComposite(slot, *data, deltaTime);
   }
 }
 
@@ -306,8 +313,8 @@ void ComplexAnimPlayback::ClearSlot(ZuvPlayableState& slot) {
   slot.TargetPlayable = {};
 }
 
-void ComplexAnimPlayback::CalculateBlendSpaceWeightings(std::span<const glm::vec2> positions,
-                                                        const glm::vec2& position, std::vector<float>& weights) {
+void ComplexAnimPlayback::CalculateBlendSpaceWeightings(std::span<const glm::vec2> positions, const glm::vec2& position,
+                                                        std::vector<float>& weights) {
   // Shared with the authored blend space, so that a position blends alike at pre-processing and at
   // run time.
   Zuv::CalculateBlendSpaceWeightings(positions, position, weights);

@@ -62,12 +62,12 @@ class ComplexAnimPlayback {
   // t = pose.Time + TimeSinceMotionChosen + timeOffset, every clip node's time set twice (a jump),
   // connected to the slot's mixer input, and that input's weight set to CurrentDeltaTime + epsilon.
   // S below is PlaybackSpeed x speedMod.
-  static SlotSetupResult SetupPoseInSlot(const SlotSetupContext& context, const PoseData& pose,
-                                         ZuvPlayableState& slot, float speedMod, float timeOffset);
+  static SlotSetupResult SetupPoseInSlot(const SlotSetupContext& context, const PoseData& pose, ZuvPlayableState& slot,
+                                         float speedMod, float timeOffset);
 
   // Clip: the pose's primary clip at t, speed S x the ClipData's PlaybackSpeed (1 without a record).
-  static SlotSetupResult SetupClipInSlot(const SlotSetupContext& context, const PoseData& pose,
-                                         ZuvPlayableState& slot, float speedMod, float timeOffset);
+  static SlotSetupResult SetupClipInSlot(const SlotSetupContext& context, const PoseData& pose, ZuvPlayableState& slot,
+                                         float speedMod, float timeOffset);
   // Idle set: the pose's primary clip at t, speed S.
   static SlotSetupResult SetupIdleClipInSlot(const SlotSetupContext& context, const PoseData& pose,
                                              ZuvPlayableState& slot, float speedMod, float timeOffset);
@@ -94,8 +94,8 @@ class ComplexAnimPlayback {
   static bool UpdateComposite(ZuvPlayableState& slot, const ZuvAnimData& data, float deltaTime);
   // UpdateComposite for every used slot, each with the data it was set up from
   // (dataById[slot.AnimDataId]; slots whose data is missing are skipped).
-  static void UpdateComplexAnims(std::vector<ZuvPlayableState>& slots,
-                                 std::span<const ZuvAnimData* const> dataById, float deltaTime);
+  static void UpdateComplexAnims(std::vector<ZuvPlayableState>& slots, std::span<const ZuvAnimData* const> dataById,
+                                 float deltaTime);
 
   // Sets every clip node of a used slot to the speed its set-up gave it at `playbackSpeed`:
   // playbackSpeed x the slot's PlaybackRate, times each clip's length factor c for normalising blend

@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "animator/playback/complex_anim_playback.h"
-#include "animator/zuv_animator.h"
 #include "animator/playback/zuv_slot_blending.h"
+#include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"
 #include "engine/core/log.h"
 
@@ -31,8 +31,10 @@ SlotSetupContext ZuvAnimator::MakeSlotContext() const {
 void ZuvAnimator::TransitionToPose(const PoseData& pose, float speedMod, float timeOffset) {
   if (pose.PoseId < 0 || pose.PoseId >= PoseCount()) return;
   m_onPoseChanged.Invoke(PoseChangeData(pose.PoseId, speedMod, timeOffset));
-  if (m_transitionMethod == ETransitionMethod::Blend) BlendToPose(pose, speedMod, timeOffset);
-  else if (m_transitionMethod == ETransitionMethod::None) JumpToPose(pose, speedMod, timeOffset);
+  if (m_transitionMethod == ETransitionMethod::Blend)
+    BlendToPose(pose, speedMod, timeOffset);
+  else if (m_transitionMethod == ETransitionMethod::None)
+    JumpToPose(pose, speedMod, timeOffset);
 }
 
 void ZuvAnimator::TransitionToPose(int poseId, float speedMod, float timeOffset) {
@@ -200,7 +202,8 @@ void ZuvAnimator::UpdateBlendSpaces() {
       m_blendSpacePosition = before + (D - before) * std::clamp(space.Smoothing.x * k, 0.0f, 1.0f);
       break;
     case EBlendSpaceSmoothing::Unique2D:
-      m_blendSpacePosition = {toward(before.x, D.x, space.Smoothing.x * k), toward(before.y, D.y, space.Smoothing.y * k)};
+      m_blendSpacePosition = {toward(before.x, D.x, space.Smoothing.x * k),
+                              toward(before.y, D.y, space.Smoothing.y * k)};
       break;
     default:
       return;

@@ -26,15 +26,15 @@ struct ZuvPlayableState {
   float Weight = 0.0f;                    // current weight before normalisation, [0, 1]
   float HighestWeight = 0.0f;             // weight reached while primary; the decay starts from it
   EZuvAnimtype AnimType = EZuvAnimtype::Clip;
-  int AnimId = -1;                        // record id in its kind's table
-  int StartPoseId = -1;                   // pose the slot was started with
-  float StartTime = 0.0f;                 // that pose's time, seconds
+  int AnimId = -1;         // record id in its kind's table
+  int StartPoseId = -1;    // pose the slot was started with
+  float StartTime = 0.0f;  // that pose's time, seconds
   // Seconds the slot has been fading in (scaled by playback speed). A slot that starts fully faded
   // in (the start slot, a cut) holds a large age; playback position is ElapsedTime, not Age.
   float Age = 0.0f;
-  float DecayAge = 0.0f;                  // seconds since the slot started to decay
+  float DecayAge = 0.0f;  // seconds since the slot started to decay
   EBlendStatus BlendStatus = EBlendStatus::None;
-  int AnimDataId = 0;                     // index of the animation data the slot plays from
+  int AnimDataId = 0;  // index of the animation data the slot plays from
   // Seconds of playback since the target was set to StartTime (scaled by playback speed, offsets
   // included), so StartTime + ElapsedTime is where the slot's animation is now.
   float ElapsedTime = 0.0f;

@@ -57,8 +57,8 @@ void ZuvSlotBlending::BeginDecay(ZuvPlayableState& slot, int animDataId) {
 }
 
 SlotTransitionResult ZuvSlotBlending::BlendToPose(const SlotSetupContext& context, const PoseData& pose,
-                                                  std::vector<ZuvPlayableState>& slots, int primarySlot,
-                                                  float speedMod, float timeOffset) {
+                                                  std::vector<ZuvPlayableState>& slots, int primarySlot, float speedMod,
+                                                  float timeOffset) {
   if (slots.empty() || !context.Data || !ComplexAnimPlayback::CanSetup(*context.Data, pose)) return {};
   // Checked before the old primary starts to decay, so a refused pose leaves the blend as it was.
   const int chosen = ChooseSlot(slots);
@@ -110,8 +110,8 @@ SlotTransitionResult ZuvSlotBlending::CutToPose(const SlotSetupContext& context,
   return {0, false};
 }
 
-SlotBlendResult ZuvSlotBlending::AdvanceWeights(std::vector<ZuvPlayableState>& slots, int primarySlot,
-                                                int dominantSlot, const SlotBlendSettings& settings,
+SlotBlendResult ZuvSlotBlending::AdvanceWeights(std::vector<ZuvPlayableState>& slots, int primarySlot, int dominantSlot,
+                                                const SlotBlendSettings& settings,
                                                 const std::function<void()>& onRelease) {
   SlotBlendResult result;
   result.DominantSlot = dominantSlot;

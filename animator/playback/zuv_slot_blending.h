@@ -33,12 +33,12 @@ struct SlotBlendSettings {
 };
 
 struct SlotBlendResult {
-  int DominantSlot = -1;          // the slot of greatest weight (unchanged when no slot is used)
-  bool DominantChanged = false;   // it differs from the dominant slot passed in
-  int DominantStartPoseId = -1;   // its StartPoseId (the new dominant pose when DominantChanged)
-  int DominantAnimDataId = 0;     // the data that pose id belongs to (the slot's AnimDataId)
-  int ReleasedCount = 0;          // slots released this frame
-  float WeightSum = 0.0f;         // sum of the weights the input weights were divided by
+  int DominantSlot = -1;         // the slot of greatest weight (unchanged when no slot is used)
+  bool DominantChanged = false;  // it differs from the dominant slot passed in
+  int DominantStartPoseId = -1;  // its StartPoseId (the new dominant pose when DominantChanged)
+  int DominantAnimDataId = 0;    // the data that pose id belongs to (the slot's AnimDataId)
+  int ReleasedCount = 0;         // slots released this frame
+  float WeightSum = 0.0f;        // sum of the weights the input weights were divided by
 };
 
 struct SlotTransitionResult {
@@ -95,8 +95,7 @@ class ZuvSlotBlending {
   // used) Decaying. With no weight at all the dominant slot gets 0.1 and mixes alone. Every slot's
   // mixer input gets Weight / sum (free slots 0, except that lone dominant slot).
   static SlotBlendResult AdvanceWeights(std::vector<ZuvPlayableState>& slots, int primarySlot, int dominantSlot,
-                                        const SlotBlendSettings& settings,
-                                        const std::function<void()>& onRelease = {});
+                                        const SlotBlendSettings& settings, const std::function<void()>& onRelease = {});
 };
 
 }  // namespace Zuv

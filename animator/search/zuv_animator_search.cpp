@@ -7,14 +7,14 @@
 #include <limits>
 #include <string>
 
-#include "animator/zuv_animator.h"
 #include "animator/states/zuv_animator_states.h"
+#include "animator/zuv_animator.h"
 #include "animator/zuv_utility.h"
+#include "database/native/zuv_native_anim_data.h"
 #include "database/records/goal.h"
 #include "database/search/pruned_search.h"
 #include "database/search/search_setups.h"
 #include "database/zuv_anim_data.h"
-#include "database/native/zuv_native_anim_data.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/math/scalar.h"
@@ -68,8 +68,8 @@ void ZuvAnimator::UpdateMatching_Phase2() {
       // another cycle's (or another copy's) costs. An unscheduled due search keeps its timer, so the
       // next phase 1 schedules it.
       if (m_search.m_searchScheduled) {
-        m_timeSinceMotionUpdate = std::min(m_timeSinceMotionUpdate - m_updateInterval,
-                                           m_updateInterval - p_currentDeltaTime);
+        m_timeSinceMotionUpdate =
+            std::min(m_timeSinceMotionUpdate - m_updateInterval, m_updateInterval - p_currentDeltaTime);
         FinalizePoseSearch();
       }
     } else if (m_enforcePoseSearch) {
@@ -203,7 +203,8 @@ void ZuvAnimator::ComputeCurrentPose() {
   }
   const size_t points = std::min(from->Trajectory.size(), to->Trajectory.size());
   if (cur.Trajectory.size() != points) cur.Trajectory.resize(points);
-  for (size_t i = 0; i < points; ++i) TrajectoryPoint::Lerp(from->Trajectory[i], to->Trajectory[i], w, cur.Trajectory[i]);
+  for (size_t i = 0; i < points; ++i)
+    TrajectoryPoint::Lerp(from->Trajectory[i], to->Trajectory[i], w, cur.Trajectory[i]);
 }
 
 // ---- Goal ---------------------------------------------------------------------------------------
@@ -244,7 +245,8 @@ void ZuvAnimator::GenerateGoalTrajectory(std::span<const TrajectoryPoint> goal) 
     float f = 0.0f;
     if (time > 0.0f) f = last != 0.0f ? W * (1.0f - time / last) : 0.0f;
     // A first prediction time of 0 would make 0 / 0 here; a point at time 0 is the reference itself.
-    else f = 1.0f - (first != 0.0f ? time / first : 0.0f) * W;
+    else
+      f = 1.0f - (first != 0.0f ? time / first : 0.0f) * W;
     const TrajectoryPoint& b = m_desiredGoalBase[i];
     if (i >= reference->Trajectory.size()) {
       m_desiredGoal[i] = b;
@@ -269,7 +271,8 @@ bool ZuvAnimator::CloseEnoughTest(const PoseData& n) const {
     const glm::vec3 d = n.Trajectory[i].Position - m_desiredGoal[i].Position;
     const float limit = t * m_nextPoseToleranceDist;
     if (glm::dot(d, d) > limit * limit) return false;
-    if (std::fabs(engine::math::DeltaAngle(m_desiredGoal[i].FacingAngle, n.Trajectory[i].FacingAngle)) > t * m_nextPoseToleranceAngle)
+    if (std::fabs(engine::math::DeltaAngle(m_desiredGoal[i].FacingAngle, n.Trajectory[i].FacingAngle)) >
+        t * m_nextPoseToleranceAngle)
       return false;
   }
   return true;
@@ -425,8 +428,8 @@ void ZuvAnimator::FinalizePoseSearch() {
     m_search.m_lastPosesCosted = numPoses;
   }
   const int winnerId = best.Found() && best.PackedIndex < native->PoseCount()
-                             ? native->UsedPoseIds[static_cast<size_t>(best.PackedIndex)]
-                             : -1;
+                           ? native->UsedPoseIds[static_cast<size_t>(best.PackedIndex)]
+                           : -1;
   const PoseData* w = PoseAt(winnerId);
   m_search.m_lastChosenCost = best.Cost;
   m_search.m_lastSearchWinner = w ? winnerId : -1;

@@ -18,9 +18,7 @@ std::function<void()>& FlushObserver() {
 }
 }  // namespace
 
-void ZuvJobBatching::SetJobFlushObserver(std::function<void()> observer) {
-  FlushObserver() = std::move(observer);
-}
+void ZuvJobBatching::SetJobFlushObserver(std::function<void()> observer) { FlushObserver() = std::move(observer); }
 
 void ZuvJobBatching::FlushScheduledJobs() {
   engine::Jobs::ScheduleBatchedJobs();

@@ -35,8 +35,8 @@ void ZuvSearchState::Allocate(int poseCount) {
 bool ZuvSearchState::Fits(int numPoses) const {
   return numPoses <= m_poseCosts.Length() && numPoses <= m_trajCosts.Length() &&
          BatchCount(numPoses) <= m_chosenPoseIds.Length() &&
-         static_cast<std::size_t>(BatchCount(numPoses) + (BatchCount(numPoses) + 7) / 8 + (BatchCount(numPoses) + 63) / 64) <=
-             m_blockOrder.size();
+         static_cast<std::size_t>(BatchCount(numPoses) + (BatchCount(numPoses) + 7) / 8 +
+                                  (BatchCount(numPoses) + 63) / 64) <= m_blockOrder.size();
 }
 
 void ZuvSearchState::Dispose() {

@@ -50,8 +50,8 @@ class ZuvSearchState {
   // ---- Buffers, indexed by packed pose (costs) or by minima batch (chosen ids and costs) --------
   engine::NativeArray<float> m_poseCosts;
   engine::NativeArray<float> m_trajCosts;
-  engine::NativeArray<int> m_chosenPoseIds;     // packed index of each batch's cheapest pose
-  engine::NativeArray<float> m_chosenPoseCosts; // that pose's cost, k_noCost when the batch found none
+  engine::NativeArray<int> m_chosenPoseIds;      // packed index of each batch's cheapest pose
+  engine::NativeArray<float> m_chosenPoseCosts;  // that pose's cost, k_noCost when the batch found none
 
   // ---- Binding and jobs in flight -----------------------------------------------------------------
   // Cost-job set-ups bound once per data set (by point count, and by joint count and match method);
@@ -61,8 +61,8 @@ class ZuvSearchState {
   engine::JobHandle m_poseJobHandle;
   engine::JobHandle m_trajJobHandle;
   engine::JobHandle m_minimaJobHandle;
-  bool m_searchScheduled = false;  // cost jobs scheduled this cycle and not finalised yet
-  int m_scheduledPoseCount = 0;    // packed poses covered by the scheduled cost jobs
+  bool m_searchScheduled = false;      // cost jobs scheduled this cycle and not finalised yet
+  int m_scheduledPoseCount = 0;        // packed poses covered by the scheduled cost jobs
   bool m_reportedNoCandidate = false;  // the "no candidate" warning was given for this stretch
 
   // ---- Pruned search ------------------------------------------------------------------------------
@@ -70,29 +70,29 @@ class ZuvSearchState {
   // winner and cost are those of the full scan. Off: every search runs the full path (cost jobs over
   // every pose, then the minima job), and the cost and minima buffers hold every pose's values.
   bool m_prunedSearchEnabled = true;
-  PreparePoseCosts m_preparePose = nullptr;         // bound with the full path's set-ups
+  PreparePoseCosts m_preparePose = nullptr;  // bound with the full path's set-ups
   PrepareTrajectoryCosts m_prepareTraj = nullptr;
-  PreparedCostJobs m_prepared;                      // this search's cost jobs, filled in phase 1
-  PrunedSearchSettings m_prunedSettings;            // the minima settings the job runs with
-  PrunedSearchResult m_prunedResult;                // written by the job
+  PreparedCostJobs m_prepared;                           // this search's cost jobs, filled in phase 1
+  PrunedSearchSettings m_prunedSettings;                 // the minima settings the job runs with
+  PrunedSearchResult m_prunedResult;                     // written by the job
   std::shared_ptr<const PackedPoseArrays> m_prunedCopy;  // the copy the job reads, kept alive
   int m_prunedPoseCount = 0;
   engine::JobHandle m_prunedJobHandle;
-  bool m_prunedScheduled = false;                   // the pending search is the pruned job
-  std::vector<float> m_blockBounds;                 // scratch: one bound per block (padded to 8)
-  std::vector<std::uint64_t> m_blockOrder;          // scratch: the visiting order
-  int m_lastPosesCosted = 0;                        // poses the last search costed
+  bool m_prunedScheduled = false;           // the pending search is the pruned job
+  std::vector<float> m_blockBounds;         // scratch: one bound per block (padded to 8)
+  std::vector<std::uint64_t> m_blockOrder;  // scratch: the visiting order
+  int m_lastPosesCosted = 0;                // poses the last search costed
 
   // Runs the pruned search for the pending settings into m_prunedResult (job or main thread).
   void RunPruned();
 
   // ---- Statistics (diagnostics, tests, the demo summary) --------------------------------------------
-  int m_searchCount = 0;             // searches scheduled and completed since start-up
-  double m_scheduleSeconds = 0.0;    // main-thread seconds of the pending search's scheduling
-  double m_totalSearchSeconds = 0.0; // main-thread seconds of all searches
-  double m_maxSearchSeconds = 0.0;   // of the slowest search
-  float m_lastChosenCost = k_noCost; // cost of the last search's winner
-  int m_lastSearchWinner = -1;       // database pose id of the last search's winner, -1 for none
+  int m_searchCount = 0;              // searches scheduled and completed since start-up
+  double m_scheduleSeconds = 0.0;     // main-thread seconds of the pending search's scheduling
+  double m_totalSearchSeconds = 0.0;  // main-thread seconds of all searches
+  double m_maxSearchSeconds = 0.0;    // of the slowest search
+  float m_lastChosenCost = k_noCost;  // cost of the last search's winner
+  int m_lastSearchWinner = -1;        // database pose id of the last search's winner, -1 for none
 };
 
 }  // namespace Zuv

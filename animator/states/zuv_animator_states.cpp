@@ -41,9 +41,7 @@ void ZuvAnimator::StateIdle::DoEnter() {
   m_animator.m_timeSinceMotionUpdate = m_animator.m_updateInterval;
 }
 
-void ZuvAnimator::StateIdle::DoExit() {
-  m_animator.m_timeSinceMotionChosen = m_animator.m_updateInterval + 0.00001f;
-}
+void ZuvAnimator::StateIdle::DoExit() { m_animator.m_timeSinceMotionChosen = m_animator.m_updateInterval + 0.00001f; }
 
 void ZuvAnimator::StateIdle::Update_Phase2() { m_animator.UpdateIdle(); }
 

@@ -51,7 +51,8 @@ void ZuvAnimator::SetRequiredTag(int a_tagId) {
 
 void ZuvAnimator::SetRequiredTag(const std::string& a_tagName) {
   const ZuvAnimData* data = CurrentAnimData();
-  if (const std::uint32_t bit = BitOfName(data ? &data->TagNames : nullptr, a_tagName)) m_desireRequiredTags = AsTags(bit);
+  if (const std::uint32_t bit = BitOfName(data ? &data->TagNames : nullptr, a_tagName))
+    m_desireRequiredTags = AsTags(bit);
 }
 
 void ZuvAnimator::AddRequiredTags(ETags a_tags) { m_desireRequiredTags |= a_tags; }
@@ -114,9 +115,9 @@ float ZuvAnimator::SearchFavourMultiplier() const {
 void ZuvAnimator::SetFavourMultiplier(float a_favour) {
   // NaN would compare false both ways and pass through a clamp: it counts as "no bias".
   if (std::isnan(a_favour)) a_favour = 1.0f;
-  m_favourMultiplier = a_favour < 0.0f ? 0.0f : (a_favour > std::numeric_limits<float>::max()
-                                                     ? std::numeric_limits<float>::max()
-                                                     : a_favour);
+  m_favourMultiplier =
+      a_favour < 0.0f ? 0.0f
+                      : (a_favour > std::numeric_limits<float>::max() ? std::numeric_limits<float>::max() : a_favour);
 }
 
 void ZuvAnimator::SetFavourTags(ETags a_tag, float a_favour) {

@@ -18,14 +18,8 @@ inline constexpr int kWarpTrajLongTrack = 7;
 
 // Names given when a composite creates them (blend spaces call track 4 "Enable Root Motion").
 inline constexpr std::array<const char*, kGenericTrackCount> kCompositeGenericTrackNames = {
-    "Footstep Left",
-    "Footstep Right",
-    "Disable Warp (Position)",
-    "Disable Warp (Rotation)",
-    "Disable Matching",
-    "Pose Favour",
-    "Disable Trajectory Warp (Angular)",
-    "Disable Trajectory Warp (Long)",
+    "Footstep Left",    "Footstep Right", "Disable Warp (Position)",           "Disable Warp (Rotation)",
+    "Disable Matching", "Pose Favour",    "Disable Trajectory Warp (Angular)", "Disable Trajectory Warp (Long)",
 };
 
 // Default value of the pose-favour track (a favour of 1 leaves a pose's cost unchanged).

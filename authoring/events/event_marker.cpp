@@ -13,7 +13,7 @@ EventMarker::EventMarker(int _eventId, float _eventTime, const std::vector<Zuv::
       FollowThrough(_followThrough),
       Recovery(_recovery),
       Contacts(_contacts) {
-    EnsurePhases();
+  EnsurePhases();
 }
 
 EventMarker::EventMarker(const EventMarker& _copy)
@@ -27,49 +27,49 @@ EventMarker::EventMarker(const EventMarker& _copy)
       Contacts(_copy.Contacts) {}
 
 void EventMarker::Validate(const std::vector<std::string>* a_eventNames) {
-    if (!a_eventNames) return;
-    const std::vector<std::string>& names = *a_eventNames;
-    if (EventName.empty()) {
-        if (EventId >= 0 && EventId < static_cast<int>(names.size())) {
-            EventName = names[static_cast<size_t>(EventId)];
-        } else {
-            EventId = -1;
-            EventName.clear();
-        }
-        return;
+  if (!a_eventNames) return;
+  const std::vector<std::string>& names = *a_eventNames;
+  if (EventName.empty()) {
+    if (EventId >= 0 && EventId < static_cast<int>(names.size())) {
+      EventName = names[static_cast<size_t>(EventId)];
+    } else {
+      EventId = -1;
+      EventName.clear();
     }
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == EventName) {
-            EventId = static_cast<int>(i);
-            return;
-        }
+    return;
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == EventName) {
+      EventId = static_cast<int>(i);
+      return;
     }
-    engine::Log::Warning("Event marker name: '" + EventName +
-                         "' does not exist. Have you deleted and event Id that was being used by an event "
-                         "marker?The marker event Id and name has been set to null.");
-    EventId = -1;
-    EventName.clear();
+  }
+  engine::Log::Warning("Event marker name: '" + EventName +
+                       "' does not exist. Have you deleted and event Id that was being used by an event "
+                       "marker?The marker event Id and name has been set to null.");
+  EventId = -1;
+  EventName.clear();
 }
 
 bool EventMarker::EnsurePhases() {
-    bool added = false;
-    if (Contacts.empty()) {
-        Contacts.emplace_back(glm::vec3(0.0f), 0.0f);
-        added = true;
-    }
-    if (Actions.empty()) {
-        Actions.push_back(0.2f);
-        added = true;
-    }
-    return added;
+  bool added = false;
+  if (Contacts.empty()) {
+    Contacts.emplace_back(glm::vec3(0.0f), 0.0f);
+    added = true;
+  }
+  if (Actions.empty()) {
+    Actions.push_back(0.2f);
+    added = true;
+  }
+  return added;
 }
 
 float EventMarker::StartTime() const { return EventTime - (Actions.empty() ? 0.0f : Actions.front()) - Windup; }
 
 float EventMarker::Duration() const {
-    float actions = 0.0f;
-    for (float action : Actions) actions += action;
-    return Windup + actions + FollowThrough + Recovery;
+  float actions = 0.0f;
+  for (float action : Actions) actions += action;
+  return Windup + actions + FollowThrough + Recovery;
 }
 
 }  // namespace ZuvEditor

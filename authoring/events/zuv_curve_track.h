@@ -9,22 +9,21 @@
 namespace ZuvEditor {
 
 struct ZuvCurveTrack {
-    std::string CurveName;           // the name the curve is tracked by at run time
-    engine::AnimationCurve AnimCurve;  // keyed values over seconds
+  std::string CurveName;             // the name the curve is tracked by at run time
+  engine::AnimationCurve AnimCurve;  // keyed values over seconds
 
-    ZuvCurveTrack() = default;
-    // Two keys: (0, 0) and (a_animLength, 0).
-    ZuvCurveTrack(std::string a_curveName, float a_animLength);
-    // The same keys as the given curve.
-    ZuvCurveTrack(std::string a_curveName, const engine::AnimationCurve& a_copyCurve);
+  ZuvCurveTrack() = default;
+  // Two keys: (0, 0) and (a_animLength, 0).
+  ZuvCurveTrack(std::string a_curveName, float a_animLength);
+  // The same keys as the given curve.
+  ZuvCurveTrack(std::string a_curveName, const engine::AnimationCurve& a_copyCurve);
 
-    bool operator==(const ZuvCurveTrack&) const = default;
+  bool operator==(const ZuvCurveTrack&) const = default;
 
-    template <class V>
-    void Fields(V& v) {
-        v("CurveName", CurveName);
-        v("AnimCurve", AnimCurve);
-    }
+  template <class V> void Fields(V& v) {
+    v("CurveName", CurveName);
+    v("AnimCurve", AnimCurve);
+  }
 };
 
 }  // namespace ZuvEditor

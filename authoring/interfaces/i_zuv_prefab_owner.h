@@ -9,9 +9,9 @@ class AvatarAsset;
 namespace ZuvEditor {
 
 class IZuvPrefabOwner {
-public:
-    virtual ~IZuvPrefabOwner() = default;
-    virtual engine::AvatarAsset* Prefab() const = 0;
+ public:
+  virtual ~IZuvPrefabOwner() = default;
+  virtual engine::AvatarAsset* Prefab() const = 0;
 };
 
 }  // namespace ZuvEditor

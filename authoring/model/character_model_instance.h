@@ -19,25 +19,25 @@ class World;
 namespace ZuvEditor {
 
 class CharacterModelInstance {
-public:
-    // Null with the reason in *error when the model's skeleton or humanoid map is not valid.
-    static std::unique_ptr<CharacterModelInstance> Create(const engine::AvatarAsset& a_model, const std::string& a_name,
-                                                          std::string* error = nullptr);
-    ~CharacterModelInstance();
-    CharacterModelInstance(const CharacterModelInstance&) = delete;
-    CharacterModelInstance& operator=(const CharacterModelInstance&) = delete;
+ public:
+  // Null with the reason in *error when the model's skeleton or humanoid map is not valid.
+  static std::unique_ptr<CharacterModelInstance> Create(const engine::AvatarAsset& a_model, const std::string& a_name,
+                                                        std::string* error = nullptr);
+  ~CharacterModelInstance();
+  CharacterModelInstance(const CharacterModelInstance&) = delete;
+  CharacterModelInstance& operator=(const CharacterModelInstance&) = delete;
 
-    engine::GameObject& Root() const { return *m_root; }
-    engine::Animator& GetAnimator() const { return *m_animator; }
-    const engine::Avatar& GetAvatar() const { return *m_avatar; }
+  engine::GameObject& Root() const { return *m_root; }
+  engine::Animator& GetAnimator() const { return *m_animator; }
+  const engine::Avatar& GetAvatar() const { return *m_avatar; }
 
-private:
-    CharacterModelInstance() = default;
+ private:
+  CharacterModelInstance() = default;
 
-    std::unique_ptr<engine::Avatar> m_avatar;  // the animator points at it; outlives the world
-    std::unique_ptr<engine::World> m_world;
-    engine::GameObject* m_root = nullptr;
-    engine::Animator* m_animator = nullptr;
+  std::unique_ptr<engine::Avatar> m_avatar;  // the animator points at it; outlives the world
+  std::unique_ptr<engine::World> m_world;
+  engine::GameObject* m_root = nullptr;
+  engine::Animator* m_animator = nullptr;
 };
 
 }  // namespace ZuvEditor

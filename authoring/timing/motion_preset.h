@@ -8,22 +8,21 @@
 namespace ZuvEditor {
 
 struct MotionPreset {
-    std::string MotionName;
-    float MotionTiming = 0.0f;  // the value, read as MotionType says
-    EMotionModType MotionType = EMotionModType::PlaybackSpeed;
+  std::string MotionName;
+  float MotionTiming = 0.0f;  // the value, read as MotionType says
+  EMotionModType MotionType = EMotionModType::PlaybackSpeed;
 
-    MotionPreset() = default;
-    MotionPreset(std::string a_variableName, float a_motionTiming, EMotionModType a_motionType)
-        : MotionName(std::move(a_variableName)), MotionTiming(a_motionTiming), MotionType(a_motionType) {}
+  MotionPreset() = default;
+  MotionPreset(std::string a_variableName, float a_motionTiming, EMotionModType a_motionType)
+      : MotionName(std::move(a_variableName)), MotionTiming(a_motionTiming), MotionType(a_motionType) {}
 
-    bool operator==(const MotionPreset&) const = default;
+  bool operator==(const MotionPreset&) const = default;
 
-    template <class V>
-    void Fields(V& v) {
-        v("MotionName", MotionName);
-        v("MotionTiming", MotionTiming);
-        v("MotionType", MotionType);
-    }
+  template <class V> void Fields(V& v) {
+    v("MotionName", MotionName);
+    v("MotionTiming", MotionTiming);
+    v("MotionType", MotionType);
+  }
 };
 
 }  // namespace ZuvEditor

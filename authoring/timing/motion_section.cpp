@@ -6,12 +6,15 @@
 namespace ZuvEditor {
 
 const char* MotionModTypeName(EMotionModType a_type) {
-    switch (a_type) {
-        case EMotionModType::PlaybackSpeed: return "PlaybackSpeed";
-        case EMotionModType::Duration: return "Duration";
-        case EMotionModType::LinearSpeed: return "LinearSpeed";
-    }
-    return "Unknown";
+  switch (a_type) {
+    case EMotionModType::PlaybackSpeed:
+      return "PlaybackSpeed";
+    case EMotionModType::Duration:
+      return "Duration";
+    case EMotionModType::LinearSpeed:
+      return "LinearSpeed";
+  }
+  return "Unknown";
 }
 
 MotionSection::MotionSection(const MotionSection& a_copy)
@@ -35,23 +38,26 @@ MotionSection::MotionSection(int a_id, const MotionSection& a_copy, float a_endT
       UsePresets(a_copy.UsePresets),
       EndTime(a_endTime) {}
 
-float MotionSection::GetSpeedMod(float a_startTime, const MotionTimingPresets* a_presets, const IZuvAnim* source) const {
-    EMotionModType type = ModType;
-    float value = RawModValue;
-    if (a_presets && UsePresets) {
-        if (const MotionPreset* preset = a_presets->GetDefenition(MotionPresetId)) {
-            type = preset->MotionType;
-            value = preset->MotionTiming;
-        }
+float MotionSection::GetSpeedMod(float a_startTime, const MotionTimingPresets* a_presets,
+                                 const IZuvAnim* source) const {
+  EMotionModType type = ModType;
+  float value = RawModValue;
+  if (a_presets && UsePresets) {
+    if (const MotionPreset* preset = a_presets->GetDefenition(MotionPresetId)) {
+      type = preset->MotionType;
+      value = preset->MotionTiming;
     }
-    switch (type) {
-        case EMotionModType::PlaybackSpeed: return 1.0f / value;
-        case EMotionModType::Duration: return value / (EndTime - a_startTime);
-        case EMotionModType::LinearSpeed:
-            if (!source) return 1.0f / value;
-            return source->GetAverageRootSpeed(a_startTime, EndTime) / value;
-    }
-    return value;
+  }
+  switch (type) {
+    case EMotionModType::PlaybackSpeed:
+      return 1.0f / value;
+    case EMotionModType::Duration:
+      return value / (EndTime - a_startTime);
+    case EMotionModType::LinearSpeed:
+      if (!source) return 1.0f / value;
+      return source->GetAverageRootSpeed(a_startTime, EndTime) / value;
+  }
+  return value;
 }
 
 }  // namespace ZuvEditor

@@ -10,20 +10,19 @@ using Zuv::EFootstepPace;
 using Zuv::EFootstepType;
 
 struct FootStepData {
-    EFootstepPace Pace = EFootstepPace::Step;
-    EFootstepType Type = EFootstepType::Step;
+  EFootstepPace Pace = EFootstepPace::Step;
+  EFootstepType Type = EFootstepType::Step;
 
-    FootStepData() = default;
-    FootStepData(EFootstepPace a_pace, EFootstepType a_type) : Pace(a_pace), Type(a_type) {}
+  FootStepData() = default;
+  FootStepData(EFootstepPace a_pace, EFootstepType a_type) : Pace(a_pace), Type(a_type) {}
 
-    bool operator==(const FootStepData&) const = default;
-    Zuv::FootStepData ToRuntime() const { return Zuv::FootStepData{Pace, Type}; }
+  bool operator==(const FootStepData&) const = default;
+  Zuv::FootStepData ToRuntime() const { return Zuv::FootStepData{Pace, Type}; }
 
-    template <class V>
-    void Fields(V& v) {
-        v("Pace", Pace);
-        v("Type", Type);
-    }
+  template <class V> void Fields(V& v) {
+    v("Pace", Pace);
+    v("Type", Type);
+  }
 };
 
 static_assert(sizeof(FootStepData) == sizeof(Zuv::FootStepData), "authoring and run-time foot steps share one layout");

@@ -15,27 +15,27 @@
 namespace ZuvEditor {
 
 struct TagRect {
-    float x = 0.0f;  // left, pixels
-    float y = 0.0f;  // top, pixels
-    float width = 0.0f;
-    float height = 0.0f;
-    bool operator==(const TagRect&) const = default;
+  float x = 0.0f;  // left, pixels
+  float y = 0.0f;  // top, pixels
+  float width = 0.0f;
+  float height = 0.0f;
+  bool operator==(const TagRect&) const = default;
 };
 
 // A texture of one colour, as MakeTex hands it to the GUI layer to upload.
 struct TexturePixels {
-    int width = 0;
-    int height = 0;
-    std::vector<glm::vec4> pixels;  // RGBA in [0, 1], row by row; width * height entries
+  int width = 0;
+  int height = 0;
+  std::vector<glm::vec4> pixels;  // RGBA in [0, 1], row by row; width * height entries
 };
 
 class ITagTrackGui {
-public:
-    virtual ~ITagTrackGui() = default;
-    // Width in pixels of the text in the skin's label style.
-    virtual float LabelWidth(std::string_view a_text) = 0;
-    // Draws an empty box in a copy of the skin's box style.
-    virtual void DrawBox(const TagRect& a_rect) = 0;
+ public:
+  virtual ~ITagTrackGui() = default;
+  // Width in pixels of the text in the skin's label style.
+  virtual float LabelWidth(std::string_view a_text) = 0;
+  // Draws an empty box in a copy of the skin's box style.
+  virtual void DrawBox(const TagRect& a_rect) = 0;
 };
 
 // Not owned; the installer removes it (null) before it dies. Main thread only.

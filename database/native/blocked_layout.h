@@ -11,34 +11,34 @@
 namespace Zuv {
 
 struct alignas(32) Lane8 {
-    float v[8];
+  float v[8];
 };
 
 class BlockedLayout {
-public:
-    // `records`: count records of `floats` floats each, back to back.
-    void BuildPoses(const float* records, int floats, int count) { Build(m_poses, m_poseFloats, records, floats, count); }
-    void BuildTrajectories(const float* records, int floats, int count) {
-        Build(m_trajectories, m_trajectoryFloats, records, floats, count);
-    }
-    void Clear();
+ public:
+  // `records`: count records of `floats` floats each, back to back.
+  void BuildPoses(const float* records, int floats, int count) { Build(m_poses, m_poseFloats, records, floats, count); }
+  void BuildTrajectories(const float* records, int floats, int count) {
+    Build(m_trajectories, m_trajectoryFloats, records, floats, count);
+  }
+  void Clear();
 
-    bool HasPoses() const { return m_poseFloats > 0; }
-    bool HasTrajectories() const { return m_trajectoryFloats > 0; }
-    int PoseFloats() const { return m_poseFloats; }
-    int TrajectoryFloats() const { return m_trajectoryFloats; }
-    int Groups() const { return m_groups; }
-    // Group g's floats: PoseFloats() (or TrajectoryFloats()) vectors of 8 lanes.
-    const float* PoseGroups() const { return m_poses.empty() ? nullptr : m_poses.front().v; }
-    const float* TrajectoryGroups() const { return m_trajectories.empty() ? nullptr : m_trajectories.front().v; }
+  bool HasPoses() const { return m_poseFloats > 0; }
+  bool HasTrajectories() const { return m_trajectoryFloats > 0; }
+  int PoseFloats() const { return m_poseFloats; }
+  int TrajectoryFloats() const { return m_trajectoryFloats; }
+  int Groups() const { return m_groups; }
+  // Group g's floats: PoseFloats() (or TrajectoryFloats()) vectors of 8 lanes.
+  const float* PoseGroups() const { return m_poses.empty() ? nullptr : m_poses.front().v; }
+  const float* TrajectoryGroups() const { return m_trajectories.empty() ? nullptr : m_trajectories.front().v; }
 
-private:
-    void Build(std::vector<Lane8>& out, int& outFloats, const float* records, int floats, int count);
-    std::vector<Lane8> m_poses;
-    std::vector<Lane8> m_trajectories;
-    int m_poseFloats = 0;
-    int m_trajectoryFloats = 0;
-    int m_groups = 0;
+ private:
+  void Build(std::vector<Lane8>& out, int& outFloats, const float* records, int floats, int count);
+  std::vector<Lane8> m_poses;
+  std::vector<Lane8> m_trajectories;
+  int m_poseFloats = 0;
+  int m_trajectoryFloats = 0;
+  int m_groups = 0;
 };
 
 }  // namespace Zuv

@@ -28,79 +28,85 @@
 namespace Zuv {
 
 class PoseBlockBounds {
-public:
-    static constexpr int kBlockSize = 64;
-    static constexpr int kPadding = 8;
-    // Facings beyond this magnitude (degrees) get an unbounded range: the wrap of the facing
-    // difference loses too much precision there for a tight margin.
-    static constexpr float kFacingLimit = 1.0e5f;
+ public:
+  static constexpr int kBlockSize = 64;
+  static constexpr int kPadding = 8;
+  // Facings beyond this magnitude (degrees) get an unbounded range: the wrap of the facing
+  // difference loses too much precision there for a tight margin.
+  static constexpr float kFacingLimit = 1.0e5f;
 
-    // Builds the boxes of `poses` (in packed order) for M joints and N trajectory points; a positive
-    // finite `poseInterval` adds the resultant-velocity boxes. Counts outside 1..8 / 1..12 build
-    // nothing (Built() stays false).
-    void Build(std::span<const PoseData* const> poses, int jointCount, int pointCount, float poseInterval);
-    void Clear();
+  // Builds the boxes of `poses` (in packed order) for M joints and N trajectory points; a positive
+  // finite `poseInterval` adds the resultant-velocity boxes. Counts outside 1..8 / 1..12 build
+  // nothing (Built() stays false).
+  void Build(std::span<const PoseData* const> poses, int jointCount, int pointCount, float poseInterval);
+  void Clear();
 
-    bool Built() const { return m_built; }
-    int BlockCount() const { return m_blocks.Count(); }
-    int PaddedBlockCount() const { return m_blocks.Padded(); }
-    int Joints() const { return m_joints; }
-    int Points() const { return m_points; }
-    // The interval the resultant boxes were built with; 0 when there are none.
-    float ResultantInterval() const { return m_interval; }
-    // False when some pose's favour is negative: a negative cost has no lower bound from the boxes.
-    bool FavourNonNegative() const { return m_favourNonNegative; }
+  bool Built() const { return m_built; }
+  int BlockCount() const { return m_blocks.Count(); }
+  int PaddedBlockCount() const { return m_blocks.Padded(); }
+  int Joints() const { return m_joints; }
+  int Points() const { return m_points; }
+  // The interval the resultant boxes were built with; 0 when there are none.
+  float ResultantInterval() const { return m_interval; }
+  // False when some pose's favour is negative: a negative cost has no lower bound from the boxes.
+  bool FavourNonNegative() const { return m_favourNonNegative; }
 
-    // Feature numbering: joint position j = j, joint velocity j = M + j, body velocity = 2M,
-    // trajectory point k = 2M + 1 + k, resultant of joint j = 2M + 1 + N + j (when built).
-    int FeatureCount() const { return m_features; }
-    int JointPositionFeature(int j) const { return j; }
-    int JointVelocityFeature(int j) const { return m_joints + j; }
-    int BodyFeature() const { return 2 * m_joints; }
-    int TrajectoryFeature(int k) const { return 2 * m_joints + 1 + k; }
-    int ResultantFeature(int j) const { return 2 * m_joints + 1 + m_points + j; }
+  // Feature numbering: joint position j = j, joint velocity j = M + j, body velocity = 2M,
+  // trajectory point k = 2M + 1 + k, resultant of joint j = 2M + 1 + N + j (when built).
+  int FeatureCount() const { return m_features; }
+  int JointPositionFeature(int j) const { return j; }
+  int JointVelocityFeature(int j) const { return m_joints + j; }
+  int BodyFeature() const { return 2 * m_joints; }
+  int TrajectoryFeature(int k) const { return 2 * m_joints + 1 + k; }
+  int ResultantFeature(int j) const { return 2 * m_joints + 1 + m_points + j; }
 
-    // The boxes of one level: level 0 has one entry per block, level 1 one per group of
-    // kGroupSize consecutive blocks (the union of their boxes), so that a search can rule out
-    // whole groups before it looks at their blocks.
-    class Level {
-    public:
-        int Count() const { return m_count; }
-        int Padded() const { return m_padded; }
-        // Smallest (component c = 0..2) or largest (c = 3..5) x, y, z of a feature per entry.
-        const float* Box(int feature, int c) const { return m_boxes.data() + (static_cast<std::size_t>(feature) * 6 + c) * static_cast<std::size_t>(m_padded); }
-        // Per entry and joint: the rounding scale of the resultant vector (largest |velocity| and
-        // largest |position| / interval).
-        const float* ResultantScale(int j) const { return m_resultantScale.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(m_padded); }
-        const float* FacingLow(int k) const { return m_facing.data() + static_cast<std::size_t>(k) * 2 * static_cast<std::size_t>(m_padded); }
-        const float* FacingHigh(int k) const { return FacingLow(k) + m_padded; }
-        const float* MinFavour() const { return m_minFavour.data(); }
-        const std::uint32_t* FavourTagsUnion() const { return m_favourTags.data(); }
+  // The boxes of one level: level 0 has one entry per block, level 1 one per group of
+  // kGroupSize consecutive blocks (the union of their boxes), so that a search can rule out
+  // whole groups before it looks at their blocks.
+  class Level {
+   public:
+    int Count() const { return m_count; }
+    int Padded() const { return m_padded; }
+    // Smallest (component c = 0..2) or largest (c = 3..5) x, y, z of a feature per entry.
+    const float* Box(int feature, int c) const {
+      return m_boxes.data() + (static_cast<std::size_t>(feature) * 6 + c) * static_cast<std::size_t>(m_padded);
+    }
+    // Per entry and joint: the rounding scale of the resultant vector (largest |velocity| and
+    // largest |position| / interval).
+    const float* ResultantScale(int j) const {
+      return m_resultantScale.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(m_padded);
+    }
+    const float* FacingLow(int k) const {
+      return m_facing.data() + static_cast<std::size_t>(k) * 2 * static_cast<std::size_t>(m_padded);
+    }
+    const float* FacingHigh(int k) const { return FacingLow(k) + m_padded; }
+    const float* MinFavour() const { return m_minFavour.data(); }
+    const std::uint32_t* FavourTagsUnion() const { return m_favourTags.data(); }
 
-    private:
-        friend class PoseBlockBounds;
-        void Reset(int count, int features, int joints, int points);
-        std::vector<float> m_boxes;
-        std::vector<float> m_resultantScale;
-        std::vector<float> m_facing;
-        std::vector<float> m_minFavour;
-        std::vector<std::uint32_t> m_favourTags;
-        int m_count = 0;
-        int m_padded = 0;
-    };
-    static constexpr int kGroupSize = 8;
-    const Level& Blocks() const { return m_blocks; }
-    const Level& Groups() const { return m_groups; }
+   private:
+    friend class PoseBlockBounds;
+    void Reset(int count, int features, int joints, int points);
+    std::vector<float> m_boxes;
+    std::vector<float> m_resultantScale;
+    std::vector<float> m_facing;
+    std::vector<float> m_minFavour;
+    std::vector<std::uint32_t> m_favourTags;
+    int m_count = 0;
+    int m_padded = 0;
+  };
+  static constexpr int kGroupSize = 8;
+  const Level& Blocks() const { return m_blocks; }
+  const Level& Groups() const { return m_groups; }
 
-private:
-    Level m_blocks;
-    Level m_groups;
-    int m_joints = 0;
-    int m_points = 0;
-    int m_features = 0;
-    float m_interval = 0.0f;
-    bool m_favourNonNegative = true;
-    bool m_built = false;
+ private:
+  Level m_blocks;
+  Level m_groups;
+  int m_joints = 0;
+  int m_points = 0;
+  int m_features = 0;
+  float m_interval = 0.0f;
+  bool m_favourNonNegative = true;
+  bool m_built = false;
 };
 
 }  // namespace Zuv

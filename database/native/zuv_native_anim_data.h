@@ -9,18 +9,18 @@
 namespace Zuv {
 
 class ZuvNativeAnimData : public PackedPoseArrays {
-public:
-    ETags Tags = ETags::None;  // the required-tag set of this copy
+ public:
+  ETags Tags = ETags::None;  // the required-tag set of this copy
 
-    explicit ZuvNativeAnimData(ETags a_tags) : Tags(a_tags) {}
+  explicit ZuvNativeAnimData(ETags a_tags) : Tags(a_tags) {}
 
-    // A pose passes when its Tags equal this copy's and it passes the asset's pose mask. Passing
-    // poses are packed in ascending pose id. A pose holding fewer joints or points than the asset's
-    // counts is reported and left out, so the copy is never half filled. Main thread.
-    void Initialize(const ZuvAnimData& a_animData);
+  // A pose passes when its Tags equal this copy's and it passes the asset's pose mask. Passing
+  // poses are packed in ascending pose id. A pose holding fewer joints or points than the asset's
+  // counts is reported and left out, so the copy is never half filled. Main thread.
+  void Initialize(const ZuvAnimData& a_animData);
 
-    // Frees every created native array; UsedPoseIds and UsedPoseIdMap stay. Idempotent.
-    void DisposeAll() { DisposeNativeArrays(); }
+  // Frees every created native array; UsedPoseIds and UsedPoseIdMap stay. Idempotent.
+  void DisposeAll() { DisposeNativeArrays(); }
 };
 
 }  // namespace Zuv

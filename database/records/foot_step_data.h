@@ -9,16 +9,15 @@ enum class EFootstepPace : std::int32_t { Step = 0, SlowWalk = 1, Walk = 2, Slow
 enum class EFootstepType : std::int32_t { Step = 0, Scuff = 1, Twist = 2, Stomp = 3, Hand = 4 };
 
 struct FootStepData {
-    EFootstepPace Pace = EFootstepPace::Step;
-    EFootstepType Type = EFootstepType::Step;
+  EFootstepPace Pace = EFootstepPace::Step;
+  EFootstepType Type = EFootstepType::Step;
 
-    bool operator==(const FootStepData&) const = default;
+  bool operator==(const FootStepData&) const = default;
 
-    template <class V>
-    void Fields(V& v) {
-        v("Pace", Pace);
-        v("Type", Type);
-    }
+  template <class V> void Fields(V& v) {
+    v("Pace", Pace);
+    v("Type", Type);
+  }
 };
 
 }  // namespace Zuv

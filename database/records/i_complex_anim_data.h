@@ -10,14 +10,14 @@ class ZuvAnimator;
 struct ZuvPlayableState;
 
 class IComplexAnimData {
-public:
-    virtual ~IComplexAnimData() = default;
-    virtual EComplexAnimType ComplexAnimType() const = 0;
-    // The record's curves, or null (idle sets, or a record loaded without curve data).
-    virtual const MotionCurveData* GetMotionCurveData() const = 0;
-    MotionCurveData* GetMotionCurveData() {
-        return const_cast<MotionCurveData*>(static_cast<const IComplexAnimData*>(this)->GetMotionCurveData());
-    }
+ public:
+  virtual ~IComplexAnimData() = default;
+  virtual EComplexAnimType ComplexAnimType() const = 0;
+  // The record's curves, or null (idle sets, or a record loaded without curve data).
+  virtual const MotionCurveData* GetMotionCurveData() const = 0;
+  MotionCurveData* GetMotionCurveData() {
+    return const_cast<MotionCurveData*>(static_cast<const IComplexAnimData*>(this)->GetMotionCurveData());
+  }
 };
 
 }  // namespace Zuv

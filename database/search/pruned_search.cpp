@@ -21,51 +21,51 @@ inline float Max0(float x) { return x > 0.0f ? x : 0.0f; }
 
 bool WideAvailable() {
 #if defined(ZUV_WIDE_KERNELS) && (defined(__GNUC__) || defined(__clang__))
-    static const bool cpu = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return cpu;
+  static const bool cpu = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return cpu;
 #else
-    return false;
+  return false;
 #endif
 }
 
 void Reference(const Args& a) {
-    for (int b = a.begin; b < a.begin + a.blocks; ++b) {
-        float sum = 0.0f;
-        for (int f = 0; f < a.featureCount; ++f) {
-            const Feature& ft = a.features[f];
-            float squaredGap = 0.0f;
-            for (int c = 0; c < 3; ++c) {
-                const float q = ft.desired[c];
-                const float lo = ft.box[c * a.stride + b];
-                const float hi = ft.box[(3 + c) * a.stride + b];
-                const float gap = Max0(std::max(lo - q, q - hi) > 0.0f ? std::max(lo - q, q - hi) : 0.0f);
-                squaredGap += gap * gap;
-            }
-            float d = std::sqrt(squaredGap);
-            if (ft.scale != nullptr || ft.slackConstant != 0.0f) {
-                const float slack = (ft.scale != nullptr ? ft.scale[b] * ft.scaleFactor : 0.0f) + ft.slackConstant;
-                d = Max0(d - slack);
-            }
-            if (ft.squared) d *= d;
-            sum += ft.weight * d;
-        }
-        for (int k = 0; k < a.facingCount; ++k) {
-            const Facing& fc = a.facings[k];
-            const float lo = fc.low[b];
-            const float hi = fc.high[b];
-            const float a0 = lo - fc.desired;
-            const float a1 = hi - fc.desired;
-            float t = 0.0f;
-            if (!(std::ceil(a0 / 360.0f) * 360.0f <= a1)) {
-                const float g0 = std::fabs(a0 - std::nearbyint(a0 / 360.0f) * 360.0f);
-                const float g1 = std::fabs(a1 - std::nearbyint(a1 / 360.0f) * 360.0f);
-                t = std::min(g0, g1);
-            }
-            const float magnitude = std::max(std::fabs(lo), std::fabs(hi)) + std::fabs(fc.desired) + 360.0f;
-            sum += fc.weight * Max0(t - magnitude * 1.0e-5f);
-        }
-        a.out[b] = sum;
+  for (int b = a.begin; b < a.begin + a.blocks; ++b) {
+    float sum = 0.0f;
+    for (int f = 0; f < a.featureCount; ++f) {
+      const Feature& ft = a.features[f];
+      float squaredGap = 0.0f;
+      for (int c = 0; c < 3; ++c) {
+        const float q = ft.desired[c];
+        const float lo = ft.box[c * a.stride + b];
+        const float hi = ft.box[(3 + c) * a.stride + b];
+        const float gap = Max0(std::max(lo - q, q - hi) > 0.0f ? std::max(lo - q, q - hi) : 0.0f);
+        squaredGap += gap * gap;
+      }
+      float d = std::sqrt(squaredGap);
+      if (ft.scale != nullptr || ft.slackConstant != 0.0f) {
+        const float slack = (ft.scale != nullptr ? ft.scale[b] * ft.scaleFactor : 0.0f) + ft.slackConstant;
+        d = Max0(d - slack);
+      }
+      if (ft.squared) d *= d;
+      sum += ft.weight * d;
     }
+    for (int k = 0; k < a.facingCount; ++k) {
+      const Facing& fc = a.facings[k];
+      const float lo = fc.low[b];
+      const float hi = fc.high[b];
+      const float a0 = lo - fc.desired;
+      const float a1 = hi - fc.desired;
+      float t = 0.0f;
+      if (!(std::ceil(a0 / 360.0f) * 360.0f <= a1)) {
+        const float g0 = std::fabs(a0 - std::nearbyint(a0 / 360.0f) * 360.0f);
+        const float g1 = std::fabs(a1 - std::nearbyint(a1 / 360.0f) * 360.0f);
+        t = std::min(g0, g1);
+      }
+      const float magnitude = std::max(std::fabs(lo), std::fabs(hi)) + std::fabs(fc.desired) + 360.0f;
+      sum += fc.weight * Max0(t - magnitude * 1.0e-5f);
+    }
+    a.out[b] = sum;
+  }
 }
 
 }  // namespace bounds
@@ -85,71 +85,67 @@ constexpr int kSweepAfter = 16;
 
 // ---- prepared jobs --------------------------------------------------------------------------------
 
-template <class Job>
-class JobRange final : public CostRange {
-public:
-    Job job;
-    void Cost(int start, int count) const override { job.Execute(start, count); }
-    bool CostBlocked(const BlockedLayout& layout, int start, int count) const override {
-        return job.ExecuteBlocked(layout, start, count);
-    }
+template <class Job> class JobRange final : public CostRange {
+ public:
+  Job job;
+  void Cost(int start, int count) const override { job.Execute(start, count); }
+  bool CostBlocked(const BlockedLayout& layout, int start, int count) const override {
+    return job.ExecuteBlocked(layout, start, count);
+  }
 };
 
-template <class Job>
-JobRange<Job>* Emplace(unsigned char* storage) {
-    static_assert(sizeof(JobRange<Job>) <= PreparedCostJobs::kStorage, "cost-job record does not fit");
-    return new (storage) JobRange<Job>();
+template <class Job> JobRange<Job>* Emplace(unsigned char* storage) {
+  static_assert(sizeof(JobRange<Job>) <= PreparedCostJobs::kStorage, "cost-job record does not fit");
+  return new (storage) JobRange<Job>();
 }
 
-template <int M, bool V>
-bool PreparePose(const SearchJobInputs& inputs, int numPoses, PreparedCostJobs& out) {
-    out.Pose = nullptr;
-    JobRange<ComputePoseCosts<M, V>>* range = Emplace<ComputePoseCosts<M, V>>(out.PoseStorage);
-    ComputePoseCosts<M, V>& job = range->job;
-    if (!MakePoseCostJob<M, V>(inputs, numPoses, job)) return false;
-    BoundQuery& q = out.Query;
-    q.Joints = M;
-    for (int j = 0; j < M; ++j) {
-        q.PositionWeight[j] = JointPositionLane<M>(job, j);
-        q.VelocityWeight[j] = JointVelocityLane<M>(job, j);
-        q.ResultantWeight[j] = 0.0f;
-        if constexpr (V) q.ResultantWeight[j] = q.VelocityWeight[j] * job.ResultantVelocityWeight;
-        const glm::vec3 p = GetJointPosition<M>(job.DesiredPose, j);
-        const glm::vec3 v = GetJointVelocity<M>(job.DesiredPose, j);
-        for (int c = 0; c < 3; ++c) {
-            q.DesiredPosition[j][c] = p[c];
-            q.DesiredVelocity[j][c] = v[c];
-        }
+template <int M, bool V> bool PreparePose(const SearchJobInputs& inputs, int numPoses, PreparedCostJobs& out) {
+  out.Pose = nullptr;
+  JobRange<ComputePoseCosts<M, V>>* range = Emplace<ComputePoseCosts<M, V>>(out.PoseStorage);
+  ComputePoseCosts<M, V>& job = range->job;
+  if (!MakePoseCostJob<M, V>(inputs, numPoses, job)) return false;
+  BoundQuery& q = out.Query;
+  q.Joints = M;
+  for (int j = 0; j < M; ++j) {
+    q.PositionWeight[j] = JointPositionLane<M>(job, j);
+    q.VelocityWeight[j] = JointVelocityLane<M>(job, j);
+    q.ResultantWeight[j] = 0.0f;
+    if constexpr (V) q.ResultantWeight[j] = q.VelocityWeight[j] * job.ResultantVelocityWeight;
+    const glm::vec3 p = GetJointPosition<M>(job.DesiredPose, j);
+    const glm::vec3 v = GetJointVelocity<M>(job.DesiredPose, j);
+    for (int c = 0; c < 3; ++c) {
+      q.DesiredPosition[j][c] = p[c];
+      q.DesiredVelocity[j][c] = v[c];
     }
-    q.BodyWeight = BodyVelocityLane<M>(job);
-    q.BodySquared = M == 4 || M == 6 || M == 8;
-    q.Interval = 0.0f;
-    if constexpr (V) q.Interval = job.PoseInterval;
-    const glm::vec3 body = GetBodyVelocity<M>(job.DesiredPose);
-    for (int c = 0; c < 3; ++c) q.DesiredBody[c] = body[c];
-    out.Pose = range;
-    return true;
+  }
+  q.BodyWeight = BodyVelocityLane<M>(job);
+  q.BodySquared = M == 4 || M == 6 || M == 8;
+  q.Interval = 0.0f;
+  if constexpr (V) q.Interval = job.PoseInterval;
+  const glm::vec3 body = GetBodyVelocity<M>(job.DesiredPose);
+  for (int c = 0; c < 3; ++c) q.DesiredBody[c] = body[c];
+  out.Pose = range;
+  return true;
 }
 
-template <int N>
-bool PrepareTrajectory(const SearchJobInputs& inputs, int numPoses, PreparedCostJobs& out) {
-    out.Traj = nullptr;
-    using Job = TrajectoryCostJob<N>;
-    JobRange<Job>* range = Emplace<Job>(out.TrajStorage);
-    Job& job = range->job;
-    if (!MakeTrajectoryCostJob<N>(inputs, numPoses, job)) return false;
-    BoundQuery& q = out.Query;
-    q.Points = N;
-    constexpr int kCosted = Job::kCostedPoints;
-    for (int k = 0; k < N; ++k) {
-        const glm::vec3 p = GetTrajectoryPosition<kCosted>(job.DesiredTrajectory, k);
-        for (int c = 0; c < 3; ++c) q.DesiredPoint[k][c] = p[c];
-        q.DesiredFacing[k] = GetTrajectoryFacing<kCosted>(job.DesiredTrajectory, k);
-    }
-    q.TrajPositionWeight = job.TrajPosMultiplier;
-    q.TrajFacingWeight = job.TrajFAngleMultiplier;
-    out.Traj = range;
-    return true;
+template <int N> bool PrepareTrajectory(const SearchJobInputs& inputs, int numPoses, PreparedCostJobs& out) {
+  out.Traj = nullptr;
+  using Job = TrajectoryCostJob<N>;
+  JobRange<Job>* range = Emplace<Job>(out.TrajStorage);
+  Job& job = range->job;
+  if (!MakeTrajectoryCostJob<N>(inputs, numPoses, job)) return false;
+  BoundQuery& q = out.Query;
+  q.Points = N;
+  constexpr int kCosted = Job::kCostedPoints;
+  for (int k = 0; k < N; ++k) {
+    const glm::vec3 p = GetTrajectoryPosition<kCosted>(job.DesiredTrajectory, k);
+    for (int c = 0; c < 3; ++c) q.DesiredPoint[k][c] = p[c];
+    q.DesiredFacing[k] = GetTrajectoryFacing<kCosted>(job.DesiredTrajectory, k);
+  }
+  q.TrajPositionWeight = job.TrajPosMultiplier;
+  q.TrajFacingWeight = job.TrajFAngleMultiplier;
+  out.Traj = range;
+  return true;
 }
 
 // ---- bounds ---------------------------------------------------------------------------------------
@@ -157,395 +153,398 @@ bool PrepareTrajectory(const SearchJobInputs& inputs, int numPoses, PreparedCost
 bool NonNegative(float w) { return w >= 0.0f; }  // false for NaN
 
 bool QueryWeightsHold(const BoundQuery& q) {
-    for (int j = 0; j < q.Joints; ++j) {
-        if (!NonNegative(q.PositionWeight[j]) || !NonNegative(q.VelocityWeight[j]) || !NonNegative(q.ResultantWeight[j]))
-            return false;
-    }
-    return NonNegative(q.BodyWeight) && NonNegative(q.TrajPositionWeight) && NonNegative(q.TrajFacingWeight);
+  for (int j = 0; j < q.Joints; ++j) {
+    if (!NonNegative(q.PositionWeight[j]) || !NonNegative(q.VelocityWeight[j]) || !NonNegative(q.ResultantWeight[j]))
+      return false;
+  }
+  return NonNegative(q.BodyWeight) && NonNegative(q.TrajPositionWeight) && NonNegative(q.TrajFacingWeight);
 }
 
-bounds::Args MakeBoundArgs(const PoseBlockBounds& b, const PoseBlockBounds::Level& level, const BoundQuery& q, float* out) {
-    bounds::Args a;
-    a.blocks = level.Padded();
-    a.stride = level.Padded();
-    a.out = out;
-    auto add = [&](int feature, const float* desired, float weight, bool squared) -> bounds::Feature& {
-        bounds::Feature& f = a.features[a.featureCount++];
-        f.box = level.Box(feature, 0);
-        for (int c = 0; c < 3; ++c) f.desired[c] = desired[c];
-        f.weight = weight;
-        f.squared = squared;
-        return f;
-    };
+bounds::Args MakeBoundArgs(const PoseBlockBounds& b, const PoseBlockBounds::Level& level, const BoundQuery& q,
+                           float* out) {
+  bounds::Args a;
+  a.blocks = level.Padded();
+  a.stride = level.Padded();
+  a.out = out;
+  auto add = [&](int feature, const float* desired, float weight, bool squared) -> bounds::Feature& {
+    bounds::Feature& f = a.features[a.featureCount++];
+    f.box = level.Box(feature, 0);
+    for (int c = 0; c < 3; ++c) f.desired[c] = desired[c];
+    f.weight = weight;
+    f.squared = squared;
+    return f;
+  };
+  for (int j = 0; j < q.Joints; ++j) {
+    if (q.PositionWeight[j] != 0.0f) add(b.JointPositionFeature(j), q.DesiredPosition[j], q.PositionWeight[j], false);
+    if (q.VelocityWeight[j] != 0.0f) add(b.JointVelocityFeature(j), q.DesiredVelocity[j], q.VelocityWeight[j], false);
+  }
+  if (q.BodyWeight != 0.0f) add(b.BodyFeature(), q.DesiredBody, q.BodyWeight, q.BodySquared);
+  for (int k = 0; k < q.Points; ++k) {
+    if (q.TrajPositionWeight != 0.0f) add(b.TrajectoryFeature(k), q.DesiredPoint[k], q.TrajPositionWeight, false);
+  }
+  // The resultant vector of a candidate is (V - P / interval) + P_desired / interval: its box
+  // shifted by the desired term, compared with the origin. Only with the boxes' own interval.
+  if (q.Interval > 0.0f && b.ResultantInterval() == q.Interval) {
+    const float inverse = 1.0f / q.Interval;
     for (int j = 0; j < q.Joints; ++j) {
-        if (q.PositionWeight[j] != 0.0f) add(b.JointPositionFeature(j), q.DesiredPosition[j], q.PositionWeight[j], false);
-        if (q.VelocityWeight[j] != 0.0f) add(b.JointVelocityFeature(j), q.DesiredVelocity[j], q.VelocityWeight[j], false);
+      if (q.ResultantWeight[j] == 0.0f) continue;
+      float desired[3];
+      float magnitude = 0.0f;
+      for (int c = 0; c < 3; ++c) {
+        desired[c] = -q.DesiredPosition[j][c] * inverse;
+        magnitude = std::max(magnitude, std::fabs(desired[c]));
+      }
+      if (!std::isfinite(magnitude)) continue;
+      bounds::Feature& f = add(b.ResultantFeature(j), desired, q.ResultantWeight[j], false);
+      f.scale = level.ResultantScale(j);
+      f.scaleFactor = kResultantSlack;
+      f.slackConstant = kResultantSlack * magnitude;
     }
-    if (q.BodyWeight != 0.0f) add(b.BodyFeature(), q.DesiredBody, q.BodyWeight, q.BodySquared);
+  }
+  if (q.TrajFacingWeight != 0.0f) {
     for (int k = 0; k < q.Points; ++k) {
-        if (q.TrajPositionWeight != 0.0f) add(b.TrajectoryFeature(k), q.DesiredPoint[k], q.TrajPositionWeight, false);
+      // A non-finite or huge desired facing: its angle terms are bounded by 0.
+      if (!(std::fabs(q.DesiredFacing[k]) <= PoseBlockBounds::kFacingLimit)) continue;
+      bounds::Facing& f = a.facings[a.facingCount++];
+      f.low = level.FacingLow(k);
+      f.high = level.FacingHigh(k);
+      f.desired = q.DesiredFacing[k];
+      f.weight = q.TrajFacingWeight;
     }
-    // The resultant vector of a candidate is (V - P / interval) + P_desired / interval: its box
-    // shifted by the desired term, compared with the origin. Only with the boxes' own interval.
-    if (q.Interval > 0.0f && b.ResultantInterval() == q.Interval) {
-        const float inverse = 1.0f / q.Interval;
-        for (int j = 0; j < q.Joints; ++j) {
-            if (q.ResultantWeight[j] == 0.0f) continue;
-            float desired[3];
-            float magnitude = 0.0f;
-            for (int c = 0; c < 3; ++c) {
-                desired[c] = -q.DesiredPosition[j][c] * inverse;
-                magnitude = std::max(magnitude, std::fabs(desired[c]));
-            }
-            if (!std::isfinite(magnitude)) continue;
-            bounds::Feature& f = add(b.ResultantFeature(j), desired, q.ResultantWeight[j], false);
-            f.scale = level.ResultantScale(j);
-            f.scaleFactor = kResultantSlack;
-            f.slackConstant = kResultantSlack * magnitude;
-        }
-    }
-    if (q.TrajFacingWeight != 0.0f) {
-        for (int k = 0; k < q.Points; ++k) {
-            // A non-finite or huge desired facing: its angle terms are bounded by 0.
-            if (!(std::fabs(q.DesiredFacing[k]) <= PoseBlockBounds::kFacingLimit)) continue;
-            bounds::Facing& f = a.facings[a.facingCount++];
-            f.low = level.FacingLow(k);
-            f.high = level.FacingHigh(k);
-            f.desired = q.DesiredFacing[k];
-            f.weight = q.TrajFacingWeight;
-        }
-    }
-    return a;
+  }
+  return a;
 }
 
 // The smallest favour-tag factor any pose of a block can get (favour multiplier >= 0).
-template <EMinimaFavour F>
-float FactorLowerBound(std::uint32_t blockTags, std::uint32_t favourTags, float multiplier) {
-    const std::uint32_t m = blockTags & favourTags;
-    if constexpr (F == EMinimaFavour::Plain) {
-        return 1.0f;
-    } else if constexpr (F == EMinimaFavour::Exclusive) {
-        return m == favourTags ? std::min(1.0f, multiplier) : 1.0f;
-    } else if constexpr (F == EMinimaFavour::Inclusive) {
-        return m != 0u ? std::min(1.0f, multiplier) : 1.0f;
-    } else {
-        // float(pow(multiplier, n)) falls with n when multiplier < 1 and is at least 1 otherwise.
-        const int n = std::popcount(m);
-        if (n == 0 || multiplier >= 1.0f) return 1.0f;
-        return static_cast<float>(std::pow(static_cast<double>(multiplier), n));
-    }
+template <EMinimaFavour F> float FactorLowerBound(std::uint32_t blockTags, std::uint32_t favourTags, float multiplier) {
+  const std::uint32_t m = blockTags & favourTags;
+  if constexpr (F == EMinimaFavour::Plain) {
+    return 1.0f;
+  } else if constexpr (F == EMinimaFavour::Exclusive) {
+    return m == favourTags ? std::min(1.0f, multiplier) : 1.0f;
+  } else if constexpr (F == EMinimaFavour::Inclusive) {
+    return m != 0u ? std::min(1.0f, multiplier) : 1.0f;
+  } else {
+    // float(pow(multiplier, n)) falls with n when multiplier < 1 and is at least 1 otherwise.
+    const int n = std::popcount(m);
+    if (n == 0 || multiplier >= 1.0f) return 1.0f;
+    return static_cast<float>(std::pow(static_cast<double>(multiplier), n));
+  }
 }
 
 void RunBounds(const bounds::Args& args) {
-    if (bounds::WideAvailable()) {
-        bounds::Wide(args);
-    } else {
-        bounds::Reference(args);
-    }
+  if (bounds::WideAvailable()) {
+    bounds::Wide(args);
+  } else {
+    bounds::Reference(args);
+  }
 }
 
 // ---- the search -----------------------------------------------------------------------------------
 
-template <EMinimaFavour F, bool E>
-class Searcher {
-public:
-    Searcher(const PackedPoseArrays& copy, const PreparedCostJobs& jobs, const PrunedSearchSettings& s, int numPoses,
-             const PrunedSearchBuffers& buffers)
-        : m_jobs(jobs), m_settings(s), m_numPoses(numPoses), m_buffers(buffers), m_blocked(copy.Blocked) {
-        m_minima.PoseCosts = buffers.PoseCosts;
-        m_minima.TrajCosts = buffers.TrajCosts;
-        m_minima.PoseFavour = copy.FavourPacked.AsReadOnly();
-        m_minima.ChosenPoseId = buffers.ChosenPoseId;
-        m_minima.ChosenPoseCost = buffers.ChosenPoseCost;
-        m_minima.BatchSize = kMinimaBatchSize;
-        if constexpr (F != EMinimaFavour::Plain) {
-            m_minima.PoseFavourTags = copy.FavourTagsPacked.AsReadOnly();
-            m_minima.FavourTags = s.FavourTags;
-            m_minima.FavourMultiplier = s.FavourMultiplier;
+template <EMinimaFavour F, bool E> class Searcher {
+ public:
+  Searcher(const PackedPoseArrays& copy, const PreparedCostJobs& jobs, const PrunedSearchSettings& s, int numPoses,
+           const PrunedSearchBuffers& buffers)
+      : m_jobs(jobs), m_settings(s), m_numPoses(numPoses), m_buffers(buffers), m_blocked(copy.Blocked) {
+    m_minima.PoseCosts = buffers.PoseCosts;
+    m_minima.TrajCosts = buffers.TrajCosts;
+    m_minima.PoseFavour = copy.FavourPacked.AsReadOnly();
+    m_minima.ChosenPoseId = buffers.ChosenPoseId;
+    m_minima.ChosenPoseCost = buffers.ChosenPoseCost;
+    m_minima.BatchSize = kMinimaBatchSize;
+    if constexpr (F != EMinimaFavour::Plain) {
+      m_minima.PoseFavourTags = copy.FavourTagsPacked.AsReadOnly();
+      m_minima.FavourTags = s.FavourTags;
+      m_minima.FavourMultiplier = s.FavourMultiplier;
+    }
+    if constexpr (E) {
+      m_minima.PoseClipIds = copy.ClipIdsPacked.AsReadOnly();
+      m_minima.CurrentClipId = s.CurrentClipId;
+    }
+  }
+
+  // Costs blocks [first, last) in one pass of each cost job and merges each block's minimum into
+  // the best so far.
+  void VisitRun(int firstBlock, int lastBlock) {
+    const int start = firstBlock * kMinimaBatchSize;
+    const int stop = std::min(m_numPoses, lastBlock * kMinimaBatchSize);
+    if (stop <= start) return;
+    // The blocked layout where it serves (the wide kernels' arithmetic, lane for lane), else the
+    // jobs' own path over the packed records.
+    if (!m_jobs.Pose->CostBlocked(m_blocked, start, stop - start)) m_jobs.Pose->Cost(start, stop - start);
+    if (!m_jobs.Traj->CostBlocked(m_blocked, start, stop - start)) m_jobs.Traj->Cost(start, stop - start);
+    const int cur = m_settings.CurrentPacked;
+    if (cur >= start && cur < stop && static_cast<std::size_t>(cur) < m_buffers.PoseCosts.size()) {
+      // The current pose's favour, as the minima set-up applies it to the full scan's buffers.
+      if (m_settings.EnforceClipChange) {
+        if (m_settings.FavourCurrentPose) {
+          m_buffers.PoseCosts[static_cast<std::size_t>(cur)] *= m_settings.CurrentPoseFavour;
+          m_buffers.TrajCosts[static_cast<std::size_t>(cur)] *= m_settings.CurrentPoseFavour;
         }
-        if constexpr (E) {
-            m_minima.PoseClipIds = copy.ClipIdsPacked.AsReadOnly();
-            m_minima.CurrentClipId = s.CurrentClipId;
-        }
+      } else {
+        m_buffers.PoseCosts[static_cast<std::size_t>(cur)] *= m_settings.CurrentPoseFavour;
+      }
+    }
+    for (int b = firstBlock; b < lastBlock; ++b) {
+      const int blockStart = b * kMinimaBatchSize;
+      const int count = std::min(kMinimaBatchSize, m_numPoses - blockStart);
+      if (count <= 0) break;
+      m_minima.Execute(blockStart, count);
+      ++m_result.BlocksCosted;
+      m_result.PosesCosted += count;
+      const std::size_t slot = static_cast<std::size_t>(b);
+      if (slot >= m_buffers.ChosenPoseCost.size()) continue;
+      const float cost = m_buffers.ChosenPoseCost[slot];
+      const int index = m_buffers.ChosenPoseId[slot];
+      // A block that found nothing reports the start value, which never wins; otherwise the
+      // lower cost wins and, on equal costs, the lower index (the earlier batch of the full scan).
+      if (!(cost < kNoCandidateCost)) continue;
+      if (cost < m_best || (cost == m_best && index < m_result.Best.PackedIndex)) {
+        m_best = cost;
+        m_result.Best.PackedIndex = index;
+        m_result.Best.Cost = cost;
+        m_result.Best.Batch = b;
+      }
+    }
+  }
+  void Visit(int b) { VisitRun(b, b + 1); }
+
+  // Every block not marked in `visited`, in runs of up to 16 blocks.
+  void SweepExcept(const std::uint64_t* visited, int blocks) {
+    constexpr int kRun = 16;
+    auto seen = [&](int block) { return ((visited[block / 64] >> (block % 64)) & 1u) != 0u; };
+    int b = 0;
+    while (b < blocks) {
+      if (seen(b)) {
+        ++b;
+        continue;
+      }
+      int e = b + 1;
+      while (e < blocks && e - b < kRun && !seen(e)) ++e;
+      VisitRun(b, e);
+      b = e;
+    }
+  }
+
+  PrunedSearchResult FullScan() {
+    const int blocks = (m_numPoses + kMinimaBatchSize - 1) / kMinimaBatchSize;
+    for (int b = 0; b < blocks; ++b) Visit(b);
+    return m_result;
+  }
+
+  PrunedSearchResult Pruned(const PackedPoseArrays& copy) {
+    const PoseBlockBounds& bounds = copy.BlockBounds;
+    const PoseBlockBounds::Level& blockLevel = bounds.Blocks();
+    const PoseBlockBounds::Level& groupLevel = bounds.Groups();
+    const int blocks = (m_numPoses + kMinimaBatchSize - 1) / kMinimaBatchSize;
+    const int groups = (blocks + PoseBlockBounds::kGroupSize - 1) / PoseBlockBounds::kGroupSize;
+    m_result.Pruned = true;
+    // First candidates: the current pose's block (its favour can undercut any bound) and the
+    // block of the likely winner.
+    const int first = m_settings.CurrentPacked >= 0 && m_settings.CurrentPacked < m_numPoses
+                          ? m_settings.CurrentPacked / kMinimaBatchSize
+                          : -1;
+    const int guess = m_settings.GuessPacked >= 0 && m_settings.GuessPacked < m_numPoses
+                          ? m_settings.GuessPacked / kMinimaBatchSize
+                          : -1;
+    // The tail of the order buffer marks the visited blocks (for a sweep of the rest).
+    std::uint64_t* visited = m_buffers.Order.data() + (blockLevel.Count() + groupLevel.Count());
+    std::fill_n(visited, (blocks + 63) / 64, std::uint64_t{0});
+    auto mark = [&](int b) { visited[b / 64] |= std::uint64_t{1} << (b % 64); };
+    if (first >= 0) {
+      Visit(first);
+      mark(first);
+    }
+    if (guess >= 0 && guess != first) {
+      Visit(guess);
+      mark(guess);
     }
 
-    // Costs blocks [first, last) in one pass of each cost job and merges each block's minimum into
-    // the best so far.
-    void VisitRun(int firstBlock, int lastBlock) {
-        const int start = firstBlock * kMinimaBatchSize;
-        const int stop = std::min(m_numPoses, lastBlock * kMinimaBatchSize);
-        if (stop <= start) return;
-        // The blocked layout where it serves (the wide kernels' arithmetic, lane for lane), else the
-        // jobs' own path over the packed records.
-        if (!m_jobs.Pose->CostBlocked(m_blocked, start, stop - start)) m_jobs.Pose->Cost(start, stop - start);
-        if (!m_jobs.Traj->CostBlocked(m_blocked, start, stop - start)) m_jobs.Traj->Cost(start, stop - start);
-        const int cur = m_settings.CurrentPacked;
-        if (cur >= start && cur < stop && static_cast<std::size_t>(cur) < m_buffers.PoseCosts.size()) {
-            // The current pose's favour, as the minima set-up applies it to the full scan's buffers.
-            if (m_settings.EnforceClipChange) {
-                if (m_settings.FavourCurrentPose) {
-                    m_buffers.PoseCosts[static_cast<std::size_t>(cur)] *= m_settings.CurrentPoseFavour;
-                    m_buffers.TrajCosts[static_cast<std::size_t>(cur)] *= m_settings.CurrentPoseFavour;
-                }
-            } else {
-                m_buffers.PoseCosts[static_cast<std::size_t>(cur)] *= m_settings.CurrentPoseFavour;
-            }
-        }
-        for (int b = firstBlock; b < lastBlock; ++b) {
-            const int blockStart = b * kMinimaBatchSize;
-            const int count = std::min(kMinimaBatchSize, m_numPoses - blockStart);
-            if (count <= 0) break;
-            m_minima.Execute(blockStart, count);
-            ++m_result.BlocksCosted;
-            m_result.PosesCosted += count;
-            const std::size_t slot = static_cast<std::size_t>(b);
-            if (slot >= m_buffers.ChosenPoseCost.size()) continue;
-            const float cost = m_buffers.ChosenPoseCost[slot];
-            const int index = m_buffers.ChosenPoseId[slot];
-            // A block that found nothing reports the start value, which never wins; otherwise the
-            // lower cost wins and, on equal costs, the lower index (the earlier batch of the full scan).
-            if (!(cost < kNoCandidateCost)) continue;
-            if (cost < m_best || (cost == m_best && index < m_result.Best.PackedIndex)) {
-                m_best = cost;
-                m_result.Best.PackedIndex = index;
-                m_result.Best.Cost = cost;
-                m_result.Best.Batch = b;
-            }
-        }
+    // Groups first (one bound per eight blocks), then the blocks of each group that is not ruled
+    // out, all in one queue ordered by bound: a group's bound is below each of its blocks'.
+    float* blockBound = m_buffers.BlockBound.data();
+    float* groupBound = blockBound + blockLevel.Padded();
+    bounds::Args groupArgs = MakeBoundArgs(bounds, groupLevel, m_jobs.Query, groupBound);
+    RunBounds(groupArgs);
+    bounds::Args blockArgs = MakeBoundArgs(bounds, blockLevel, m_jobs.Query, blockBound);
+    blockArgs.blocks = PoseBlockBounds::kGroupSize;
+    const std::uint32_t favourTags = static_cast<std::uint32_t>(m_settings.FavourTags);
+    auto finalBound = [&](const PoseBlockBounds::Level& level, const float* geometric, int at) {
+      const std::size_t i = static_cast<std::size_t>(at);
+      return geometric[i] * level.MinFavour()[i] *
+             FactorLowerBound<F>(level.FavourTagsUnion()[i], favourTags, m_settings.FavourMultiplier) * kBoundShrink;
+    };
+    constexpr std::uint32_t kGroupFlag = 0x80000000u;
+    std::uint64_t* order = m_buffers.Order.data();
+    std::uint64_t* end = order;
+    auto push = [&](float bound, std::uint32_t id) {
+      // Non-negative floats order like their bit patterns; a NaN or zero bound goes first.
+      const std::uint32_t key = bound > 0.0f ? std::bit_cast<std::uint32_t>(bound) : 0u;
+      *end++ = (static_cast<std::uint64_t>(key) << 32) | id;
+      std::push_heap(order, end, std::greater<>{});
+    };
+    for (int g = 0; g < groups; ++g) {
+      const float bound = finalBound(groupLevel, groupBound, g);
+      if (bound > m_best) continue;
+      *end++ = (static_cast<std::uint64_t>(bound > 0.0f ? std::bit_cast<std::uint32_t>(bound) : 0u) << 32) |
+               (static_cast<std::uint32_t>(g) | kGroupFlag);
     }
-    void Visit(int b) { VisitRun(b, b + 1); }
-
-    // Every block not marked in `visited`, in runs of up to 16 blocks.
-    void SweepExcept(const std::uint64_t* visited, int blocks) {
-        constexpr int kRun = 16;
-        auto seen = [&](int block) { return ((visited[block / 64] >> (block % 64)) & 1u) != 0u; };
-        int b = 0;
-        while (b < blocks) {
-            if (seen(b)) {
-                ++b;
-                continue;
-            }
-            int e = b + 1;
-            while (e < blocks && e - b < kRun && !seen(e)) ++e;
-            VisitRun(b, e);
-            b = e;
+    std::make_heap(order, end, std::greater<>{});
+    // Data without structure (random poses) rules out few blocks: once a quarter of the blocks
+    // has been visited in bound order, the rest are costed front to back in long runs, where the
+    // queue and the per-block calls no longer add to every pose's cost.
+    // Earlier still when after kSweepAfter blocks nearly every group is still open.
+    const int sweepAt = std::max(kSweepAfter, blocks / 4);
+    int poppedVisits = 0;
+    auto mostlyOpen = [&]() {
+      int open = 0;
+      for (int g = 0; g < groups; ++g) open += finalBound(groupLevel, groupBound, g) > m_best ? 0 : 1;
+      return 20 * open > 19 * groups;
+    };
+    while (order != end) {
+      const std::uint64_t top = *order;
+      const float bound = std::bit_cast<float>(static_cast<std::uint32_t>(top >> 32));
+      // Every entry left has at least this bound.
+      if (bound > m_best) break;
+      std::pop_heap(order, end, std::greater<>{});
+      --end;
+      const std::uint32_t id = static_cast<std::uint32_t>(top & 0xffffffffu);
+      if ((id & kGroupFlag) == 0u) {
+        Visit(static_cast<int>(id));
+        mark(static_cast<int>(id));
+        ++poppedVisits;
+        if (poppedVisits >= sweepAt || (poppedVisits == kSweepAfter && mostlyOpen())) {
+          SweepExcept(visited, blocks);
+          return m_result;
         }
+        continue;
+      }
+      const int g = static_cast<int>(id & ~kGroupFlag);
+      blockArgs.begin = g * PoseBlockBounds::kGroupSize;
+      RunBounds(blockArgs);
+      const int last = std::min(blocks, blockArgs.begin + PoseBlockBounds::kGroupSize);
+      for (int b = blockArgs.begin; b < last; ++b) {
+        if (b == first || b == guess) continue;
+        const float blockBoundValue = finalBound(blockLevel, blockBound, b);
+        if (blockBoundValue > m_best) continue;
+        push(blockBoundValue, static_cast<std::uint32_t>(b));
+      }
     }
+    return m_result;
+  }
 
-    PrunedSearchResult FullScan() {
-        const int blocks = (m_numPoses + kMinimaBatchSize - 1) / kMinimaBatchSize;
-        for (int b = 0; b < blocks; ++b) Visit(b);
-        return m_result;
-    }
-
-    PrunedSearchResult Pruned(const PackedPoseArrays& copy) {
-        const PoseBlockBounds& bounds = copy.BlockBounds;
-        const PoseBlockBounds::Level& blockLevel = bounds.Blocks();
-        const PoseBlockBounds::Level& groupLevel = bounds.Groups();
-        const int blocks = (m_numPoses + kMinimaBatchSize - 1) / kMinimaBatchSize;
-        const int groups = (blocks + PoseBlockBounds::kGroupSize - 1) / PoseBlockBounds::kGroupSize;
-        m_result.Pruned = true;
-        // First candidates: the current pose's block (its favour can undercut any bound) and the
-        // block of the likely winner.
-        const int first = m_settings.CurrentPacked >= 0 && m_settings.CurrentPacked < m_numPoses
-                              ? m_settings.CurrentPacked / kMinimaBatchSize
-                              : -1;
-        const int guess = m_settings.GuessPacked >= 0 && m_settings.GuessPacked < m_numPoses
-                              ? m_settings.GuessPacked / kMinimaBatchSize
-                              : -1;
-        // The tail of the order buffer marks the visited blocks (for a sweep of the rest).
-        std::uint64_t* visited = m_buffers.Order.data() + (blockLevel.Count() + groupLevel.Count());
-        std::fill_n(visited, (blocks + 63) / 64, std::uint64_t{0});
-        auto mark = [&](int b) { visited[b / 64] |= std::uint64_t{1} << (b % 64); };
-        if (first >= 0) {
-            Visit(first);
-            mark(first);
-        }
-        if (guess >= 0 && guess != first) {
-            Visit(guess);
-            mark(guess);
-        }
-
-        // Groups first (one bound per eight blocks), then the blocks of each group that is not ruled
-        // out, all in one queue ordered by bound: a group's bound is below each of its blocks'.
-        float* blockBound = m_buffers.BlockBound.data();
-        float* groupBound = blockBound + blockLevel.Padded();
-        bounds::Args groupArgs = MakeBoundArgs(bounds, groupLevel, m_jobs.Query, groupBound);
-        RunBounds(groupArgs);
-        bounds::Args blockArgs = MakeBoundArgs(bounds, blockLevel, m_jobs.Query, blockBound);
-        blockArgs.blocks = PoseBlockBounds::kGroupSize;
-        const std::uint32_t favourTags = static_cast<std::uint32_t>(m_settings.FavourTags);
-        auto finalBound = [&](const PoseBlockBounds::Level& level, const float* geometric, int at) {
-            const std::size_t i = static_cast<std::size_t>(at);
-            return geometric[i] * level.MinFavour()[i] *
-                   FactorLowerBound<F>(level.FavourTagsUnion()[i], favourTags, m_settings.FavourMultiplier) * kBoundShrink;
-        };
-        constexpr std::uint32_t kGroupFlag = 0x80000000u;
-        std::uint64_t* order = m_buffers.Order.data();
-        std::uint64_t* end = order;
-        auto push = [&](float bound, std::uint32_t id) {
-            // Non-negative floats order like their bit patterns; a NaN or zero bound goes first.
-            const std::uint32_t key = bound > 0.0f ? std::bit_cast<std::uint32_t>(bound) : 0u;
-            *end++ = (static_cast<std::uint64_t>(key) << 32) | id;
-            std::push_heap(order, end, std::greater<>{});
-        };
-        for (int g = 0; g < groups; ++g) {
-            const float bound = finalBound(groupLevel, groupBound, g);
-            if (bound > m_best) continue;
-            *end++ = (static_cast<std::uint64_t>(bound > 0.0f ? std::bit_cast<std::uint32_t>(bound) : 0u) << 32) |
-                     (static_cast<std::uint32_t>(g) | kGroupFlag);
-        }
-        std::make_heap(order, end, std::greater<>{});
-        // Data without structure (random poses) rules out few blocks: once a quarter of the blocks
-        // has been visited in bound order, the rest are costed front to back in long runs, where the
-        // queue and the per-block calls no longer add to every pose's cost.
-        // Earlier still when after kSweepAfter blocks nearly every group is still open.
-        const int sweepAt = std::max(kSweepAfter, blocks / 4);
-        int poppedVisits = 0;
-        auto mostlyOpen = [&]() {
-            int open = 0;
-            for (int g = 0; g < groups; ++g) open += finalBound(groupLevel, groupBound, g) > m_best ? 0 : 1;
-            return 20 * open > 19 * groups;
-        };
-        while (order != end) {
-            const std::uint64_t top = *order;
-            const float bound = std::bit_cast<float>(static_cast<std::uint32_t>(top >> 32));
-            // Every entry left has at least this bound.
-            if (bound > m_best) break;
-            std::pop_heap(order, end, std::greater<>{});
-            --end;
-            const std::uint32_t id = static_cast<std::uint32_t>(top & 0xffffffffu);
-            if ((id & kGroupFlag) == 0u) {
-                Visit(static_cast<int>(id));
-                mark(static_cast<int>(id));
-                ++poppedVisits;
-                if (poppedVisits >= sweepAt || (poppedVisits == kSweepAfter && mostlyOpen())) {
-                    SweepExcept(visited, blocks);
-                    return m_result;
-                }
-                continue;
-            }
-            const int g = static_cast<int>(id & ~kGroupFlag);
-            blockArgs.begin = g * PoseBlockBounds::kGroupSize;
-            RunBounds(blockArgs);
-            const int last = std::min(blocks, blockArgs.begin + PoseBlockBounds::kGroupSize);
-            for (int b = blockArgs.begin; b < last; ++b) {
-                if (b == first || b == guess) continue;
-                const float blockBoundValue = finalBound(blockLevel, blockBound, b);
-                if (blockBoundValue > m_best) continue;
-                push(blockBoundValue, static_cast<std::uint32_t>(b));
-            }
-        }
-        return m_result;
-    }
-
-private:
-    const PreparedCostJobs& m_jobs;
-    const PrunedSearchSettings& m_settings;
-    int m_numPoses;
-    const PrunedSearchBuffers& m_buffers;
-    const BlockedLayout& m_blocked;
-    FindMinimaJob<F, E> m_minima{};
-    float m_best = kNoCandidateCost;
-    PrunedSearchResult m_result;
+ private:
+  const PreparedCostJobs& m_jobs;
+  const PrunedSearchSettings& m_settings;
+  int m_numPoses;
+  const PrunedSearchBuffers& m_buffers;
+  const BlockedLayout& m_blocked;
+  FindMinimaJob<F, E> m_minima{};
+  float m_best = kNoCandidateCost;
+  PrunedSearchResult m_result;
 };
 
 template <EMinimaFavour F, bool E>
 PrunedSearchResult Run(const PackedPoseArrays& copy, const PreparedCostJobs& jobs, const PrunedSearchSettings& s,
                        int numPoses, const PrunedSearchBuffers& buffers, bool prune) {
-    Searcher<F, E> searcher(copy, jobs, s, numPoses, buffers);
-    return prune ? searcher.Pruned(copy) : searcher.FullScan();
+  Searcher<F, E> searcher(copy, jobs, s, numPoses, buffers);
+  return prune ? searcher.Pruned(copy) : searcher.FullScan();
 }
 
 PrunedSearchResult Dispatch(const PackedPoseArrays& copy, const PreparedCostJobs& jobs, const PrunedSearchSettings& s,
                             int numPoses, const PrunedSearchBuffers& buffers, bool prune) {
-    if (!jobs.Ready() || numPoses <= 0) return {};
-    const bool e = s.EnforceClipChange;
-    switch (SelectMinimaFavour(s.FavourTags, s.FavourTagMethod)) {
-        case EMinimaFavour::Plain:
-            return e ? Run<EMinimaFavour::Plain, true>(copy, jobs, s, numPoses, buffers, prune)
-                     : Run<EMinimaFavour::Plain, false>(copy, jobs, s, numPoses, buffers, prune);
-        case EMinimaFavour::Inclusive:
-            return e ? Run<EMinimaFavour::Inclusive, true>(copy, jobs, s, numPoses, buffers, prune)
-                     : Run<EMinimaFavour::Inclusive, false>(copy, jobs, s, numPoses, buffers, prune);
-        case EMinimaFavour::Stacking:
-            return e ? Run<EMinimaFavour::Stacking, true>(copy, jobs, s, numPoses, buffers, prune)
-                     : Run<EMinimaFavour::Stacking, false>(copy, jobs, s, numPoses, buffers, prune);
-        case EMinimaFavour::Exclusive:
-        default:
-            return e ? Run<EMinimaFavour::Exclusive, true>(copy, jobs, s, numPoses, buffers, prune)
-                     : Run<EMinimaFavour::Exclusive, false>(copy, jobs, s, numPoses, buffers, prune);
-    }
+  if (!jobs.Ready() || numPoses <= 0) return {};
+  const bool e = s.EnforceClipChange;
+  switch (SelectMinimaFavour(s.FavourTags, s.FavourTagMethod)) {
+    case EMinimaFavour::Plain:
+      return e ? Run<EMinimaFavour::Plain, true>(copy, jobs, s, numPoses, buffers, prune)
+               : Run<EMinimaFavour::Plain, false>(copy, jobs, s, numPoses, buffers, prune);
+    case EMinimaFavour::Inclusive:
+      return e ? Run<EMinimaFavour::Inclusive, true>(copy, jobs, s, numPoses, buffers, prune)
+               : Run<EMinimaFavour::Inclusive, false>(copy, jobs, s, numPoses, buffers, prune);
+    case EMinimaFavour::Stacking:
+      return e ? Run<EMinimaFavour::Stacking, true>(copy, jobs, s, numPoses, buffers, prune)
+               : Run<EMinimaFavour::Stacking, false>(copy, jobs, s, numPoses, buffers, prune);
+    case EMinimaFavour::Exclusive:
+    default:
+      return e ? Run<EMinimaFavour::Exclusive, true>(copy, jobs, s, numPoses, buffers, prune)
+               : Run<EMinimaFavour::Exclusive, false>(copy, jobs, s, numPoses, buffers, prune);
+  }
 }
 
 }  // namespace
 
 PreparePoseCosts BindPreparePoseCosts(int jointCount, EPoseMatchMethod method) {
-    static constexpr PreparePoseCosts kBasic[] = {&PreparePose<1, false>, &PreparePose<2, false>, &PreparePose<3, false>,
-                                                  &PreparePose<4, false>, &PreparePose<5, false>, &PreparePose<6, false>,
-                                                  &PreparePose<7, false>, &PreparePose<8, false>};
-    static constexpr PreparePoseCosts kVelCost[] = {&PreparePose<1, true>, &PreparePose<2, true>, &PreparePose<3, true>,
-                                                    &PreparePose<4, true>, &PreparePose<5, true>, &PreparePose<6, true>,
-                                                    &PreparePose<7, true>, &PreparePose<8, true>};
-    if (jointCount < kMinPoseJoints || jointCount > kMaxPoseJoints) return nullptr;
-    switch (method) {
-        case EPoseMatchMethod::Basic: return kBasic[jointCount - 1];
-        case EPoseMatchMethod::VelocityCosting: return kVelCost[jointCount - 1];
-    }
-    return nullptr;
+  static constexpr PreparePoseCosts kBasic[] = {&PreparePose<1, false>, &PreparePose<2, false>, &PreparePose<3, false>,
+                                                &PreparePose<4, false>, &PreparePose<5, false>, &PreparePose<6, false>,
+                                                &PreparePose<7, false>, &PreparePose<8, false>};
+  static constexpr PreparePoseCosts kVelCost[] = {&PreparePose<1, true>, &PreparePose<2, true>, &PreparePose<3, true>,
+                                                  &PreparePose<4, true>, &PreparePose<5, true>, &PreparePose<6, true>,
+                                                  &PreparePose<7, true>, &PreparePose<8, true>};
+  if (jointCount < kMinPoseJoints || jointCount > kMaxPoseJoints) return nullptr;
+  switch (method) {
+    case EPoseMatchMethod::Basic:
+      return kBasic[jointCount - 1];
+    case EPoseMatchMethod::VelocityCosting:
+      return kVelCost[jointCount - 1];
+  }
+  return nullptr;
 }
 
 PrepareTrajectoryCosts BindPrepareTrajectoryCosts(int pointCount) {
-    static constexpr PrepareTrajectoryCosts kJobs[] = {
-        &PrepareTrajectory<1>, &PrepareTrajectory<2>,  &PrepareTrajectory<3>,  &PrepareTrajectory<4>,
-        &PrepareTrajectory<5>, &PrepareTrajectory<6>,  &PrepareTrajectory<7>,  &PrepareTrajectory<8>,
-        &PrepareTrajectory<9>, &PrepareTrajectory<10>, &PrepareTrajectory<11>, &PrepareTrajectory<12>};
-    if (pointCount < kMinTrajectoryPoints || pointCount > kMaxTrajectoryPoints) return nullptr;
-    return kJobs[pointCount - 1];
+  static constexpr PrepareTrajectoryCosts kJobs[] = {
+      &PrepareTrajectory<1>, &PrepareTrajectory<2>,  &PrepareTrajectory<3>,  &PrepareTrajectory<4>,
+      &PrepareTrajectory<5>, &PrepareTrajectory<6>,  &PrepareTrajectory<7>,  &PrepareTrajectory<8>,
+      &PrepareTrajectory<9>, &PrepareTrajectory<10>, &PrepareTrajectory<11>, &PrepareTrajectory<12>};
+  if (pointCount < kMinTrajectoryPoints || pointCount > kMaxTrajectoryPoints) return nullptr;
+  return kJobs[pointCount - 1];
 }
 
 int PrunedBoundCount(const PackedPoseArrays& copy) {
-    return copy.BlockBounds.Blocks().Padded() + copy.BlockBounds.Groups().Padded();
+  return copy.BlockBounds.Blocks().Padded() + copy.BlockBounds.Groups().Padded();
 }
 int PrunedOrderCount(const PackedPoseArrays& copy) {
-    // The queue (every block and group) and a bitmap of the visited blocks.
-    const int blocks = copy.BlockBounds.Blocks().Count();
-    return blocks + copy.BlockBounds.Groups().Count() + (blocks + 63) / 64;
+  // The queue (every block and group) and a bitmap of the visited blocks.
+  const int blocks = copy.BlockBounds.Blocks().Count();
+  return blocks + copy.BlockBounds.Groups().Count() + (blocks + 63) / 64;
 }
 
-bool PrunedSearchApplicable(const PackedPoseArrays& copy, const PreparedCostJobs& jobs,
-                            const PrunedSearchSettings& s, int numPoses) {
-    const PoseBlockBounds& b = copy.BlockBounds;
-    if (!jobs.Ready() || !b.Built() || !b.FavourNonNegative()) return false;
-    if (b.Joints() != jobs.Query.Joints || b.Points() != jobs.Query.Points) return false;
-    if (numPoses > copy.PoseCount() || (numPoses + kMinimaBatchSize - 1) / kMinimaBatchSize > b.BlockCount()) return false;
-    if (!QueryWeightsHold(jobs.Query)) return false;
-    if (SelectMinimaFavour(s.FavourTags, s.FavourTagMethod) != EMinimaFavour::Plain && !NonNegative(s.FavourMultiplier))
-        return false;
-    return true;
+bool PrunedSearchApplicable(const PackedPoseArrays& copy, const PreparedCostJobs& jobs, const PrunedSearchSettings& s,
+                            int numPoses) {
+  const PoseBlockBounds& b = copy.BlockBounds;
+  if (!jobs.Ready() || !b.Built() || !b.FavourNonNegative()) return false;
+  if (b.Joints() != jobs.Query.Joints || b.Points() != jobs.Query.Points) return false;
+  if (numPoses > copy.PoseCount() || (numPoses + kMinimaBatchSize - 1) / kMinimaBatchSize > b.BlockCount())
+    return false;
+  if (!QueryWeightsHold(jobs.Query)) return false;
+  if (SelectMinimaFavour(s.FavourTags, s.FavourTagMethod) != EMinimaFavour::Plain && !NonNegative(s.FavourMultiplier))
+    return false;
+  return true;
 }
 
 void ComputeBlockBounds(const PoseBlockBounds& bounds, const BoundQuery& query, std::span<float> out, bool wide) {
-    if (static_cast<int>(out.size()) < bounds.PaddedBlockCount() || !bounds.Built()) return;
-    const bounds::Args args = MakeBoundArgs(bounds, bounds.Blocks(), query, out.data());
-    if (wide && bounds::WideAvailable()) {
-        bounds::Wide(args);
-    } else {
-        bounds::Reference(args);
-    }
+  if (static_cast<int>(out.size()) < bounds.PaddedBlockCount() || !bounds.Built()) return;
+  const bounds::Args args = MakeBoundArgs(bounds, bounds.Blocks(), query, out.data());
+  if (wide && bounds::WideAvailable()) {
+    bounds::Wide(args);
+  } else {
+    bounds::Reference(args);
+  }
 }
 
 PrunedSearchResult RunPrunedSearch(const PackedPoseArrays& copy, const PreparedCostJobs& jobs,
-                                   const PrunedSearchSettings& settings, int numPoses, const PrunedSearchBuffers& buffers) {
-    const bool prune = PrunedSearchApplicable(copy, jobs, settings, numPoses) &&
-                       static_cast<int>(buffers.BlockBound.size()) >= PrunedBoundCount(copy) &&
-                       static_cast<int>(buffers.Order.size()) >= PrunedOrderCount(copy);
-    return Dispatch(copy, jobs, settings, numPoses, buffers, prune);
+                                   const PrunedSearchSettings& settings, int numPoses,
+                                   const PrunedSearchBuffers& buffers) {
+  const bool prune = PrunedSearchApplicable(copy, jobs, settings, numPoses) &&
+                     static_cast<int>(buffers.BlockBound.size()) >= PrunedBoundCount(copy) &&
+                     static_cast<int>(buffers.Order.size()) >= PrunedOrderCount(copy);
+  return Dispatch(copy, jobs, settings, numPoses, buffers, prune);
 }
 
 PrunedSearchResult RunFullScan(const PackedPoseArrays& copy, const PreparedCostJobs& jobs,
                                const PrunedSearchSettings& settings, int numPoses, const PrunedSearchBuffers& buffers) {
-    return Dispatch(copy, jobs, settings, numPoses, buffers, false);
+  return Dispatch(copy, jobs, settings, numPoses, buffers, false);
 }
 
 }  // namespace Zuv

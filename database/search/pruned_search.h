@@ -35,50 +35,50 @@ namespace Zuv {
 
 // What a block's boxes are compared with: the desired values and weights of the two cost jobs.
 struct BoundQuery {
-    int Joints = 0;
-    int Points = 0;
-    float PositionWeight[8] = {};
-    float VelocityWeight[8] = {};
-    float ResultantWeight[8] = {};  // 0 for the Basic method
-    float BodyWeight = 0.0f;
-    bool BodySquared = false;       // 4, 6 and 8 joints
-    float Interval = 0.0f;          // the pose-cost job's interval (velocity costing), else 0
-    float DesiredPosition[8][3] = {};
-    float DesiredVelocity[8][3] = {};
-    float DesiredBody[3] = {};
-    float DesiredPoint[12][3] = {};
-    float DesiredFacing[12] = {};
-    float TrajPositionWeight = 0.0f;
-    float TrajFacingWeight = 0.0f;
+  int Joints = 0;
+  int Points = 0;
+  float PositionWeight[8] = {};
+  float VelocityWeight[8] = {};
+  float ResultantWeight[8] = {};  // 0 for the Basic method
+  float BodyWeight = 0.0f;
+  bool BodySquared = false;  // 4, 6 and 8 joints
+  float Interval = 0.0f;     // the pose-cost job's interval (velocity costing), else 0
+  float DesiredPosition[8][3] = {};
+  float DesiredVelocity[8][3] = {};
+  float DesiredBody[3] = {};
+  float DesiredPoint[12][3] = {};
+  float DesiredFacing[12] = {};
+  float TrajPositionWeight = 0.0f;
+  float TrajFacingWeight = 0.0f;
 };
 
 // Costs [start, start + count) of one prepared cost job into its buffer.
 class CostRange {
-public:
-    virtual void Cost(int start, int count) const = 0;
-    // The same from the copy's blocked layout; false when that path does not apply (see
-    // ComputePoseCosts::ExecuteBlocked), nothing written.
-    virtual bool CostBlocked(const BlockedLayout& layout, int start, int count) const = 0;
+ public:
+  virtual void Cost(int start, int count) const = 0;
+  // The same from the copy's blocked layout; false when that path does not apply (see
+  // ComputePoseCosts::ExecuteBlocked), nothing written.
+  virtual bool CostBlocked(const BlockedLayout& layout, int start, int count) const = 0;
 
-protected:
-    ~CostRange() = default;
+ protected:
+  ~CostRange() = default;
 };
 
 // The two cost jobs of one search, filled in but not scheduled, and the bound query they imply.
 // Holds the records in place (no allocation); not copyable, since the ranges point into it.
 struct PreparedCostJobs {
-    static constexpr std::size_t kStorage = 1024;
-    alignas(64) unsigned char PoseStorage[kStorage];
-    alignas(64) unsigned char TrajStorage[kStorage];
-    const CostRange* Pose = nullptr;
-    const CostRange* Traj = nullptr;
-    BoundQuery Query;
+  static constexpr std::size_t kStorage = 1024;
+  alignas(64) unsigned char PoseStorage[kStorage];
+  alignas(64) unsigned char TrajStorage[kStorage];
+  const CostRange* Pose = nullptr;
+  const CostRange* Traj = nullptr;
+  BoundQuery Query;
 
-    PreparedCostJobs() = default;
-    PreparedCostJobs(const PreparedCostJobs&) = delete;
-    PreparedCostJobs& operator=(const PreparedCostJobs&) = delete;
-    bool Ready() const { return Pose != nullptr && Traj != nullptr; }
-    void Reset() { Pose = Traj = nullptr; }
+  PreparedCostJobs() = default;
+  PreparedCostJobs(const PreparedCostJobs&) = delete;
+  PreparedCostJobs& operator=(const PreparedCostJobs&) = delete;
+  bool Ready() const { return Pose != nullptr && Traj != nullptr; }
+  void Reset() { Pose = Traj = nullptr; }
 };
 
 // Fill the pose or trajectory half of PreparedCostJobs from the same inputs as the set-ups of
@@ -91,38 +91,38 @@ PrepareTrajectoryCosts BindPrepareTrajectoryCosts(int pointCount);
 
 // The minima side of one search: the variant's inputs and the current-pose favour.
 struct PrunedSearchSettings {
-    ETags FavourTags = ETags::None;
-    EFavourTagMethod FavourTagMethod = EFavourTagMethod::Exclusive;
-    float FavourMultiplier = 1.0f;
-    bool EnforceClipChange = false;
-    int CurrentClipId = -1;
-    // Packed index of the current pose (-1: not in the copy). Without an enforced clip change its
-    // pose cost is multiplied by CurrentPoseFavour; with one, both its costs are when
-    // FavourCurrentPose is set.
-    int CurrentPacked = -1;
-    bool FavourCurrentPose = false;
-    float CurrentPoseFavour = 1.0f;
-    // Packed index of a likely winner, costed first for a good first bound (-1: none).
-    int GuessPacked = -1;
+  ETags FavourTags = ETags::None;
+  EFavourTagMethod FavourTagMethod = EFavourTagMethod::Exclusive;
+  float FavourMultiplier = 1.0f;
+  bool EnforceClipChange = false;
+  int CurrentClipId = -1;
+  // Packed index of the current pose (-1: not in the copy). Without an enforced clip change its
+  // pose cost is multiplied by CurrentPoseFavour; with one, both its costs are when
+  // FavourCurrentPose is set.
+  int CurrentPacked = -1;
+  bool FavourCurrentPose = false;
+  float CurrentPoseFavour = 1.0f;
+  // Packed index of a likely winner, costed first for a good first bound (-1: none).
+  int GuessPacked = -1;
 
-    bool operator==(const PrunedSearchSettings&) const = default;
+  bool operator==(const PrunedSearchSettings&) const = default;
 };
 
 // Buffers the search writes: the animator's cost and minima buffers and its scratch.
 struct PrunedSearchBuffers {
-    std::span<float> PoseCosts;       // one per packed pose
-    std::span<float> TrajCosts;       // one per packed pose
-    std::span<int> ChosenPoseId;      // one per block
-    std::span<float> ChosenPoseCost;  // one per block
-    std::span<float> BlockBound;      // PaddedBlockCount of the copy's bounds
-    std::span<std::uint64_t> Order;   // one per block
+  std::span<float> PoseCosts;       // one per packed pose
+  std::span<float> TrajCosts;       // one per packed pose
+  std::span<int> ChosenPoseId;      // one per block
+  std::span<float> ChosenPoseCost;  // one per block
+  std::span<float> BlockBound;      // PaddedBlockCount of the copy's bounds
+  std::span<std::uint64_t> Order;   // one per block
 };
 
 struct PrunedSearchResult {
-    MinimaResult Best;     // as ReduceMinima over a full scan
-    int BlocksCosted = 0;  // blocks whose poses were costed
-    int PosesCosted = 0;
-    bool Pruned = false;   // false: the bounds did not hold and every block was costed
+  MinimaResult Best;     // as ReduceMinima over a full scan
+  int BlocksCosted = 0;  // blocks whose poses were costed
+  int PosesCosted = 0;
+  bool Pruned = false;  // false: the bounds did not hold and every block was costed
 };
 
 // Scratch sizes for a copy (PrunedSearchBuffers::BlockBound and Order).
@@ -135,7 +135,8 @@ bool PrunedSearchApplicable(const PackedPoseArrays& copy, const PreparedCostJobs
 
 // The search over the first numPoses packed poses (numPoses must not exceed the cost buffers).
 PrunedSearchResult RunPrunedSearch(const PackedPoseArrays& copy, const PreparedCostJobs& jobs,
-                                   const PrunedSearchSettings& settings, int numPoses, const PrunedSearchBuffers& buffers);
+                                   const PrunedSearchSettings& settings, int numPoses,
+                                   const PrunedSearchBuffers& buffers);
 // Every block in index order with the same jobs and settings: the full scan on one thread.
 PrunedSearchResult RunFullScan(const PackedPoseArrays& copy, const PreparedCostJobs& jobs,
                                const PrunedSearchSettings& settings, int numPoses, const PrunedSearchBuffers& buffers);

@@ -12,33 +12,33 @@ namespace Zuv::bounds {
 // term = weight x max(0, distance(desired, box) - slack), squared after the slack when `squared`,
 // with slack = scale[b] x scaleFactor + slackConstant (scale may be null).
 struct Feature {
-    const float* box = nullptr;  // 6 arrays of `stride` floats: lo x, y, z, hi x, y, z
-    float desired[3] = {0.0f, 0.0f, 0.0f};
-    float weight = 0.0f;
-    bool squared = false;
-    const float* scale = nullptr;
-    float scaleFactor = 0.0f;
-    float slackConstant = 0.0f;
+  const float* box = nullptr;  // 6 arrays of `stride` floats: lo x, y, z, hi x, y, z
+  float desired[3] = {0.0f, 0.0f, 0.0f};
+  float weight = 0.0f;
+  bool squared = false;
+  const float* scale = nullptr;
+  float scaleFactor = 0.0f;
+  float slackConstant = 0.0f;
 };
 
 // One facing angle: term = weight x max(0, smallest angle from desired to the range - slack), with
 // slack = 1e-5 x (max(|lo|, |hi|) + |desired| + 360).
 struct Facing {
-    const float* low = nullptr;
-    const float* high = nullptr;
-    float desired = 0.0f;
-    float weight = 0.0f;
+  const float* low = nullptr;
+  const float* high = nullptr;
+  float desired = 0.0f;
+  float weight = 0.0f;
 };
 
 struct Args {
-    int begin = 0;   // first entry, a multiple of 8
-    int blocks = 0;  // entries from `begin`, a multiple of 8
-    int stride = 0;  // floats between the component arrays of a feature box
-    int featureCount = 0;
-    Feature features[40];
-    int facingCount = 0;
-    Facing facings[12];
-    float* out = nullptr;  // blocks floats
+  int begin = 0;   // first entry, a multiple of 8
+  int blocks = 0;  // entries from `begin`, a multiple of 8
+  int stride = 0;  // floats between the component arrays of a feature box
+  int featureCount = 0;
+  Feature features[40];
+  int facingCount = 0;
+  Facing facings[12];
+  float* out = nullptr;  // blocks floats
 };
 
 // True when this CPU runs the wide kernel.

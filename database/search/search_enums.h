@@ -9,10 +9,10 @@ enum class EPoseMatchMethod : int { Basic = 0, VelocityCosting = 1 };
 
 // How favour tags scale a pose's combined cost in the minima search.
 enum class EFavourTagMethod : int {
-    Exclusive = 0,  // the pose carries every favour tag
-    Inclusive = 1,  // the pose carries at least one favour tag
-    Stacking = 2,   // multiplier to the power of the number of shared tags
-    None = 3,       // with favour tags set, searched like Exclusive (kept for stored behaviour)
+  Exclusive = 0,  // the pose carries every favour tag
+  Inclusive = 1,  // the pose carries at least one favour tag
+  Stacking = 2,   // multiplier to the power of the number of shared tags
+  None = 3,       // with favour tags set, searched like Exclusive (kept for stored behaviour)
 };
 
 }  // namespace Zuv

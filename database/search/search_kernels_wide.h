@@ -11,21 +11,21 @@ namespace Zuv::wide {
 
 // Broadcast values of one pose-cost job.
 struct PoseScalars {
-    float positionWeight[8];   // joint j's position lane
-    float velocityWeight[8];   // joint j's velocity lane
-    float resultantWeight[8];  // joint j's velocity lane x ResultantVelocityWeight
-    float bodyWeight = 0.0f;
-    float inverseInterval = 1.0f;  // 1 / PoseInterval
-    float desiredPosition[8][3];
-    float desiredVelocity[8][3];
-    float desiredBody[3];
+  float positionWeight[8];   // joint j's position lane
+  float velocityWeight[8];   // joint j's velocity lane
+  float resultantWeight[8];  // joint j's velocity lane x ResultantVelocityWeight
+  float bodyWeight = 0.0f;
+  float inverseInterval = 1.0f;  // 1 / PoseInterval
+  float desiredPosition[8][3];
+  float desiredVelocity[8][3];
+  float desiredBody[3];
 };
 
 // Broadcast values of one trajectory-cost job.
 struct TrajectoryScalars {
-    float desired[12][4];  // x, y, z, facing of each costed point
-    float positionMultiplier = 0.0f;
-    float facingMultiplier = 0.0f;
+  float desired[12][4];  // x, y, z, facing of each costed point
+  float positionMultiplier = 0.0f;
+  float facingMultiplier = 0.0f;
 };
 
 // True when this CPU runs the wide kernels.
@@ -34,10 +34,8 @@ bool Available();
 // Costs of `count` (a multiple of 8) consecutive records starting at `records` (record-sized
 // stride), written to out[0 .. count). The records must be followed by at least 3 readable floats
 // when their size is not a multiple of 4 floats.
-template <int M, bool VelCost>
-void PoseCosts(const float* records, int count, const PoseScalars& s, float* out);
-template <int N>
-void TrajectoryCosts(const float* records, int count, const TrajectoryScalars& s, float* out);
+template <int M, bool VelCost> void PoseCosts(const float* records, int count, const PoseScalars& s, float* out);
+template <int N> void TrajectoryCosts(const float* records, int count, const TrajectoryScalars& s, float* out);
 
 // The same costs from a blocked layout (database/native/blocked_layout.h): `count` groups of 8 poses
 // from group `first` of `groups` (F floats of 8 lanes per group, 32-byte aligned), written to

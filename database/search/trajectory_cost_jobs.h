@@ -18,27 +18,26 @@ class BlockedLayout;
 
 // One trajectory-cost job record (a parallel-for-batch job). A value copy: it owns no buffer.
 // Costed: the number of points costed (the rows of a padded layout beyond it weigh 0).
-template <class Traj, int Costed>
-struct ComputeTrajectoryCosts {
-    using TrajectoryType = Traj;
-    static constexpr int kCostedPoints = Costed;
+template <class Traj, int Costed> struct ComputeTrajectoryCosts {
+  using TrajectoryType = Traj;
+  static constexpr int kCostedPoints = Costed;
 
-    // The native copy's packed trajectories (shared, read-only; must outlive the job).
-    std::span<const Traj> InputTrajectories;
-    // The desired goal in the same layout; rows without a point are zero.
-    Traj DesiredTrajectory{};
-    // Weight per metre of position distance (calibration value * ratio * 2).
-    float TrajPosMultiplier = 0.0f;
-    // Weight per degree of facing difference (calibration value * ratio * 2).
-    float TrajFAngleMultiplier = 0.0f;
-    // Written at [start, start + count) of each batch: the animator's trajectory-cost buffer (not owned).
-    std::span<float> GoalCosts;
+  // The native copy's packed trajectories (shared, read-only; must outlive the job).
+  std::span<const Traj> InputTrajectories;
+  // The desired goal in the same layout; rows without a point are zero.
+  Traj DesiredTrajectory{};
+  // Weight per metre of position distance (calibration value * ratio * 2).
+  float TrajPosMultiplier = 0.0f;
+  // Weight per degree of facing difference (calibration value * ratio * 2).
+  float TrajFAngleMultiplier = 0.0f;
+  // Written at [start, start + count) of each batch: the animator's trajectory-cost buffer (not owned).
+  std::span<float> GoalCosts;
 
-    // Costs packed indices [startIndex, startIndex + count); a count <= 0 writes nothing. Indices
-    // beyond InputTrajectories or GoalCosts are not touched.
-    void Execute(int startIndex, int count) const;
-    // The same costs from the copy's blocked layout (see ComputePoseCosts::ExecuteBlocked).
-    bool ExecuteBlocked(const BlockedLayout& layout, int startIndex, int count) const;
+  // Costs packed indices [startIndex, startIndex + count); a count <= 0 writes nothing. Indices
+  // beyond InputTrajectories or GoalCosts are not touched.
+  void Execute(int startIndex, int count) const;
+  // The same costs from the copy's blocked layout (see ComputePoseCosts::ExecuteBlocked).
+  bool ExecuteBlocked(const BlockedLayout& layout, int startIndex, int count) const;
 };
 
 using ComputeTrajectory01Costs = ComputeTrajectoryCosts<Trajectory1, 1>;
@@ -58,8 +57,7 @@ template <int N> struct TrajectoryJobFor { using type = ComputeTrajectoryCosts<P
 template <> struct TrajectoryJobFor<10> { using type = ComputeTrajectory12Costs; };
 template <> struct TrajectoryJobFor<11> { using type = ComputeTrajectory12Costs; };
 }  // namespace detail
-template <int N>
-using TrajectoryCostJob = typename detail::TrajectoryJobFor<N>::type;
+template <int N> using TrajectoryCostJob = typename detail::TrajectoryJobFor<N>::type;
 
 // Unsigned smallest angle (0..180 degrees) between two facings, by the wrap rule above.
 float TrajectoryFacingDifference(float facingIn, float facingDesired);

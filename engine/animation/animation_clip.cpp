@@ -59,8 +59,7 @@ FramePos Locate(float time, float frameRate, int frameCount) {
 
 // Channels of one key are constant; a channel shorter than the clip (only from a bad file, which
 // Validate reports) clamps to its last key rather than reading past it.
-template <class T>
-const T& Key(const std::vector<T>& keys, int i) {
+template <class T> const T& Key(const std::vector<T>& keys, int i) {
   const size_t index = static_cast<size_t>(i);
   return index < keys.size() ? keys[index] : keys.back();
 }
@@ -83,7 +82,8 @@ void SampleTrack(const BoneTrack& track, const FramePos& p, BoneTransform& out) 
 }
 
 RootSample LerpRoot(const RootSample& a, const RootSample& b, float t) {
-  return RootSample{a.position + (b.position - a.position) * t, t == 0.0f ? a.rotation : SlerpShortest(a.rotation, b.rotation, t)};
+  return RootSample{a.position + (b.position - a.position) * t,
+                    t == 0.0f ? a.rotation : SlerpShortest(a.rotation, b.rotation, t)};
 }
 
 }  // namespace
@@ -177,7 +177,8 @@ bool AnimationClip::Validate(std::string* error) const {
       if (m_tracks[u].bone == track.bone) return fail("track '" + track.bone + "' appears twice");
   }
   if (!m_rootMotion.empty() && m_rootMotion.size() != n)
-    return fail("root motion has " + std::to_string(m_rootMotion.size()) + " samples for " + std::to_string(n) + " frames");
+    return fail("root motion has " + std::to_string(m_rootMotion.size()) + " samples for " + std::to_string(n) +
+                " frames");
   for (const RootSample& r : m_rootMotion)
     if (!Finite(r.position) || !Finite(r.rotation)) return fail("root motion has a non-finite sample");
   for (const auto& [name, curve] : m_curves)
@@ -370,7 +371,8 @@ bool AnimationClip::ExtractRootMotion(const Skeleton& skeleton, std::string_view
   for (size_t f = 0; f < n; ++f) {
     samples[f] = ComposeRoot(firstInverse, world[f]);
     const RootSample inv = InverseRoot(world[f]);
-    BoneTransform rest = BoneTransform::Compose(BoneTransform{inv.position, inv.rotation, glm::vec3(1.0f)}, boneModel[f]);
+    BoneTransform rest =
+        BoneTransform::Compose(BoneTransform{inv.position, inv.rotation, glm::vec3(1.0f)}, boneModel[f]);
     BoneTransform local = BoneTransform::Compose(BoneTransform::Inverse(parentModel[f]), rest);
     positions[f] = local.position;
     rotations[f] = glm::normalize(local.rotation);
@@ -400,7 +402,8 @@ void AnimationClip::InspectDetails(AssetSummary& summary) const {
   const double length = static_cast<double>(GetLength());
   summary.AddDetail("length", number(length, "%.3f s"), "duration_s", rounded(length, "%.3f"));
   summary.AddDetail("frames", std::to_string(m_frameCount), "frames", SummaryValue::MakeInteger(m_frameCount));
-  summary.AddDetail("fps", number(static_cast<double>(m_frameRate), "%g"), "frame_rate_fps", SummaryValue::MakeFloat(m_frameRate));
+  summary.AddDetail("fps", number(static_cast<double>(m_frameRate), "%g"), "frame_rate_fps",
+                    SummaryValue::MakeFloat(m_frameRate));
   summary.AddDetail("loop", m_loop ? "true" : "false", "loop", SummaryValue::MakeBool(m_loop));
   summary.AddDetail("humanoid", m_humanoid ? "true" : "false", "humanoid", SummaryValue::MakeBool(m_humanoid));
   summary.AddDetail("tracks", std::to_string(m_tracks.size()), "tracks",
@@ -414,7 +417,8 @@ void AnimationClip::InspectDetails(AssetSummary& summary) const {
   const double distance = glm::length(d);
   summary.AddText("root displacement", number(d.x, "(%.3f, ") + number(d.y, "%.3f, ") + number(d.z, "%.3f) m, ") +
                                            number(distance, "%.3f m"));
-  summary.AddValue("root_displacement_m", SummaryValue::MakeList({rounded(d.x, "%.3f"), rounded(d.y, "%.3f"), rounded(d.z, "%.3f")}));
+  summary.AddValue("root_displacement_m",
+                   SummaryValue::MakeList({rounded(d.x, "%.3f"), rounded(d.y, "%.3f"), rounded(d.z, "%.3f")}));
   summary.AddValue("root_distance_m", rounded(distance, "%.3f"));
   const glm::vec3 f = end.rotation * glm::vec3(0, 0, 1);
   // In (-180, 180]: a half turn reads 180 whichever way the rounding fell.

@@ -38,8 +38,7 @@ struct BoneTrack {
   std::vector<glm::quat> rotations;  // local, unit
   std::vector<glm::vec3> scales;     // local
 
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("m_bone", bone);
     v("m_positions", positions);
     v("m_rotations", rotations);
@@ -52,19 +51,17 @@ struct ClipCurve {
   std::string first;
   AnimationCurve second;
 
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("m_name", first);
     v("m_curve", second);
   }
 };
 
 struct RootSample {
-  glm::vec3 position{0.0f};                          // metres, clip frame at time 0 (y stays 0)
-  glm::quat rotation = glm::identity<glm::quat>();   // yaw about +y
+  glm::vec3 position{0.0f};                         // metres, clip frame at time 0 (y stays 0)
+  glm::quat rotation = glm::identity<glm::quat>();  // yaw about +y
 
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("m_position", position);
     v("m_rotation", rotation);
   }
@@ -165,11 +162,9 @@ class AnimationClip : public Asset {
   // Takes root motion out of the named bone's track (see the top of this file). The bone's model
   // space comes from the skeleton's bind pose and the clip's own tracks of its ancestors. Returns
   // false, with the reason in *error, when the bone is missing or the clip has no frames.
-  bool ExtractRootMotion(const Skeleton& skeleton, std::string_view bonePathOrName,
-                         std::string* error = nullptr);
+  bool ExtractRootMotion(const Skeleton& skeleton, std::string_view bonePathOrName, std::string* error = nullptr);
 
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("m_frameCount", m_frameCount);
     v("m_frameRate", m_frameRate);
     v("m_loop", m_loop);

@@ -40,8 +40,7 @@ float AnimationCurve::Evaluate(float time) const {
   if (m_keys.empty()) return 0.0f;
   if (!(time > m_keys.front().time)) return m_keys.front().value;  // also NaN
   if (time >= m_keys.back().time) return m_keys.back().value;
-  auto it = std::upper_bound(m_keys.begin(), m_keys.end(), time,
-                             [](float t, const Keyframe& k) { return t < k.time; });
+  auto it = std::upper_bound(m_keys.begin(), m_keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
   const Keyframe& b = *it;
   const Keyframe& a = *(it - 1);
   const float dt = b.time - a.time;
@@ -58,8 +57,8 @@ float AnimationCurve::Evaluate(float time) const {
 
 int AnimationCurve::AddKey(const Keyframe& key) {
   if (!FiniteKey(key)) return -1;
-  auto it = std::lower_bound(m_keys.begin(), m_keys.end(), key.time,
-                             [](const Keyframe& k, float t) { return k.time < t; });
+  auto it =
+      std::lower_bound(m_keys.begin(), m_keys.end(), key.time, [](const Keyframe& k, float t) { return k.time < t; });
   if (it != m_keys.end() && it->time == key.time) {
     *it = key;
     return static_cast<int>(it - m_keys.begin());
@@ -74,9 +73,7 @@ bool AnimationCurve::RemoveKey(int index) {
   return true;
 }
 
-float AnimationCurve::Duration() const {
-  return m_keys.size() < 2 ? 0.0f : m_keys.back().time - m_keys.front().time;
-}
+float AnimationCurve::Duration() const { return m_keys.size() < 2 ? 0.0f : m_keys.back().time - m_keys.front().time; }
 
 void AnimationCurve::SmoothTangents() {
   const size_t n = m_keys.size();

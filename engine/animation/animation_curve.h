@@ -7,14 +7,13 @@
 namespace engine {
 
 struct Keyframe {
-  float time = 0.0f;        // seconds
+  float time = 0.0f;  // seconds
   float value = 0.0f;
   float inTangent = 0.0f;   // slope arriving at the key (value per second)
   float outTangent = 0.0f;  // slope leaving the key (value per second)
   bool operator==(const Keyframe&) const = default;
 
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("m_time", time);
     v("m_value", value);
     v("m_inTangent", inTangent);
@@ -54,10 +53,7 @@ class AnimationCurve {
 
   // Files may hold keys out of order or non-finite; Evaluate stays safe either way, and SetKeys
   // (or Validate on the owning clip) puts them right.
-  template <class V>
-  void Fields(V& v) {
-    v("m_keys", m_keys);
-  }
+  template <class V> void Fields(V& v) { v("m_keys", m_keys); }
 
  private:
   std::vector<Keyframe> m_keys;

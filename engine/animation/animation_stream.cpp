@@ -81,7 +81,8 @@ void TransformStreamHandle::SetPosition(AnimationStream& stream, const glm::vec3
 void TransformStreamHandle::SetRotation(AnimationStream& stream, const glm::quat& rotation) const {
   if (!IsValid(stream)) return;
   const BoneTransform parent = ParentModelOf(stream, bone);
-  stream.GetPose()->local[static_cast<size_t>(bone)].rotation = glm::normalize(glm::conjugate(parent.rotation) * rotation);
+  stream.GetPose()->local[static_cast<size_t>(bone)].rotation =
+      glm::normalize(glm::conjugate(parent.rotation) * rotation);
 }
 
 glm::vec3 TransformStreamHandle::GetLocalPosition(const AnimationStream& stream) const {

@@ -66,7 +66,9 @@ class AnimationStream {
 struct TransformStreamHandle {
   int bone = -1;  // skeleton bone index; -1 is unbound
 
-  bool IsValid(const AnimationStream& stream) const { return stream.IsValid() && bone >= 0 && bone < stream.GetBoneCount(); }
+  bool IsValid(const AnimationStream& stream) const {
+    return stream.IsValid() && bone >= 0 && bone < stream.GetBoneCount();
+  }
   glm::vec3 GetPosition(const AnimationStream& stream) const;  // character space
   glm::quat GetRotation(const AnimationStream& stream) const;  // character space
   void SetPosition(AnimationStream& stream, const glm::vec3& position) const;

@@ -57,8 +57,8 @@ void RunStage(World* world, bool fixedStep, float deltaTime) {
     if (std::find(stage.evaluated.begin(), stage.evaluated.end(), graph) != stage.evaluated.end()) continue;
     stage.evaluated.push_back(graph);
     float dt = deltaTime;
-    if (!fixedStep && (mode == EGraphUpdateMode::UnscaledGameTime ||
-                       animator->GetUpdateMode() == EAnimatorUpdateMode::UnscaledTime))
+    if (!fixedStep &&
+        (mode == EGraphUpdateMode::UnscaledGameTime || animator->GetUpdateMode() == EAnimatorUpdateMode::UnscaledTime))
       dt = unscaled;
     animator->Evaluate(dt);
   }
@@ -137,9 +137,7 @@ void ApplyGraphOutput(Animator& animator, const Pose& pose, const RootMotionDelt
 
 // ---- lifecycle ------------------------------------------------------------------------------------
 
-Animator::~Animator() {
-  DestroyOwnGraph();
-}
+Animator::~Animator() { DestroyOwnGraph(); }
 
 std::unique_ptr<Component> Animator::Clone() const {
   auto copy = std::make_unique<Animator>();
@@ -387,8 +385,8 @@ void Animator::RootMotionPass(const RootMotionDelta& root, float deltaTime) {
 }
 
 namespace {
-constexpr HumanBodyBones kGoalBones[4] = {HumanBodyBones::LeftFoot, HumanBodyBones::RightFoot,
-                                          HumanBodyBones::LeftHand, HumanBodyBones::RightHand};
+constexpr HumanBodyBones kGoalBones[4] = {HumanBodyBones::LeftFoot, HumanBodyBones::RightFoot, HumanBodyBones::LeftHand,
+                                          HumanBodyBones::RightHand};
 constexpr HumanBodyBones kHintBones[4] = {HumanBodyBones::LeftLowerLeg, HumanBodyBones::RightLowerLeg,
                                           HumanBodyBones::LeftLowerArm, HumanBodyBones::RightLowerArm};
 }  // namespace
@@ -433,8 +431,7 @@ bool Animator::IKPass() {
   int layers = 0;
   if (const detail::Node* node = detail::ResolveNode(FindControllerNode()); node && node->controller) {
     controller = node->controller->controller.Get();
-    if (controller)
-      layers = std::min(controller->GetLayerCount(), static_cast<int>(node->controller->layers.size()));
+    if (controller) layers = std::min(controller->GetLayerCount(), static_cast<int>(node->controller->layers.size()));
   }
   m_inIKPass = true;
   ResetIKToAnimatedPose();
@@ -526,7 +523,8 @@ void Animator::SolveLimb(int goalIndex, HumanBodyBones upperBone, HumanBodyBones
   // The end keeps the rotation it had before the limb moved, or turns toward the goal by weight.
   const glm::quat goalModelRot = SafeNormalize(invRotation * goal.rotation);
   glm::quat desired = endGlobal;
-  if (rotW > 0.0f) desired = glm::slerp(endGlobal, glm::dot(endGlobal, goalModelRot) < 0.0f ? -goalModelRot : goalModelRot, rotW);
+  if (rotW > 0.0f)
+    desired = glm::slerp(endGlobal, glm::dot(endGlobal, goalModelRot) < 0.0f ? -goalModelRot : goalModelRot, rotW);
   if (posW > 0.0f || rotW > 0.0f) {
     setGlobalRotation(c, desired);
     ComputeModelSpace(skeleton, m_pose, m_model);
@@ -542,7 +540,9 @@ float Weight01(float w) { return std::isfinite(w) ? std::clamp(w, 0.0f, 1.0f) : 
 }  // namespace
 
 glm::vec3 Animator::GetIKPosition(AvatarIKGoal goal) const { return m_goals[GoalIndex(goal)].position; }
-void Animator::SetIKPosition(AvatarIKGoal goal, const glm::vec3& position) { m_goals[GoalIndex(goal)].position = position; }
+void Animator::SetIKPosition(AvatarIKGoal goal, const glm::vec3& position) {
+  m_goals[GoalIndex(goal)].position = position;
+}
 glm::quat Animator::GetIKRotation(AvatarIKGoal goal) const { return m_goals[GoalIndex(goal)].rotation; }
 void Animator::SetIKRotation(AvatarIKGoal goal, const glm::quat& rotation) {
   m_goals[GoalIndex(goal)].rotation = SafeNormalize(rotation);
@@ -560,7 +560,9 @@ void Animator::SetIKHintPosition(AvatarIKHint hint, const glm::vec3& position) {
   m_hints[HintIndex(hint)].position = position;
 }
 float Animator::GetIKHintPositionWeight(AvatarIKHint hint) const { return m_hints[HintIndex(hint)].weight; }
-void Animator::SetIKHintPositionWeight(AvatarIKHint hint, float weight) { m_hints[HintIndex(hint)].weight = Weight01(weight); }
+void Animator::SetIKHintPositionWeight(AvatarIKHint hint, float weight) {
+  m_hints[HintIndex(hint)].weight = Weight01(weight);
+}
 
 void Animator::SetBoneLocalRotation(HumanBodyBones bone, const glm::quat& localRotation) {
   if (!m_avatar) return;

@@ -23,8 +23,8 @@
 
 #include "engine/animation/animator_controller.h"
 #include "engine/animation/animator_state_info.h"
-#include "engine/animation/humanoid.h"
 #include "engine/animation/graph/playable_graph.h"
+#include "engine/animation/humanoid.h"
 #include "engine/animation/pose.h"
 #include "engine/core/component.h"
 
@@ -92,11 +92,11 @@ class Animator : public Component {
   bool IsInTransition(int layer) const;
 
   // --- results of the last evaluation ---------------------------------------------------------------
-  glm::vec3 GetDeltaPosition() const { return m_deltaPosition; }  // world, metres
-  glm::quat GetDeltaRotation() const { return m_deltaRotation; }  // local turn of this evaluation
-  glm::quat GetRootRotation() const { return m_rootRotation; }    // world, after this root motion
-  glm::vec3 GetRootPosition() const { return m_rootPosition; }    // world, after this root motion
-  glm::vec3 GetVelocity() const { return m_velocity; }            // world, m/s of frame time (0 when dt is 0)
+  glm::vec3 GetDeltaPosition() const { return m_deltaPosition; }      // world, metres
+  glm::quat GetDeltaRotation() const { return m_deltaRotation; }      // local turn of this evaluation
+  glm::quat GetRootRotation() const { return m_rootRotation; }        // world, after this root motion
+  glm::vec3 GetRootPosition() const { return m_rootPosition; }        // world, after this root motion
+  glm::vec3 GetVelocity() const { return m_velocity; }                // world, m/s of frame time (0 when dt is 0)
   glm::vec3 GetAngularVelocity() const { return m_angularVelocity; }  // world, rad/s
   // Frame seconds of the last evaluation (also inside OnAnimatorMove / OnAnimatorIK): the step the
   // animator was evaluated with, before its speed scaled the graph's step.

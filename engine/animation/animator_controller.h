@@ -23,11 +23,11 @@ struct AnimatorControllerState {
 struct AnimatorControllerLayer {
   std::string name = "Base Layer";
   std::vector<AnimatorControllerState> states;
-  int defaultState = 0;          // index into states; played when the node is created
-  float defaultWeight = 1.0f;    // [0, 1]; layer 0 always plays at full weight
-  bool additive = false;         // adds its difference from the bind pose (layers above 0)
+  int defaultState = 0;              // index into states; played when the node is created
+  float defaultWeight = 1.0f;        // [0, 1]; layer 0 always plays at full weight
+  bool additive = false;             // adds its difference from the bind pose (layers above 0)
   const AvatarMask* mask = nullptr;  // not owned; read when a node is created; null drives all bones
-  bool ikPass = false;           // the animator calls OnAnimatorIK(layer index) for this layer
+  bool ikPass = false;               // the animator calls OnAnimatorIK(layer index) for this layer
 };
 
 class AnimatorController : public Object {

@@ -11,12 +11,12 @@ namespace engine {
 int StringToHash(std::string_view name);
 
 struct AnimatorStateInfo {
-  int shortNameHash = 0;   // StringToHash(state name)
-  int fullPathHash = 0;    // StringToHash(layer name + "." + state name)
+  int shortNameHash = 0;        // StringToHash(state name)
+  int fullPathHash = 0;         // StringToHash(layer name + "." + state name)
   float normalizedTime = 0.0f;  // state time / clip length; the integer part counts loops
-  float length = 0.0f;     // seconds, the state's clip length
-  float speed = 0.0f;      // the state's speed multiplier
-  bool loop = false;       // the clip loops
+  float length = 0.0f;          // seconds, the state's clip length
+  float speed = 0.0f;           // the state's speed multiplier
+  bool loop = false;            // the clip loops
 
   bool IsName(std::string_view name) const {
     const int hash = StringToHash(name);

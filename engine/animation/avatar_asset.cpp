@@ -26,7 +26,8 @@ bool AvatarAsset::GetAvatar(Avatar& out, std::string* error) const {
     if (error) *error = std::move(what);
     return false;
   };
-  if (static_cast<int>(m_bones.size()) > Skeleton::kMaxBones) return fail("too many bones (" + std::to_string(m_bones.size()) + ")");
+  if (static_cast<int>(m_bones.size()) > Skeleton::kMaxBones)
+    return fail("too many bones (" + std::to_string(m_bones.size()) + ")");
   Skeleton skeleton;
   for (const Bone& bone : m_bones) {
     const int index = skeleton.BoneCount();
@@ -40,8 +41,9 @@ bool AvatarAsset::GetAvatar(Avatar& out, std::string* error) const {
   for (int i = 0; i < kHumanBoneCount; ++i) {
     const int index = m_humanBones[static_cast<size_t>(i)];
     if (index < -1 || index >= skeleton.BoneCount()) {
-      if (error) *error = std::string("human bone ") + HumanBodyBonesName(static_cast<HumanBodyBones>(i)) + " maps to bone " +
-                          std::to_string(index) + ", which does not exist";
+      if (error)
+        *error = std::string("human bone ") + HumanBodyBonesName(static_cast<HumanBodyBones>(i)) + " maps to bone " +
+                 std::to_string(index) + ", which does not exist";
       return false;
     }
   }
@@ -75,11 +77,13 @@ void AvatarAsset::InspectDetails(AssetSummary& summary) const {
     return;
   }
   const Skeleton& skeleton = avatar.GetSkeleton();
-  summary.AddDetail("bones", std::to_string(skeleton.BoneCount()), "bone_count", SummaryValue::MakeInteger(skeleton.BoneCount()));
+  summary.AddDetail("bones", std::to_string(skeleton.BoneCount()), "bone_count",
+                    SummaryValue::MakeInteger(skeleton.BoneCount()));
   summary.AddDetail("human", avatar.IsHuman() ? "true" : "false", "human", SummaryValue::MakeBool(avatar.IsHuman()));
   int mapped = 0;
   for (int i = 0; i < kHumanBoneCount; ++i) mapped += avatar.GetBoneIndex(static_cast<HumanBodyBones>(i)) >= 0 ? 1 : 0;
-  summary.AddDetail("human bones mapped", std::to_string(mapped), "human_bones_mapped", SummaryValue::MakeInteger(mapped));
+  summary.AddDetail("human bones mapped", std::to_string(mapped), "human_bones_mapped",
+                    SummaryValue::MakeInteger(mapped));
   // Depth first from each root, children in stored order: the list reads as the tree does.
   std::vector<int> order;
   std::vector<int> pending;
@@ -103,7 +107,8 @@ void AvatarAsset::InspectDetails(AssetSummary& summary) const {
         {"name", SummaryValue::MakeText(skeleton.Bones()[static_cast<size_t>(i)].name)},
         {"parent", SummaryValue::MakeInteger(skeleton.GetBone(i).parent)},
         {"path", SummaryValue::MakeText(skeleton.GetPath(i))},
-        {"human", human == HumanBodyBones::LastBone ? SummaryValue::MakeNull() : SummaryValue::MakeText(HumanBodyBonesName(human))},
+        {"human", human == HumanBodyBones::LastBone ? SummaryValue::MakeNull()
+                                                    : SummaryValue::MakeText(HumanBodyBonesName(human))},
     }));
   }
   summary.AddValue("bones", SummaryValue::MakeList(std::move(bones)));

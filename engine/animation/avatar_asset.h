@@ -22,8 +22,7 @@ class AvatarAsset : public Asset {
   // every map entry. False with the first fault in *error (out is then untouched).
   bool GetAvatar(Avatar& out, std::string* error = nullptr) const;
 
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("m_bones", m_bones);
     v("m_humanBones", m_humanBones);
   }
@@ -33,7 +32,7 @@ class AvatarAsset : public Asset {
   // bones as an array in hierarchy order (depth first).
   void InspectDetails(AssetSummary& summary) const;
 
-  std::vector<Bone> m_bones;         // parent-before-child order
+  std::vector<Bone> m_bones;                                            // parent-before-child order
   std::array<int, kHumanBoneCount> m_humanBones = EmptyHumanBoneMap();  // bone index or -1
 };
 

@@ -9,15 +9,42 @@ AvatarMaskBodyPart BodyPartOf(HumanBodyBones bone) {
   using P = AvatarMaskBodyPart;
   const int i = static_cast<int>(bone);
   if (i >= static_cast<int>(B::LeftThumbProximal) && i <= static_cast<int>(B::LeftLittleDistal)) return P::LeftFingers;
-  if (i >= static_cast<int>(B::RightThumbProximal) && i <= static_cast<int>(B::RightLittleDistal)) return P::RightFingers;
+  if (i >= static_cast<int>(B::RightThumbProximal) && i <= static_cast<int>(B::RightLittleDistal))
+    return P::RightFingers;
   switch (bone) {
-    case B::Hips: case B::Spine: case B::Chest: case B::UpperChest: return P::Body;
-    case B::Neck: case B::Head: case B::LeftEye: case B::RightEye: case B::Jaw: return P::Head;
-    case B::LeftUpperLeg: case B::LeftLowerLeg: case B::LeftFoot: case B::LeftToes: return P::LeftLeg;
-    case B::RightUpperLeg: case B::RightLowerLeg: case B::RightFoot: case B::RightToes: return P::RightLeg;
-    case B::LeftShoulder: case B::LeftUpperArm: case B::LeftLowerArm: case B::LeftHand: return P::LeftArm;
-    case B::RightShoulder: case B::RightUpperArm: case B::RightLowerArm: case B::RightHand: return P::RightArm;
-    default: return P::LastBodyPart;
+    case B::Hips:
+    case B::Spine:
+    case B::Chest:
+    case B::UpperChest:
+      return P::Body;
+    case B::Neck:
+    case B::Head:
+    case B::LeftEye:
+    case B::RightEye:
+    case B::Jaw:
+      return P::Head;
+    case B::LeftUpperLeg:
+    case B::LeftLowerLeg:
+    case B::LeftFoot:
+    case B::LeftToes:
+      return P::LeftLeg;
+    case B::RightUpperLeg:
+    case B::RightLowerLeg:
+    case B::RightFoot:
+    case B::RightToes:
+      return P::RightLeg;
+    case B::LeftShoulder:
+    case B::LeftUpperArm:
+    case B::LeftLowerArm:
+    case B::LeftHand:
+      return P::LeftArm;
+    case B::RightShoulder:
+    case B::RightUpperArm:
+    case B::RightLowerArm:
+    case B::RightHand:
+      return P::RightArm;
+    default:
+      return P::LastBodyPart;
   }
 }
 

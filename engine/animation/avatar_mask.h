@@ -43,11 +43,10 @@ AvatarMaskBodyPart BodyPartOf(HumanBodyBones bone);
 
 // A transform-path entry of a mask.
 struct MaskTransform {
-  std::string first;    // "/"-path from the root
-  bool second = true;   // active
+  std::string first;   // "/"-path from the root
+  bool second = true;  // active
 
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("m_path", first);
     v("m_active", second);
   }
@@ -75,8 +74,7 @@ class AvatarMask : public Asset {
   // One flag per bone of the avatar's skeleton (for layer blending).
   std::vector<bool> BoneFlags(const Avatar& avatar) const;
 
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("m_bodyParts", m_bodyParts);
     v("m_transforms", m_transforms);
   }

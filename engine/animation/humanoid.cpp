@@ -5,20 +5,60 @@ namespace engine {
 namespace {
 
 constexpr const char* kHumanBoneNames[kHumanBoneCount] = {
-    "Hips", "LeftUpperLeg", "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg", "LeftFoot", "RightFoot",
-    "Spine", "Chest", "Neck", "Head", "LeftShoulder", "RightShoulder", "LeftUpperArm", "RightUpperArm",
-    "LeftLowerArm", "RightLowerArm", "LeftHand", "RightHand", "LeftToes", "RightToes", "LeftEye",
-    "RightEye", "Jaw",
-    "LeftThumbProximal", "LeftThumbIntermediate", "LeftThumbDistal",
-    "LeftIndexProximal", "LeftIndexIntermediate", "LeftIndexDistal",
-    "LeftMiddleProximal", "LeftMiddleIntermediate", "LeftMiddleDistal",
-    "LeftRingProximal", "LeftRingIntermediate", "LeftRingDistal",
-    "LeftLittleProximal", "LeftLittleIntermediate", "LeftLittleDistal",
-    "RightThumbProximal", "RightThumbIntermediate", "RightThumbDistal",
-    "RightIndexProximal", "RightIndexIntermediate", "RightIndexDistal",
-    "RightMiddleProximal", "RightMiddleIntermediate", "RightMiddleDistal",
-    "RightRingProximal", "RightRingIntermediate", "RightRingDistal",
-    "RightLittleProximal", "RightLittleIntermediate", "RightLittleDistal",
+    "Hips",
+    "LeftUpperLeg",
+    "RightUpperLeg",
+    "LeftLowerLeg",
+    "RightLowerLeg",
+    "LeftFoot",
+    "RightFoot",
+    "Spine",
+    "Chest",
+    "Neck",
+    "Head",
+    "LeftShoulder",
+    "RightShoulder",
+    "LeftUpperArm",
+    "RightUpperArm",
+    "LeftLowerArm",
+    "RightLowerArm",
+    "LeftHand",
+    "RightHand",
+    "LeftToes",
+    "RightToes",
+    "LeftEye",
+    "RightEye",
+    "Jaw",
+    "LeftThumbProximal",
+    "LeftThumbIntermediate",
+    "LeftThumbDistal",
+    "LeftIndexProximal",
+    "LeftIndexIntermediate",
+    "LeftIndexDistal",
+    "LeftMiddleProximal",
+    "LeftMiddleIntermediate",
+    "LeftMiddleDistal",
+    "LeftRingProximal",
+    "LeftRingIntermediate",
+    "LeftRingDistal",
+    "LeftLittleProximal",
+    "LeftLittleIntermediate",
+    "LeftLittleDistal",
+    "RightThumbProximal",
+    "RightThumbIntermediate",
+    "RightThumbDistal",
+    "RightIndexProximal",
+    "RightIndexIntermediate",
+    "RightIndexDistal",
+    "RightMiddleProximal",
+    "RightMiddleIntermediate",
+    "RightMiddleDistal",
+    "RightRingProximal",
+    "RightRingIntermediate",
+    "RightRingDistal",
+    "RightLittleProximal",
+    "RightLittleIntermediate",
+    "RightLittleDistal",
     "UpperChest",
 };
 
@@ -41,11 +81,21 @@ std::optional<HumanBodyBones> ParseHumanBodyBones(std::string_view name) {
 
 bool IsRequiredHumanBone(HumanBodyBones bone) {
   switch (bone) {
-    case B::Hips: case B::Spine: case B::Head:
-    case B::LeftUpperLeg: case B::RightUpperLeg: case B::LeftLowerLeg: case B::RightLowerLeg:
-    case B::LeftFoot: case B::RightFoot:
-    case B::LeftUpperArm: case B::RightUpperArm: case B::LeftLowerArm: case B::RightLowerArm:
-    case B::LeftHand: case B::RightHand:
+    case B::Hips:
+    case B::Spine:
+    case B::Head:
+    case B::LeftUpperLeg:
+    case B::RightUpperLeg:
+    case B::LeftLowerLeg:
+    case B::RightLowerLeg:
+    case B::LeftFoot:
+    case B::RightFoot:
+    case B::LeftUpperArm:
+    case B::RightUpperArm:
+    case B::LeftLowerArm:
+    case B::RightLowerArm:
+    case B::LeftHand:
+    case B::RightHand:
       return true;
     default:
       return false;
@@ -61,26 +111,51 @@ HumanBodyBones HumanParentBone(HumanBodyBones bone) {
     return static_cast<B>(i - 1);
   }
   switch (bone) {
-    case B::LeftUpperLeg: case B::RightUpperLeg: case B::Spine: return B::Hips;
-    case B::LeftLowerLeg: return B::LeftUpperLeg;
-    case B::RightLowerLeg: return B::RightUpperLeg;
-    case B::LeftFoot: return B::LeftLowerLeg;
-    case B::RightFoot: return B::RightLowerLeg;
-    case B::LeftToes: return B::LeftFoot;
-    case B::RightToes: return B::RightFoot;
-    case B::Chest: return B::Spine;
-    case B::UpperChest: return B::Chest;
-    case B::Neck: return B::UpperChest;
-    case B::Head: return B::Neck;
-    case B::LeftEye: case B::RightEye: case B::Jaw: return B::Head;
-    case B::LeftShoulder: case B::RightShoulder: return B::UpperChest;
-    case B::LeftUpperArm: return B::LeftShoulder;
-    case B::RightUpperArm: return B::RightShoulder;
-    case B::LeftLowerArm: return B::LeftUpperArm;
-    case B::RightLowerArm: return B::RightUpperArm;
-    case B::LeftHand: return B::LeftLowerArm;
-    case B::RightHand: return B::RightLowerArm;
-    default: return B::LastBone;
+    case B::LeftUpperLeg:
+    case B::RightUpperLeg:
+    case B::Spine:
+      return B::Hips;
+    case B::LeftLowerLeg:
+      return B::LeftUpperLeg;
+    case B::RightLowerLeg:
+      return B::RightUpperLeg;
+    case B::LeftFoot:
+      return B::LeftLowerLeg;
+    case B::RightFoot:
+      return B::RightLowerLeg;
+    case B::LeftToes:
+      return B::LeftFoot;
+    case B::RightToes:
+      return B::RightFoot;
+    case B::Chest:
+      return B::Spine;
+    case B::UpperChest:
+      return B::Chest;
+    case B::Neck:
+      return B::UpperChest;
+    case B::Head:
+      return B::Neck;
+    case B::LeftEye:
+    case B::RightEye:
+    case B::Jaw:
+      return B::Head;
+    case B::LeftShoulder:
+    case B::RightShoulder:
+      return B::UpperChest;
+    case B::LeftUpperArm:
+      return B::LeftShoulder;
+    case B::RightUpperArm:
+      return B::RightShoulder;
+    case B::LeftLowerArm:
+      return B::LeftUpperArm;
+    case B::RightLowerArm:
+      return B::RightUpperArm;
+    case B::LeftHand:
+      return B::LeftLowerArm;
+    case B::RightHand:
+      return B::RightLowerArm;
+    default:
+      return B::LastBone;
   }
 }
 

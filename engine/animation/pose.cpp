@@ -69,7 +69,8 @@ void ComputeModelSpace(const Skeleton& skeleton, const Pose& pose, std::vector<B
     const Bone& bone = skeleton.GetBone(i);
     BoneTransform local = i < pose.BoneCount() ? pose.local[static_cast<size_t>(i)]
                                                : BoneTransform{bone.localPosition, bone.localRotation, bone.localScale};
-    out[static_cast<size_t>(i)] = bone.parent >= 0 ? BoneTransform::Compose(out[static_cast<size_t>(bone.parent)], local) : local;
+    out[static_cast<size_t>(i)] =
+        bone.parent >= 0 ? BoneTransform::Compose(out[static_cast<size_t>(bone.parent)], local) : local;
   }
 }
 

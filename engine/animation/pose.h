@@ -12,8 +12,8 @@
 namespace engine {
 
 struct BoneTransform {
-  glm::vec3 position{0.0f};                          // metres
-  glm::quat rotation = glm::identity<glm::quat>();   // unit
+  glm::vec3 position{0.0f};                         // metres
+  glm::quat rotation = glm::identity<glm::quat>();  // unit
   glm::vec3 scale{1.0f};
 
   glm::mat4 ToMatrix() const;

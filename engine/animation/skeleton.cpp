@@ -33,7 +33,8 @@ int Skeleton::FindBoneByPath(std::string_view path) const {
   size_t start = 0;
   while (start <= path.size()) {
     size_t slash = path.find('/', start);
-    std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view part =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     int found = -1;
     for (int i = parent + 1; i < BoneCount(); ++i) {
       const Bone& bone = m_bones[static_cast<size_t>(i)];

@@ -12,14 +12,13 @@
 namespace engine {
 
 struct Bone {
-  std::string name;                                       // unique within the skeleton
-  int parent = -1;                                        // index of the parent, -1 for a root; < own index
-  glm::vec3 localPosition{0.0f};                          // bind pose, metres, parent space
-  glm::quat localRotation = glm::identity<glm::quat>();   // bind pose, unit, parent space
-  glm::vec3 localScale{1.0f};                             // bind pose
+  std::string name;                                      // unique within the skeleton
+  int parent = -1;                                       // index of the parent, -1 for a root; < own index
+  glm::vec3 localPosition{0.0f};                         // bind pose, metres, parent space
+  glm::quat localRotation = glm::identity<glm::quat>();  // bind pose, unit, parent space
+  glm::vec3 localScale{1.0f};                            // bind pose
 
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("m_name", name);
     v("m_parent", parent);
     v("m_localPosition", localPosition);

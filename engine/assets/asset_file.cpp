@@ -7,10 +7,9 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/assets/asset_registry.h"
 #include "engine/assets/cbor.h"
@@ -54,7 +53,8 @@ std::unique_ptr<Asset> ReadJsonAsset(std::span<const uint8_t> bytes, FieldContex
       context.Fail("nesting deeper than " + std::to_string(2 * FieldContext::kMaxNesting) + " levels");
     return true;
   };
-  if (std::all_of(bytes.begin(), bytes.end(), [](uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }))
+  if (std::all_of(bytes.begin(), bytes.end(),
+                  [](uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }))
     context.Fail("empty file");
   nlohmann::json root;
   try {
@@ -95,7 +95,8 @@ std::unique_ptr<Asset> ReadCborAsset(std::span<const uint8_t> bytes, FieldContex
   if (reader.Peek() == CborItem::Tag) {
     if (reader.ReadTag() != cbor::kSelfDescribeTag) context.Fail("not an asset file (unexpected CBOR tag)");
   }
-  if (reader.Peek() != CborItem::Map) context.Fail(std::string("expected a CBOR map, got ") + CborItemName(reader.Peek()));
+  if (reader.Peek() != CborItem::Map)
+    context.Fail(std::string("expected a CBOR map, got ") + CborItemName(reader.Peek()));
   const size_t count = reader.ReadMapHead();
 
   // Written files put the type first, so the fields are read in place; a file with the fields before
@@ -109,24 +110,31 @@ std::unique_ptr<Asset> ReadCborAsset(std::span<const uint8_t> bytes, FieldContex
   for (size_t i = 0; i < count; ++i) {
     if (reader.Peek() != CborItem::Text) reader.Expected("key (string)");
     const std::string_view key = reader.ReadText();
-    const bool seen = key == "type" ? info != nullptr : key == "name" ? haveName : key == "id" ? haveId
-                      : key == "fields" ? (fieldsRead || fieldsPos) : false;
+    const bool seen = key == "type"     ? info != nullptr
+                      : key == "name"   ? haveName
+                      : key == "id"     ? haveId
+                      : key == "fields" ? (fieldsRead || fieldsPos)
+                                        : false;
     if (seen) context.Fail("duplicate key '" + std::string(key) + "'");
     if (key == "type") {
-      if (reader.Peek() != CborItem::Text) context.Fail(std::string("type: expected string, got ") + CborItemName(reader.Peek()));
+      if (reader.Peek() != CborItem::Text)
+        context.Fail(std::string("type: expected string, got ") + CborItemName(reader.Peek()));
       info = &TypeOrFail(reader.ReadText(), context);
       asset = info->create();
     } else if (key == "name") {
-      if (reader.Peek() != CborItem::Text) context.Fail(std::string("name: expected string, got ") + CborItemName(reader.Peek()));
+      if (reader.Peek() != CborItem::Text)
+        context.Fail(std::string("name: expected string, got ") + CborItemName(reader.Peek()));
       name = std::string(reader.ReadText());
       haveName = true;
     } else if (key == "id") {
-      if (reader.Peek() != CborItem::Unsigned) context.Fail(std::string("id: expected unsigned integer, got ") + CborItemName(reader.Peek()));
+      if (reader.Peek() != CborItem::Unsigned)
+        context.Fail(std::string("id: expected unsigned integer, got ") + CborItemName(reader.Peek()));
       reader.ReadIntegerRaw(id);
       if (id == kNoAssetId) context.Fail("id: invalid asset id 0");
       haveId = true;
     } else if (key == "fields") {
-      if (reader.Peek() != CborItem::Map) context.Fail(std::string("fields: expected map, got ") + CborItemName(reader.Peek()));
+      if (reader.Peek() != CborItem::Map)
+        context.Fail(std::string("fields: expected map, got ") + CborItemName(reader.Peek()));
       if (asset) {
         info->readCbor(*asset, reader);
         fieldsRead = true;

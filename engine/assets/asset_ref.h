@@ -14,8 +14,7 @@ namespace engine {
 
 class AssetStore;
 
-template <class T>
-class AssetRef {
+template <class T> class AssetRef {
  public:
   using Target = T;
 
@@ -52,8 +51,10 @@ class AssetRef {
   // Binds to `found` when it is a T with this reference's id; clears the binding otherwise.
   void Bind(Asset* found) {
     T* typed = dynamic_cast<T*>(found);
-    if (typed && found->GetAssetId() == m_id && m_id != kNoAssetId) m_target.Reset(typed);
-    else m_target.Reset();
+    if (typed && found->GetAssetId() == m_id && m_id != kNoAssetId)
+      m_target.Reset(typed);
+    else
+      m_target.Reset();
   }
 
   friend bool operator==(const AssetRef& a, const AssetRef& b) { return a.m_id == b.m_id; }
@@ -67,8 +68,7 @@ class AssetRef {
 
 #include "engine/assets/asset_store.h"
 
-template <class T>
-T* engine::AssetRef<T>::Get(const AssetStore& store) {
+template <class T> T* engine::AssetRef<T>::Get(const AssetStore& store) {
   if (!Get() && m_id != kNoAssetId) Bind(store.Find(m_id));
   return Get();
 }

@@ -29,8 +29,7 @@ inline FieldContext& WriterContext() {
 }  // namespace detail
 
 // Idempotent; returns true (for the static registrar).
-template <class T>
-bool RegisterAssetType() {
+template <class T> bool RegisterAssetType() {
   static_assert(std::is_base_of_v<Asset, T>, "asset types derive from engine::Asset");
   static_assert(HasFields<T>, "asset types declare template <class V> void Fields(V&)");
   static_assert(std::is_default_constructible_v<T>, "asset types are default-constructible");
@@ -51,7 +50,9 @@ bool RegisterAssetType() {
   info.copy = [](const Asset& from, Asset& to) {
     detail::CopyFields(static_cast<const T&>(from), static_cast<T&>(to), detail::WriterContext());
   };
-  info.resolve = [](Asset& asset, const AssetStore& store) { return detail::ResolveValue(static_cast<T&>(asset), store); };
+  info.resolve = [](Asset& asset, const AssetStore& store) {
+    return detail::ResolveValue(static_cast<T&>(asset), store);
+  };
   info.summarize = [](const Asset& asset, AssetSummary& summary) {
     const T& typed = static_cast<const T&>(asset);
     detail::FieldSummarizer summarizer{summary};
@@ -61,15 +62,16 @@ bool RegisterAssetType() {
   if constexpr (requires(const T& t, std::string* e) {
                   { t.Validate(e) } -> std::convertible_to<bool>;
                 }) {
-    info.validate = [](const Asset& asset, std::string& error) { return static_cast<const T&>(asset).Validate(&error); };
+    info.validate = [](const Asset& asset, std::string& error) {
+      return static_cast<const T&>(asset).Validate(&error);
+    };
   }
   AddAssetType(info);
   return true;
 }
 
 // Idempotent per (Derived, Base); returns true (for the static registrar).
-template <class Derived, class Base>
-bool RegisterRecordType(const char* name) {
+template <class Derived, class Base> bool RegisterRecordType(const char* name) {
   static_assert(std::is_base_of_v<Base, Derived>, "a record type derives from its list's base");
   static_assert(std::has_virtual_destructor_v<Base>, "a polymorphic record base needs a virtual destructor");
   static_assert(HasFields<Derived>, "record types declare template <class V> void Fields(V&)");
@@ -86,7 +88,9 @@ bool RegisterRecordType(const char* name) {
   info.writeCbor = [](const Base& record, CborWriter& writer) {
     detail::WriteCborFields(writer, static_cast<const Derived&>(record), detail::WriterContext());
   };
-  info.readCbor = [](Base& record, CborReader& reader) { detail::ReadCborFields(reader, static_cast<Derived&>(record)); };
+  info.readCbor = [](Base& record, CborReader& reader) {
+    detail::ReadCborFields(reader, static_cast<Derived&>(record));
+  };
   info.copy = [](const Base& from, Base& to) {
     detail::CopyFields(static_cast<const Derived&>(from), static_cast<Derived&>(to), detail::WriterContext());
   };

@@ -50,8 +50,7 @@ const AssetTypeInfo* FindAssetType(std::string_view name);
 // Sorted by name.
 std::vector<const AssetTypeInfo*> RegisteredAssetTypes();
 
-template <class Base>
-struct RecordTypeInfo {
+template <class Base> struct RecordTypeInfo {
   const char* name = nullptr;
   std::type_index type = typeid(void);
   std::unique_ptr<Base> (*create)() = nullptr;
@@ -64,8 +63,7 @@ struct RecordTypeInfo {
 };
 
 // The concrete record types of one polymorphic base.
-template <class Base>
-class RecordRegistry {
+template <class Base> class RecordRegistry {
  public:
   static bool Add(const RecordTypeInfo<Base>& info) {
     if (FindByName(info.name) || FindByType(info.type)) return false;

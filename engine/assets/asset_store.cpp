@@ -136,12 +136,16 @@ void AssetStore::ResolveWaiting() {
 }
 
 bool AssetStore::Remove(Asset* asset, bool destroy) {
-  const auto it = std::find_if(m_entries.begin(), m_entries.end(), [asset](const Entry& e) { return e.asset.get() == asset; });
+  const auto it =
+      std::find_if(m_entries.begin(), m_entries.end(), [asset](const Entry& e) { return e.asset.get() == asset; });
   if (!asset || it == m_entries.end()) return false;
   // Notified while still findable, so that OnDisable / OnDestroy may use the store.
-  if (destroy) asset->NotifyDestroy();
-  else asset->NotifyDisable();
-  const auto found = std::find_if(m_entries.begin(), m_entries.end(), [asset](const Entry& e) { return e.asset.get() == asset; });
+  if (destroy)
+    asset->NotifyDestroy();
+  else
+    asset->NotifyDisable();
+  const auto found =
+      std::find_if(m_entries.begin(), m_entries.end(), [asset](const Entry& e) { return e.asset.get() == asset; });
   if (found == m_entries.end()) return true;  // a notification removed it already
   std::unique_ptr<Asset> owned = std::move(found->asset);
   m_entries.erase(found);

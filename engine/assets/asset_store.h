@@ -35,8 +35,7 @@ class AssetStore {
   // assets that were waiting for it). Null on failure, including an id that is already loaded.
   Asset* Load(const std::filesystem::path& path);
   // As Load, and the asset must be a T (else "<path>: expected a <T> asset, got <type>").
-  template <class T>
-  T* Load(const std::filesystem::path& path);
+  template <class T> T* Load(const std::filesystem::path& path);
   // Every .json and .cbor file below `dir` (recursively, in path order); each failing file logs its
   // own line and is skipped. References are bound once all are loaded. Returns the number loaded;
   // -1 (and one Error line "<dir>: not a folder") when `dir` is not a folder.
@@ -46,22 +45,17 @@ class AssetStore {
   bool Save(const Asset& asset, const std::filesystem::path& path) const;
 
   // A new asset with a fresh id, registered and enabled.
-  template <class T>
-  T* Create(std::string name);
+  template <class T> T* Create(std::string name);
   // Takes ownership of an asset made elsewhere (for example a Clone()), registers and enables it.
   // Null, with an Error line "asset '<name>': id <id> is already in use by '<other>'", when its id
   // is taken (the asset is then destroyed without notifications).
   Asset* Add(std::unique_ptr<Asset> asset);
 
   Asset* Find(AssetId id) const;
-  template <class T>
-  T* Find(AssetId id) const {
-    return dynamic_cast<T*>(Find(id));
-  }
+  template <class T> T* Find(AssetId id) const { return dynamic_cast<T*>(Find(id)); }
   // First match in registration order.
   Asset* FindByName(std::string_view name) const;
-  template <class T>
-  std::vector<T*> FindAll() const;
+  template <class T> std::vector<T*> FindAll() const;
   // The file the asset was loaded from or last saved to by this store; empty otherwise.
   std::filesystem::path GetPath(const Asset* asset) const;
 
@@ -97,21 +91,18 @@ class AssetStore {
   mutable bool m_anyMayDangle = false;
 };
 
-template <class T>
-T* AssetStore::Load(const std::filesystem::path& path) {
-  return static_cast<T*>(LoadUnresolved(path, true, T::kTypeName,
-                                        [](const Asset& a) { return dynamic_cast<const T*>(&a) != nullptr; }));
+template <class T> T* AssetStore::Load(const std::filesystem::path& path) {
+  return static_cast<T*>(
+      LoadUnresolved(path, true, T::kTypeName, [](const Asset& a) { return dynamic_cast<const T*>(&a) != nullptr; }));
 }
 
-template <class T>
-T* AssetStore::Create(std::string name) {
+template <class T> T* AssetStore::Create(std::string name) {
   auto asset = std::make_unique<T>();
   asset->SetName(std::move(name));
   return static_cast<T*>(Add(std::move(asset)));
 }
 
-template <class T>
-std::vector<T*> AssetStore::FindAll() const {
+template <class T> std::vector<T*> AssetStore::FindAll() const {
   std::vector<T*> found;
   for (const auto& entry : m_entries)
     if (auto* typed = dynamic_cast<T*>(entry.asset.get())) found.push_back(typed);

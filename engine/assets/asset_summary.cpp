@@ -77,11 +77,16 @@ SummaryValue SummaryValue::MakeObject(std::vector<std::pair<std::string, Summary
 
 std::string SummaryValue::ToText() const {
   switch (kind) {
-    case EKind::None: return {};
-    case EKind::Null: return "null";
-    case EKind::Bool: return boolean ? "true" : "false";
-    case EKind::Integer: return std::to_string(integer);
-    case EKind::Unsigned: return std::to_string(unsignedInteger);
+    case EKind::None:
+      return {};
+    case EKind::Null:
+      return "null";
+    case EKind::Bool:
+      return boolean ? "true" : "false";
+    case EKind::Integer:
+      return std::to_string(integer);
+    case EKind::Unsigned:
+      return std::to_string(unsignedInteger);
     case EKind::Number: {
       if (std::isnan(number)) return "nan";
       if (std::isinf(number)) return number > 0 ? "inf" : "-inf";
@@ -89,7 +94,8 @@ std::string SummaryValue::ToText() const {
       const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
       return std::string(buffer, written.ptr);
     }
-    case EKind::Text: return text;
+    case EKind::Text:
+      return text;
     case EKind::List: {
       std::string out = "(";
       for (size_t i = 0; i < list.size(); ++i) out += (i ? ", " : "") + list[i].ToText();
@@ -97,7 +103,8 @@ std::string SummaryValue::ToText() const {
     }
     case EKind::Object: {
       std::string out = "{";
-      for (size_t i = 0; i < list.size() && i < keys.size(); ++i) out += (i ? ", " : "") + keys[i] + ": " + list[i].ToText();
+      for (size_t i = 0; i < list.size() && i < keys.size(); ++i)
+        out += (i ? ", " : "") + keys[i] + ": " + list[i].ToText();
       return out + "}";
     }
   }
@@ -108,7 +115,8 @@ namespace {
 
 std::string SnakeCase(std::string_view key) {
   std::string out;
-  for (const char c : key) out += (c == ' ' || c == '-') ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char c : key)
+    out += (c == ' ' || c == '-') ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -124,7 +132,9 @@ void AssetSummary::AddDetail(std::string key, std::string text, std::string json
   details.push_back({std::move(key), std::move(text), std::move(jsonKey), std::move(value)});
 }
 
-void AssetSummary::AddText(std::string key, std::string text) { details.push_back({std::move(key), std::move(text), {}, {}}); }
+void AssetSummary::AddText(std::string key, std::string text) {
+  details.push_back({std::move(key), std::move(text), {}, {}});
+}
 
 void AssetSummary::AddValue(std::string jsonKey, SummaryValue value) {
   details.push_back({{}, {}, std::move(jsonKey), std::move(value)});
@@ -151,7 +161,8 @@ AssetSummary SummarizeAsset(const Asset& asset) {
   if (info && info->type == std::type_index(typeid(asset))) {
     info->summarize(asset, summary);
     std::string error;
-    if (info->validate && !info->validate(asset, error)) summary.errors.push_back(error.empty() ? "invalid asset" : error);
+    if (info->validate && !info->validate(asset, error))
+      summary.errors.push_back(error.empty() ? "invalid asset" : error);
   } else {
     summary.typeRegistered = false;
   }
@@ -194,14 +205,19 @@ std::string SummaryToText(const AssetSummary& summary) {
 nlohmann::json SummaryValueToJson(const SummaryValue& value) {
   switch (value.kind) {
     case SummaryValue::EKind::None:
-    case SummaryValue::EKind::Null: return nullptr;
-    case SummaryValue::EKind::Bool: return value.boolean;
-    case SummaryValue::EKind::Integer: return value.integer;
-    case SummaryValue::EKind::Unsigned: return value.unsignedInteger;
+    case SummaryValue::EKind::Null:
+      return nullptr;
+    case SummaryValue::EKind::Bool:
+      return value.boolean;
+    case SummaryValue::EKind::Integer:
+      return value.integer;
+    case SummaryValue::EKind::Unsigned:
+      return value.unsignedInteger;
     case SummaryValue::EKind::Number:
       if (!std::isfinite(value.number)) return nullptr;
       return value.number;
-    case SummaryValue::EKind::Text: return value.text;
+    case SummaryValue::EKind::Text:
+      return value.text;
     case SummaryValue::EKind::List: {
       nlohmann::json list = nlohmann::json::array();
       for (const SummaryValue& element : value.list) list.push_back(SummaryValueToJson(element));
@@ -226,8 +242,10 @@ nlohmann::json SummaryToJson(const AssetSummary& summary) {
   nlohmann::json fields = nlohmann::json::array();
   for (const auto& field : summary.fields) {
     nlohmann::json entry = {{"name", field.name}, {"kind", field.kind}};
-    if (field.size >= 0) entry["size"] = field.size;
-    else if (field.value.HasValue()) entry["value"] = SummaryValueToJson(field.value);
+    if (field.size >= 0)
+      entry["size"] = field.size;
+    else if (field.value.HasValue())
+      entry["value"] = SummaryValueToJson(field.value);
     fields.push_back(std::move(entry));
   }
   root["fields"] = std::move(fields);
@@ -246,7 +264,10 @@ FieldSummary DescribeJson(const std::string& name, const nlohmann::json& value) 
   FieldSummary field;
   field.name = name;
   switch (value.type()) {
-    case nlohmann::json::value_t::boolean: field.kind = "bool"; field.value = SummaryValue::MakeBool(value.get<bool>()); break;
+    case nlohmann::json::value_t::boolean:
+      field.kind = "bool";
+      field.value = SummaryValue::MakeBool(value.get<bool>());
+      break;
     case nlohmann::json::value_t::number_integer:
       field.kind = "integer";
       field.value = SummaryValue::MakeInteger(value.get<int64_t>());
@@ -255,12 +276,28 @@ FieldSummary DescribeJson(const std::string& name, const nlohmann::json& value) 
       field.kind = "integer";
       field.value = SummaryValue::MakeUnsigned(value.get<uint64_t>());
       break;
-    case nlohmann::json::value_t::number_float: field.kind = "number"; field.value = SummaryValue::MakeNumber(value.get<double>()); break;
-    case nlohmann::json::value_t::string: field.kind = "string"; field.value = SummaryValue::MakeText(value.get<std::string>()); break;
-    case nlohmann::json::value_t::array: field.kind = "list"; field.size = static_cast<int64_t>(value.size()); break;
-    case nlohmann::json::value_t::object: field.kind = "record"; break;
-    case nlohmann::json::value_t::null: field.kind = "null"; field.value = SummaryValue::MakeNull(); break;
-    default: field.kind = value.type_name(); break;
+    case nlohmann::json::value_t::number_float:
+      field.kind = "number";
+      field.value = SummaryValue::MakeNumber(value.get<double>());
+      break;
+    case nlohmann::json::value_t::string:
+      field.kind = "string";
+      field.value = SummaryValue::MakeText(value.get<std::string>());
+      break;
+    case nlohmann::json::value_t::array:
+      field.kind = "list";
+      field.size = static_cast<int64_t>(value.size());
+      break;
+    case nlohmann::json::value_t::object:
+      field.kind = "record";
+      break;
+    case nlohmann::json::value_t::null:
+      field.kind = "null";
+      field.value = SummaryValue::MakeNull();
+      break;
+    default:
+      field.kind = value.type_name();
+      break;
   }
   return field;
 }
@@ -272,16 +309,22 @@ FieldSummary DescribeCbor(const std::string& name, CborReader& reader) {
   const size_t start = reader.Position();
   switch (reader.Peek()) {
     case CborItem::False:
-    case CborItem::True: field.kind = "bool"; field.value = SummaryValue::MakeBool(reader.ReadBool()); return field;
+    case CborItem::True:
+      field.kind = "bool";
+      field.value = SummaryValue::MakeBool(reader.ReadBool());
+      return field;
     case CborItem::Unsigned:
     case CborItem::Negative: {
       uint64_t magnitude = 0;
       const bool positive = reader.ReadIntegerRaw(magnitude);
       field.kind = "integer";
       // CBOR negatives are -1 - magnitude; below the 64-bit range they are only approximately numbers.
-      if (positive) field.value = SummaryValue::MakeUnsigned(magnitude);
-      else if (magnitude <= static_cast<uint64_t>(INT64_MAX)) field.value = SummaryValue::MakeInteger(-1 - static_cast<int64_t>(magnitude));
-      else field.value = SummaryValue::MakeNumber(-1.0 - static_cast<double>(magnitude));
+      if (positive)
+        field.value = SummaryValue::MakeUnsigned(magnitude);
+      else if (magnitude <= static_cast<uint64_t>(INT64_MAX))
+        field.value = SummaryValue::MakeInteger(-1 - static_cast<int64_t>(magnitude));
+      else
+        field.value = SummaryValue::MakeNumber(-1.0 - static_cast<double>(magnitude));
       return field;
     }
     case CborItem::Float: {
@@ -289,8 +332,15 @@ FieldSummary DescribeCbor(const std::string& name, CborReader& reader) {
       field.value = SummaryValue::MakeNumber(reader.ReadNumber());
       return field;
     }
-    case CborItem::Text: field.kind = "string"; field.value = SummaryValue::MakeText(std::string(reader.ReadText())); return field;
-    case CborItem::Null: reader.ReadNull(); field.kind = "null"; field.value = SummaryValue::MakeNull(); return field;
+    case CborItem::Text:
+      field.kind = "string";
+      field.value = SummaryValue::MakeText(std::string(reader.ReadText()));
+      return field;
+    case CborItem::Null:
+      reader.ReadNull();
+      field.kind = "null";
+      field.value = SummaryValue::MakeNull();
+      return field;
     case CborItem::Array: {
       const size_t count = reader.ReadArrayHead();
       reader.Seek(start);
@@ -299,12 +349,15 @@ FieldSummary DescribeCbor(const std::string& name, CborReader& reader) {
       field.size = static_cast<int64_t>(count);
       return field;
     }
-    case CborItem::Map: reader.Skip(); field.kind = "record"; return field;
+    case CborItem::Map:
+      reader.Skip();
+      field.kind = "record";
+      return field;
     case CborItem::Tag: {
       const uint64_t tag = reader.ReadTag();
       static const std::pair<uint64_t, std::pair<const char*, size_t>> kTyped[] = {
-          {64, {"uint8", 1}},  {69, {"uint16", 2}}, {70, {"uint32", 4}}, {71, {"uint64", 8}}, {72, {"int8", 1}},
-          {77, {"int16", 2}},  {78, {"int32", 4}},  {79, {"int64", 8}},  {85, {"float", 4}},  {86, {"double", 8}}};
+          {64, {"uint8", 1}}, {69, {"uint16", 2}}, {70, {"uint32", 4}}, {71, {"uint64", 8}}, {72, {"int8", 1}},
+          {77, {"int16", 2}}, {78, {"int32", 4}},  {79, {"int64", 8}},  {85, {"float", 4}},  {86, {"double", 8}}};
       for (const auto& [typedTag, element] : kTyped) {
         if (tag == typedTag && reader.Peek() == CborItem::Bytes) {
           const auto bytes = reader.ReadByteString();
@@ -317,7 +370,10 @@ FieldSummary DescribeCbor(const std::string& name, CborReader& reader) {
       field.kind = "tag " + std::to_string(tag);
       return field;
     }
-    default: reader.Skip(); field.kind = "value"; return field;
+    default:
+      reader.Skip();
+      field.kind = "value";
+      return field;
   }
 }
 
@@ -327,11 +383,11 @@ bool SummarizeUnregistered(std::span<const uint8_t> bytes, bool cbor, AssetSumma
   summary.fields.clear();
   try {
     if (!cbor) {
-      const nlohmann::json root = nlohmann::json::parse(bytes.begin(), bytes.end(),
-                                                        [&context](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-                                                          if (depth > 2 * FieldContext::kMaxNesting) context.Fail("nesting too deep");
-                                                          return true;
-                                                        });
+      const nlohmann::json root = nlohmann::json::parse(
+          bytes.begin(), bytes.end(), [&context](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+            if (depth > 2 * FieldContext::kMaxNesting) context.Fail("nesting too deep");
+            return true;
+          });
       if (!root.is_object() || !root.contains("type") || !root["type"].is_string()) {
         error = "not an asset file";
         return false;
@@ -349,8 +405,10 @@ bool SummarizeUnregistered(std::span<const uint8_t> bytes, bool cbor, AssetSumma
     const size_t count = reader.ReadMapHead();
     for (size_t i = 0; i < count; ++i) {
       const std::string key(reader.ReadText());
-      if (key == "type") summary.type = std::string(reader.ReadText());
-      else if (key == "name") summary.name = std::string(reader.ReadText());
+      if (key == "type")
+        summary.type = std::string(reader.ReadText());
+      else if (key == "name")
+        summary.name = std::string(reader.ReadText());
       else if (key == "id") {
         uint64_t id = 0;
         reader.ReadIntegerRaw(id);

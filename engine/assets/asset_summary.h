@@ -52,15 +52,15 @@ struct SummaryValue {
 
 struct FieldSummary {
   std::string name;
-  std::string kind;   // "float", "int32", "string", "vec3", "list<record>", "ref", "object", ...
-  int64_t size = -1;  // element count for containers (strings' length is not given); -1 otherwise
+  std::string kind;    // "float", "int32", "string", "vec3", "list<record>", "ref", "object", ...
+  int64_t size = -1;   // element count for containers (strings' length is not given); -1 otherwise
   SummaryValue value;  // scalars, vectors (as lists), ids of references; none for containers and records
 };
 
 // One type-specific detail. People read `key: text`; the JSON form has `jsonKey: value`, the key in
 // snake case with its unit ("duration_s", "root_turn_deg"). Either side may be left out.
 struct SummaryDetail {
-  std::string key;      // empty: JSON only
+  std::string key;  // empty: JSON only
   std::string text;
   std::string jsonKey;  // empty: text only
   SummaryValue value;

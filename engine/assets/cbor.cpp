@@ -25,8 +25,10 @@ void CborWriter::Head(uint8_t major, uint64_t argument) {
 }
 
 void CborWriter::Signed(int64_t value) {
-  if (value >= 0) Head(cbor::kUnsigned, static_cast<uint64_t>(value));
-  else Head(cbor::kNegative, static_cast<uint64_t>(-(value + 1)));
+  if (value >= 0)
+    Head(cbor::kUnsigned, static_cast<uint64_t>(value));
+  else
+    Head(cbor::kNegative, static_cast<uint64_t>(-(value + 1)));
 }
 
 void CborWriter::Float(float value) {
@@ -57,18 +59,29 @@ void CborWriter::ByteString(const void* data, size_t size) {
 const char* CborItemName(CborItem item) {
   switch (item) {
     case CborItem::Unsigned:
-    case CborItem::Negative: return "integer";
-    case CborItem::Bytes: return "byte string";
-    case CborItem::Text: return "string";
-    case CborItem::Array: return "array";
-    case CborItem::Map: return "map";
-    case CborItem::Tag: return "tag";
+    case CborItem::Negative:
+      return "integer";
+    case CborItem::Bytes:
+      return "byte string";
+    case CborItem::Text:
+      return "string";
+    case CborItem::Array:
+      return "array";
+    case CborItem::Map:
+      return "map";
+    case CborItem::Tag:
+      return "tag";
     case CborItem::False:
-    case CborItem::True: return "boolean";
-    case CborItem::Null: return "null";
-    case CborItem::Undefined: return "undefined";
-    case CborItem::Float: return "number";
-    case CborItem::OtherSimple: return "simple value";
+    case CborItem::True:
+      return "boolean";
+    case CborItem::Null:
+      return "null";
+    case CborItem::Undefined:
+      return "undefined";
+    case CborItem::Float:
+      return "number";
+    case CborItem::OtherSimple:
+      return "simple value";
   }
   return "unknown item";
 }
@@ -98,24 +111,38 @@ CborItem CborReader::Peek() {
   Need(1);
   const uint8_t initial = m_data[m_pos];
   switch (initial >> 5) {
-    case cbor::kUnsigned: return CborItem::Unsigned;
-    case cbor::kNegative: return CborItem::Negative;
-    case cbor::kBytes: return CborItem::Bytes;
-    case cbor::kText: return CborItem::Text;
-    case cbor::kArray: return CborItem::Array;
-    case cbor::kMap: return CborItem::Map;
-    case cbor::kTag: return CborItem::Tag;
-    default: break;
+    case cbor::kUnsigned:
+      return CborItem::Unsigned;
+    case cbor::kNegative:
+      return CborItem::Negative;
+    case cbor::kBytes:
+      return CborItem::Bytes;
+    case cbor::kText:
+      return CborItem::Text;
+    case cbor::kArray:
+      return CborItem::Array;
+    case cbor::kMap:
+      return CborItem::Map;
+    case cbor::kTag:
+      return CborItem::Tag;
+    default:
+      break;
   }
   switch (initial & 0x1F) {
-    case 20: return CborItem::False;
-    case 21: return CborItem::True;
-    case 22: return CborItem::Null;
-    case 23: return CborItem::Undefined;
+    case 20:
+      return CborItem::False;
+    case 21:
+      return CborItem::True;
+    case 22:
+      return CborItem::Null;
+    case 23:
+      return CborItem::Undefined;
     case 25:
     case 26:
-    case 27: return CborItem::Float;
-    default: return CborItem::OtherSimple;
+    case 27:
+      return CborItem::Float;
+    default:
+      return CborItem::OtherSimple;
   }
 }
 
@@ -148,9 +175,12 @@ double HalfToDouble(uint16_t half) {
   const int exponent = (half >> 10) & 0x1F;
   const int mantissa = half & 0x3FF;
   double value;
-  if (exponent == 0) value = std::ldexp(mantissa, -24);
-  else if (exponent != 31) value = std::ldexp(mantissa + 1024, exponent - 25);
-  else value = mantissa == 0 ? INFINITY : NAN;
+  if (exponent == 0)
+    value = std::ldexp(mantissa, -24);
+  else if (exponent != 31)
+    value = std::ldexp(mantissa + 1024, exponent - 25);
+  else
+    value = mantissa == 0 ? INFINITY : NAN;
   return (half & 0x8000) ? -value : value;
 }
 }  // namespace
@@ -223,9 +253,15 @@ void CborReader::Skip() {
   const CborItem item = Peek();
   switch (item) {
     case CborItem::Unsigned:
-    case CborItem::Negative: Argument(Byte()); return;
-    case CborItem::Bytes: ReadByteString(); return;
-    case CborItem::Text: ReadText(); return;
+    case CborItem::Negative:
+      Argument(Byte());
+      return;
+    case CborItem::Bytes:
+      ReadByteString();
+      return;
+    case CborItem::Text:
+      ReadText();
+      return;
     case CborItem::Array: {
       FieldDepthScope depth(m_context);
       const size_t count = ReadArrayHead();

@@ -22,20 +22,32 @@ namespace engine {
 static_assert(std::endian::native == std::endian::little, "typed arrays are copied as little-endian bytes");
 
 namespace cbor {
-enum Major : uint8_t { kUnsigned = 0, kNegative = 1, kBytes = 2, kText = 3, kArray = 4, kMap = 5, kTag = 6, kSimple = 7 };
+enum Major : uint8_t {
+  kUnsigned = 0,
+  kNegative = 1,
+  kBytes = 2,
+  kText = 3,
+  kArray = 4,
+  kMap = 5,
+  kTag = 6,
+  kSimple = 7
+};
 inline constexpr uint64_t kSelfDescribeTag = 55799;
 
 // Typed-array tag for an arithmetic element type (0 for bool, which has none).
-template <class T>
-constexpr uint64_t TypedArrayTag() {
-  if constexpr (std::is_same_v<T, float>) return 85;
-  else if constexpr (std::is_same_v<T, double>) return 86;
-  else if constexpr (std::is_same_v<T, bool>) return 0;
+template <class T> constexpr uint64_t TypedArrayTag() {
+  if constexpr (std::is_same_v<T, float>)
+    return 85;
+  else if constexpr (std::is_same_v<T, double>)
+    return 86;
+  else if constexpr (std::is_same_v<T, bool>)
+    return 0;
   else if constexpr (std::is_integral_v<T>) {
     constexpr uint64_t size = sizeof(T) == 1 ? 0 : sizeof(T) == 2 ? 1 : sizeof(T) == 4 ? 2 : 3;
     constexpr uint64_t little = sizeof(T) == 1 ? 0 : 4;
     return 64 + (std::is_signed_v<T> ? 8 : 0) + little + size;
-  } else return 0;
+  } else
+    return 0;
 }
 }  // namespace cbor
 
@@ -65,7 +77,21 @@ class CborWriter {
 };
 
 // The kind of the next item, for "expected X, got Y" messages and dispatch.
-enum class CborItem { Unsigned, Negative, Bytes, Text, Array, Map, Tag, False, True, Null, Undefined, Float, OtherSimple };
+enum class CborItem {
+  Unsigned,
+  Negative,
+  Bytes,
+  Text,
+  Array,
+  Map,
+  Tag,
+  False,
+  True,
+  Null,
+  Undefined,
+  Float,
+  OtherSimple
+};
 const char* CborItemName(CborItem item);  // "integer", "byte string", "string", "array", "map", ...
 
 class CborReader {

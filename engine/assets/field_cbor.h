@@ -19,29 +19,21 @@
 
 namespace engine::detail {
 
-template <class T>
-void WriteCbor(CborWriter& writer, const T& value, FieldContext& context);
-template <class T>
-void ReadCbor(CborReader& reader, T& value);
+template <class T> void WriteCbor(CborWriter& writer, const T& value, FieldContext& context);
+template <class T> void ReadCbor(CborReader& reader, T& value);
 
-template <class T>
-void WriteCborFields(CborWriter& writer, const T& record, FieldContext& context);
-template <class T>
-void ReadCborFields(CborReader& reader, T& record);
+template <class T> void WriteCborFields(CborWriter& writer, const T& record, FieldContext& context);
+template <class T> void ReadCborFields(CborReader& reader, T& record);
 
 struct FieldCounter {
   size_t count = 0;
-  template <class T>
-  void operator()(const char*, T&) {
-    ++count;
-  }
+  template <class T> void operator()(const char*, T&) { ++count; }
 };
 
 struct CborFieldWriter {
   CborWriter& writer;
   FieldContext& context;
-  template <class T>
-  void operator()(const char* name, T& value) {
+  template <class T> void operator()(const char* name, T& value) {
     FieldNameScope scope(context, name);
     writer.Text(name);
     WriteCbor(writer, value, context);
@@ -53,8 +45,7 @@ class CborFieldReader {
   CborFieldReader(CborReader& reader, size_t count)
       : m_reader(reader), m_count(count), m_entriesStart(reader.Position()), m_nextPos(reader.Position()) {}
 
-  template <class T>
-  void operator()(const char* name, T& value) {
+  template <class T> void operator()(const char* name, T& value) {
     const std::string_view wanted(name);
     if (m_next < m_count) {
       m_reader.Seek(m_nextPos);
@@ -108,8 +99,7 @@ class CborFieldReader {
     FieldNameScope scope(m_reader.Context(), key);
     m_reader.Skip();
   }
-  template <class T>
-  void ReadValue(const char* name, T& value) {
+  template <class T> void ReadValue(const char* name, T& value) {
     FieldNameScope scope(m_reader.Context(), name);
     ReadCbor(m_reader, value);
   }
@@ -124,8 +114,7 @@ class CborFieldReader {
   std::vector<std::pair<std::string_view, size_t>> m_index;  // key, position of its value
 };
 
-template <class T>
-void WriteCborFields(CborWriter& writer, const T& record, FieldContext& context) {
+template <class T> void WriteCborFields(CborWriter& writer, const T& record, FieldContext& context) {
   T& mutableRecord = const_cast<T&>(record);
   FieldCounter counter;
   mutableRecord.Fields(counter);
@@ -134,8 +123,7 @@ void WriteCborFields(CborWriter& writer, const T& record, FieldContext& context)
   mutableRecord.Fields(fieldWriter);
 }
 
-template <class T>
-void ReadCborFields(CborReader& reader, T& record) {
+template <class T> void ReadCborFields(CborReader& reader, T& record) {
   if (reader.Peek() != CborItem::Map) reader.Expected("map");
   FieldDepthScope depth(reader.Context());
   const size_t count = reader.ReadMapHead();
@@ -144,22 +132,22 @@ void ReadCborFields(CborReader& reader, T& record) {
   fieldReader.Finish();
 }
 
-template <class I>
-[[noreturn]] void IntegerOutOfRange(CborReader& reader, bool positive, uint64_t magnitude) {
-  reader.Fail("value " + (positive                      ? std::to_string(magnitude)
+template <class I> [[noreturn]] void IntegerOutOfRange(CborReader& reader, bool positive, uint64_t magnitude) {
+  reader.Fail("value " +
+              (positive                 ? std::to_string(magnitude)
                : magnitude < UINT64_MAX ? "-" + std::to_string(magnitude + 1)
                                         : std::string("-18446744073709551616")) +
               " out of range for " + IntegerKindName<I>());
 }
 
-template <class I>
-I ReadCborInteger(CborReader& reader) {
+template <class I> I ReadCborInteger(CborReader& reader) {
   const CborItem item = reader.Peek();
   if (item != CborItem::Unsigned && item != CborItem::Negative) reader.Expected("integer");
   uint64_t magnitude = 0;
   const bool positive = reader.ReadIntegerRaw(magnitude);
   if (positive) {
-    if (magnitude > static_cast<uint64_t>(std::numeric_limits<I>::max())) IntegerOutOfRange<I>(reader, positive, magnitude);
+    if (magnitude > static_cast<uint64_t>(std::numeric_limits<I>::max()))
+      IntegerOutOfRange<I>(reader, positive, magnitude);
     return static_cast<I>(magnitude);
   }
   if constexpr (std::is_unsigned_v<I>) {
@@ -172,8 +160,7 @@ I ReadCborInteger(CborReader& reader) {
   }
 }
 
-template <class F>
-F ReadCborFloat(CborReader& reader) {
+template <class F> F ReadCborFloat(CborReader& reader) {
   const CborItem item = reader.Peek();
   if (item != CborItem::Float && item != CborItem::Unsigned && item != CborItem::Negative) reader.Expected("number");
   const double d = reader.ReadNumber();
@@ -184,24 +171,27 @@ F ReadCborFloat(CborReader& reader) {
   return static_cast<F>(d);
 }
 
-template <class S>
-void ReadCborScalar(CborReader& reader, S& value) {
-  if constexpr (std::is_floating_point_v<S>) value = ReadCborFloat<S>(reader);
-  else value = ReadCborInteger<S>(reader);
+template <class S> void ReadCborScalar(CborReader& reader, S& value) {
+  if constexpr (std::is_floating_point_v<S>)
+    value = ReadCborFloat<S>(reader);
+  else
+    value = ReadCborInteger<S>(reader);
 }
 
-template <class S>
-void WriteCborScalar(CborWriter& writer, S value) {
-  if constexpr (std::is_same_v<S, float>) writer.Float(value);
-  else if constexpr (std::is_same_v<S, double>) writer.Double(value);
-  else if constexpr (std::is_signed_v<S>) writer.Signed(static_cast<int64_t>(value));
-  else writer.Unsigned(static_cast<uint64_t>(value));
+template <class S> void WriteCborScalar(CborWriter& writer, S value) {
+  if constexpr (std::is_same_v<S, float>)
+    writer.Float(value);
+  else if constexpr (std::is_same_v<S, double>)
+    writer.Double(value);
+  else if constexpr (std::is_signed_v<S>)
+    writer.Signed(static_cast<int64_t>(value));
+  else
+    writer.Unsigned(static_cast<uint64_t>(value));
 }
 
 // Reads a typed array of E (packable) into `out`; false when the next item is not a typed array
 // (the caller then accepts a plain array).
-template <class E, class Container>
-bool ReadCborTypedArray(CborReader& reader, Container& out, bool fixedSize) {
+template <class E, class Container> bool ReadCborTypedArray(CborReader& reader, Container& out, bool fixedSize) {
   using S = typename PackTraits<E>::Scalar;
   constexpr size_t elementBytes = sizeof(S) * PackTraits<E>::kComponents;
   if (reader.Peek() != CborItem::Tag) return false;
@@ -209,7 +199,8 @@ bool ReadCborTypedArray(CborReader& reader, Container& out, bool fixedSize) {
   const uint64_t tag = reader.ReadTag();
   if (tag != cbor::TypedArrayTag<S>()) {
     reader.Seek(tagPos);
-    reader.Fail("expected typed array tag " + std::to_string(cbor::TypedArrayTag<S>()) + ", got tag " + std::to_string(tag));
+    reader.Fail("expected typed array tag " + std::to_string(cbor::TypedArrayTag<S>()) + ", got tag " +
+                std::to_string(tag));
   }
   if (reader.Peek() != CborItem::Bytes) reader.Expected("byte string");
   const auto bytes = reader.ReadByteString();
@@ -228,8 +219,7 @@ bool ReadCborTypedArray(CborReader& reader, Container& out, bool fixedSize) {
   return true;
 }
 
-template <class P>
-void WritePolymorphicCbor(CborWriter& writer, const P& pointer, FieldContext& context) {
+template <class P> void WritePolymorphicCbor(CborWriter& writer, const P& pointer, FieldContext& context) {
   using Base = typename P::element_type;
   if (!pointer) {
     writer.Null();
@@ -242,8 +232,7 @@ void WritePolymorphicCbor(CborWriter& writer, const P& pointer, FieldContext& co
   info->writeCbor(*pointer, writer);
 }
 
-template <class Base>
-std::unique_ptr<Base> ReadPolymorphicCbor(CborReader& reader) {
+template <class Base> std::unique_ptr<Base> ReadPolymorphicCbor(CborReader& reader) {
   if (reader.PeekNull()) {
     reader.ReadNull();
     return nullptr;
@@ -261,12 +250,15 @@ std::unique_ptr<Base> ReadPolymorphicCbor(CborReader& reader) {
   return record;
 }
 
-template <class T>
-void WriteCbor(CborWriter& writer, const T& value, FieldContext& context) {
-  if constexpr (std::is_same_v<T, bool>) writer.Bool(value);
-  else if constexpr (std::is_arithmetic_v<T>) WriteCborScalar(writer, value);
-  else if constexpr (std::is_enum_v<T>) WriteCborScalar(writer, static_cast<std::underlying_type_t<T>>(value));
-  else if constexpr (std::is_same_v<T, std::string>) writer.Text(value);
+template <class T> void WriteCbor(CborWriter& writer, const T& value, FieldContext& context) {
+  if constexpr (std::is_same_v<T, bool>)
+    writer.Bool(value);
+  else if constexpr (std::is_arithmetic_v<T>)
+    WriteCborScalar(writer, value);
+  else if constexpr (std::is_enum_v<T>)
+    WriteCborScalar(writer, static_cast<std::underlying_type_t<T>>(value));
+  else if constexpr (std::is_same_v<T, std::string>)
+    writer.Text(value);
   else if constexpr (GlmTraits<T>::value) {
     writer.ArrayHead(GlmTraits<T>::kComponents);
     for (size_t i = 0; i < GlmTraits<T>::kComponents; ++i) WriteCborScalar(writer, GlmTraits<T>::At(value, i));
@@ -287,8 +279,10 @@ void WriteCbor(CborWriter& writer, const T& value, FieldContext& context) {
       }
     }
   } else if constexpr (AssetRefTraits<T>::value) {
-    if (value.GetId() == kNoAssetId) writer.Null();
-    else writer.Unsigned(value.GetId());
+    if (value.GetId() == kNoAssetId)
+      writer.Null();
+    else
+      writer.Unsigned(value.GetId());
   } else if constexpr (UniquePtrTraits<T>::value || SharedPtrTraits<T>::value) {
     WritePolymorphicCbor(writer, value, context);
   } else if constexpr (HasFields<T>) {
@@ -298,8 +292,7 @@ void WriteCbor(CborWriter& writer, const T& value, FieldContext& context) {
   }
 }
 
-template <class T>
-void ReadCbor(CborReader& reader, T& value) {
+template <class T> void ReadCbor(CborReader& reader, T& value) {
   if constexpr (std::is_same_v<T, bool>) {
     value = reader.ReadBool();
   } else if constexpr (std::is_arithmetic_v<T>) {
@@ -314,7 +307,8 @@ void ReadCbor(CborReader& reader, T& value) {
     constexpr size_t n = GlmTraits<T>::kComponents;
     if (reader.Peek() != CborItem::Array) reader.Expected(("array of " + std::to_string(n) + " numbers").c_str());
     const size_t count = reader.ReadArrayHead();
-    if (count != n) reader.Fail("expected array of " + std::to_string(n) + " numbers, got array of " + std::to_string(count));
+    if (count != n)
+      reader.Fail("expected array of " + std::to_string(n) + " numbers, got array of " + std::to_string(count));
     for (size_t i = 0; i < n; ++i) {
       FieldIndexScope scope(reader.Context(), i);
       ReadCborScalar(reader, GlmTraits<T>::At(value, i));

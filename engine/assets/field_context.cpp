@@ -8,7 +8,7 @@ FieldContext::FieldContext(size_t inputBytes) {
   constexpr size_t kBase = size_t{64} << 20;
   constexpr size_t kPerByte = 64;
   m_budget = inputBytes > (std::numeric_limits<size_t>::max() - kBase) / kPerByte ? std::numeric_limits<size_t>::max()
-                                                                                 : kBase + inputBytes * kPerByte;
+                                                                                  : kBase + inputBytes * kPerByte;
 }
 
 std::string FieldContext::PathText() const {

@@ -14,16 +14,12 @@
 
 namespace engine::detail {
 
-template <class T>
-void CopyValue(const T& from, T& to, FieldContext& context);
+template <class T> void CopyValue(const T& from, T& to, FieldContext& context);
 
 // Collects the addresses of a record's fields in declaration order.
 struct FieldAddressCollector {
   std::vector<void*>& addresses;
-  template <class T>
-  void operator()(const char*, T& value) {
-    addresses.push_back(&value);
-  }
+  template <class T> void operator()(const char*, T& value) { addresses.push_back(&value); }
 };
 
 // Walks the source record; the i-th field of the destination has the same type by construction.
@@ -31,15 +27,13 @@ struct FieldCopier {
   const std::vector<void*>& addresses;
   FieldContext& context;
   size_t next = 0;
-  template <class T>
-  void operator()(const char* name, T& value) {
+  template <class T> void operator()(const char* name, T& value) {
     FieldNameScope scope(context, name);
     CopyValue(value, *static_cast<T*>(addresses[next++]), context);
   }
 };
 
-template <class T>
-void CopyFields(const T& from, T& to, FieldContext& context) {
+template <class T> void CopyFields(const T& from, T& to, FieldContext& context) {
   std::vector<void*> addresses;
   FieldAddressCollector collector{addresses};
   to.Fields(collector);
@@ -47,8 +41,7 @@ void CopyFields(const T& from, T& to, FieldContext& context) {
   const_cast<T&>(from).Fields(copier);
 }
 
-template <class P>
-P ClonePolymorphic(const P& from, FieldContext& context) {
+template <class P> P ClonePolymorphic(const P& from, FieldContext& context) {
   using Base = typename P::element_type;
   if (!from) return nullptr;
   const auto* info = RecordRegistry<Base>::FindFor(*from);
@@ -58,8 +51,7 @@ P ClonePolymorphic(const P& from, FieldContext& context) {
   return P(std::move(copy));
 }
 
-template <class T>
-void CopyValue(const T& from, T& to, FieldContext& context) {
+template <class T> void CopyValue(const T& from, T& to, FieldContext& context) {
   if constexpr (IsLeaf<T>() || AssetRefTraits<T>::value) {
     to = from;
   } else if constexpr (VectorTraits<T>::value || StdArrayTraits<T>::value) {
@@ -81,20 +73,15 @@ void CopyValue(const T& from, T& to, FieldContext& context) {
 }
 
 // Reference binding through the store; returns the number of references left dangling.
-template <class T>
-int ResolveValue(T& value, const AssetStore& store);
+template <class T> int ResolveValue(T& value, const AssetStore& store);
 
 struct FieldResolver {
   const AssetStore& store;
   int dangling = 0;
-  template <class T>
-  void operator()(const char*, T& value) {
-    dangling += ResolveValue(value, store);
-  }
+  template <class T> void operator()(const char*, T& value) { dangling += ResolveValue(value, store); }
 };
 
-template <class T>
-int ResolveValue(T& value, const AssetStore& store) {
+template <class T> int ResolveValue(T& value, const AssetStore& store) {
   if constexpr (IsLeaf<T>()) {
     return 0;
   } else if constexpr (AssetRefTraits<T>::value) {

@@ -15,21 +15,16 @@
 
 namespace engine::detail {
 
-template <class T>
-nlohmann::json ToJson(const T& value, FieldContext& context);
-template <class T>
-void FromJson(const nlohmann::json& json, T& value, FieldContext& context);
+template <class T> nlohmann::json ToJson(const T& value, FieldContext& context);
+template <class T> void FromJson(const nlohmann::json& json, T& value, FieldContext& context);
 
-template <class T>
-void WriteJsonFields(const T& record, nlohmann::json& out, FieldContext& context);
-template <class T>
-void ReadJsonFields(const nlohmann::json& in, T& record, FieldContext& context);
+template <class T> void WriteJsonFields(const T& record, nlohmann::json& out, FieldContext& context);
+template <class T> void ReadJsonFields(const nlohmann::json& in, T& record, FieldContext& context);
 
 struct JsonFieldWriter {
   nlohmann::json& out;
   FieldContext& context;
-  template <class T>
-  void operator()(const char* name, T& value) {
+  template <class T> void operator()(const char* name, T& value) {
     FieldNameScope scope(context, name);
     out[name] = ToJson(value, context);
   }
@@ -38,8 +33,7 @@ struct JsonFieldWriter {
 struct JsonFieldReader {
   const nlohmann::json& in;
   FieldContext& context;
-  template <class T>
-  void operator()(const char* name, T& value) {
+  template <class T> void operator()(const char* name, T& value) {
     auto it = in.find(name);
     if (it == in.end()) return;  // missing: keep the constructor's value
     FieldNameScope scope(context, name);
@@ -47,30 +41,26 @@ struct JsonFieldReader {
   }
 };
 
-template <class T>
-void WriteJsonFields(const T& record, nlohmann::json& out, FieldContext& context) {
+template <class T> void WriteJsonFields(const T& record, nlohmann::json& out, FieldContext& context) {
   out = nlohmann::json::object();
   JsonFieldWriter writer{out, context};
   const_cast<T&>(record).Fields(writer);
 }
 
-template <class T>
-void ReadJsonFields(const nlohmann::json& in, T& record, FieldContext& context) {
+template <class T> void ReadJsonFields(const nlohmann::json& in, T& record, FieldContext& context) {
   if (!in.is_object()) context.Fail(std::string("expected object, got ") + in.type_name());
   FieldDepthScope depth(context);
   JsonFieldReader reader{in, context};
   record.Fields(reader);
 }
 
-template <class F>
-nlohmann::json FloatToJson(F value) {
+template <class F> nlohmann::json FloatToJson(F value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
   return static_cast<double>(value);
 }
 
-template <class F>
-F FloatFromJson(const nlohmann::json& json, FieldContext& context) {
+template <class F> F FloatFromJson(const nlohmann::json& json, FieldContext& context) {
   if (json.is_number()) {
     const double d = json.get<double>();
     if constexpr (std::is_same_v<F, float>) {
@@ -88,10 +78,10 @@ F FloatFromJson(const nlohmann::json& json, FieldContext& context) {
   context.Fail(std::string("expected number, got ") + json.type_name());
 }
 
-template <class I>
-I IntegerFromJson(const nlohmann::json& json, FieldContext& context) {
+template <class I> I IntegerFromJson(const nlohmann::json& json, FieldContext& context) {
   if (!json.is_number_integer()) {
-    context.Fail(std::string("expected integer, got ") + (json.is_number() ? "number " + json.dump() : json.type_name()));
+    context.Fail(std::string("expected integer, got ") +
+                 (json.is_number() ? "number " + json.dump() : json.type_name()));
   }
   if (json.is_number_unsigned()) {
     const uint64_t u = json.get<uint64_t>();
@@ -103,14 +93,14 @@ I IntegerFromJson(const nlohmann::json& json, FieldContext& context) {
   if constexpr (std::is_unsigned_v<I>) {
     if (s < 0) context.Fail("value " + json.dump() + " out of range for " + IntegerKindName<I>());
   } else {
-    if (s < static_cast<int64_t>(std::numeric_limits<I>::min()) || s > static_cast<int64_t>(std::numeric_limits<I>::max()))
+    if (s < static_cast<int64_t>(std::numeric_limits<I>::min()) ||
+        s > static_cast<int64_t>(std::numeric_limits<I>::max()))
       context.Fail("value " + json.dump() + " out of range for " + IntegerKindName<I>());
   }
   return static_cast<I>(s);
 }
 
-template <class P>
-nlohmann::json PolymorphicToJson(const P& pointer, FieldContext& context) {
+template <class P> nlohmann::json PolymorphicToJson(const P& pointer, FieldContext& context) {
   using Base = typename P::element_type;
   if (!pointer) return nullptr;
   const auto* info = RecordRegistry<Base>::FindFor(*pointer);
@@ -121,8 +111,7 @@ nlohmann::json PolymorphicToJson(const P& pointer, FieldContext& context) {
   return element;
 }
 
-template <class Base>
-std::unique_ptr<Base> PolymorphicFromJson(const nlohmann::json& json, FieldContext& context) {
+template <class Base> std::unique_ptr<Base> PolymorphicFromJson(const nlohmann::json& json, FieldContext& context) {
   if (json.is_null()) return nullptr;
   if (!json.is_object()) context.Fail(std::string("expected object or null, got ") + json.type_name());
   auto type = json.find("type");
@@ -138,12 +127,15 @@ std::unique_ptr<Base> PolymorphicFromJson(const nlohmann::json& json, FieldConte
   return record;
 }
 
-template <class T>
-nlohmann::json ToJson(const T& value, FieldContext& context) {
-  if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T>) return value;
-  else if constexpr (std::is_floating_point_v<T>) return FloatToJson(value);
-  else if constexpr (std::is_enum_v<T>) return static_cast<std::underlying_type_t<T>>(value);
-  else if constexpr (std::is_same_v<T, std::string>) return value;
+template <class T> nlohmann::json ToJson(const T& value, FieldContext& context) {
+  if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T>)
+    return value;
+  else if constexpr (std::is_floating_point_v<T>)
+    return FloatToJson(value);
+  else if constexpr (std::is_enum_v<T>)
+    return static_cast<std::underlying_type_t<T>>(value);
+  else if constexpr (std::is_same_v<T, std::string>)
+    return value;
   else if constexpr (GlmTraits<T>::value) {
     nlohmann::json array = nlohmann::json::array();
     for (size_t i = 0; i < GlmTraits<T>::kComponents; ++i) array.push_back(ToJson(GlmTraits<T>::At(value, i), context));
@@ -154,8 +146,10 @@ nlohmann::json ToJson(const T& value, FieldContext& context) {
     size_t index = 0;
     for (const auto& element : value) {
       FieldIndexScope scope(context, index++);
-      if constexpr (std::is_same_v<typename T::value_type, bool>) array.push_back(static_cast<bool>(element));
-      else array.push_back(ToJson(element, context));
+      if constexpr (std::is_same_v<typename T::value_type, bool>)
+        array.push_back(static_cast<bool>(element));
+      else
+        array.push_back(ToJson(element, context));
     }
     return array;
   } else if constexpr (AssetRefTraits<T>::value) {
@@ -172,8 +166,7 @@ nlohmann::json ToJson(const T& value, FieldContext& context) {
   }
 }
 
-template <class T>
-void FromJson(const nlohmann::json& json, T& value, FieldContext& context) {
+template <class T> void FromJson(const nlohmann::json& json, T& value, FieldContext& context) {
   if constexpr (std::is_same_v<T, bool>) {
     if (!json.is_boolean()) context.Fail(std::string("expected boolean, got ") + json.type_name());
     value = json.get<bool>();

@@ -90,29 +90,30 @@ struct AssetSummary;  // engine/assets/asset_summary.h, for a type's optional In
 namespace detail {
 // A visitor that accepts every field; used to detect types that declare Fields.
 struct FieldProbe {
-  template <class T>
-  void operator()(const char*, T&) {}
+  template <class T> void operator()(const char*, T&) {}
 };
 }  // namespace detail
 
 // A type with a `template <class V> void Fields(V&)` member.
 template <class T>
-concept HasFields = requires(T& t, detail::FieldProbe& probe) { t.Fields(probe); };
+concept HasFields = requires(T& t, detail::FieldProbe& probe) {
+  t.Fields(probe);
+};
 
 }  // namespace engine
 
 #define ENGINE_ASSET_TYPE(Type, NameLiteral)            \
- public:                                               \
+ public:                                                \
   static constexpr const char* kTypeName = NameLiteral; \
   const char* GetTypeName() const override;
 
 #define ENGINE_ASSET_CAT2(a, b) a##b
 #define ENGINE_ASSET_CAT(a, b) ENGINE_ASSET_CAT2(a, b)
 
-#define ENGINE_REGISTER_ASSET(Type)                                \
+#define ENGINE_REGISTER_ASSET(Type)                                 \
   const char* Type::GetTypeName() const { return Type::kTypeName; } \
   static const bool ENGINE_ASSET_CAT(s_engineAssetRegistered_, __LINE__) = ::engine::RegisterAssetType<Type>()
 
-#define ENGINE_REGISTER_RECORD(Derived, Base, NameLiteral)                    \
+#define ENGINE_REGISTER_RECORD(Derived, Base, NameLiteral)                  \
   static const bool ENGINE_ASSET_CAT(s_engineRecordRegistered_, __LINE__) = \
       ::engine::RegisterRecordType<Derived, Base>(NameLiteral)

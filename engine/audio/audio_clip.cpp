@@ -1,9 +1,9 @@
 #include "engine/audio/audio_clip.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include <sndfile.h>
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"

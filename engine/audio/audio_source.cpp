@@ -50,7 +50,9 @@ class AudioWorld final : public WorldExtension {
 
 }  // namespace
 
-void AudioSource::SetSpatialBlend(float blend) { m_spatialBlend = std::isfinite(blend) ? std::clamp(blend, 0.0f, 1.0f) : 0.0f; }
+void AudioSource::SetSpatialBlend(float blend) {
+  m_spatialBlend = std::isfinite(blend) ? std::clamp(blend, 0.0f, 1.0f) : 0.0f;
+}
 
 void AudioSource::SetMinDistance(float distance) {
   m_minDistance = std::isfinite(distance) ? std::max(distance, 0.0f) : 1.0f;

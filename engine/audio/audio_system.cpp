@@ -1,13 +1,13 @@
 #include "engine/audio/audio_system.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <cmath>
-#include <memory>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
@@ -71,9 +71,17 @@ bool OpenOffline(Mixer& m, int sampleRate) {
     Log::Error("Audio: cannot open OpenAL's loopback device; audio is off");
     return false;
   }
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                               ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE,
-                               ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                               ALC_STEREO_SOFT,
+                               ALC_FORMAT_TYPE_SOFT,
+                               ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY,
+                               sampleRate,
+                               ALC_HRTF_SOFT,
+                               ALC_FALSE,
+                               ALC_OUTPUT_LIMITER_SOFT,
+                               ALC_FALSE,
+                               0};
   m.context = alcCreateContext(m.device, attributes);
   if (!m.context) {
     alcCloseDevice(m.device);
@@ -152,8 +160,8 @@ bool UploadClip(Mixer& m, AudioClip& clip) {
   const std::vector<float>& samples = clip.GetSamples();
   const bool floatFormat = alIsExtensionPresent("AL_EXT_FLOAT32");
   if (floatFormat) {
-    const ALenum format = clip.GetChannels() == 1 ? alGetEnumValue("AL_FORMAT_MONO_FLOAT32")
-                                                  : alGetEnumValue("AL_FORMAT_STEREO_FLOAT32");
+    const ALenum format =
+        clip.GetChannels() == 1 ? alGetEnumValue("AL_FORMAT_MONO_FLOAT32") : alGetEnumValue("AL_FORMAT_STEREO_FLOAT32");
     alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(float)),
                  clip.GetFrequency());
   } else {

@@ -13,9 +13,7 @@ Component::~Component() {
   if (m_routineCount > 0 && m_gameObject) m_gameObject->GetWorld().StopAllRoutines(*this);
 }
 
-Transform* Component::GetTransform() const {
-  return m_gameObject ? &m_gameObject->GetTransform() : nullptr;
-}
+Transform* Component::GetTransform() const { return m_gameObject ? &m_gameObject->GetTransform() : nullptr; }
 
 World* Component::GetWorld() const { return m_gameObject ? &m_gameObject->GetWorld() : nullptr; }
 
@@ -28,8 +26,10 @@ void Component::SetEnabled(bool enabled) {
   m_enabled = enabled;
   if (!m_gameObject || m_destroyed || !m_awoken || !m_gameObject->ActiveInHierarchy()) return;
   World& world = m_gameObject->GetWorld();
-  if (enabled) world.EnableComponent(*this);
-  else world.DisableComponent(*this);
+  if (enabled)
+    world.EnableComponent(*this);
+  else
+    world.DisableComponent(*this);
 }
 
 RoutineId Component::StartRoutine(Routine routine) { return StartRoutineImpl(std::move(routine), nullptr); }
@@ -40,8 +40,7 @@ RoutineId Component::StartRoutineImpl(Routine routine, std::shared_ptr<void> kee
     return 0;
   }
   if (!m_gameObject || m_destroyed || m_destroyRequested || !m_gameObject->ActiveInHierarchy()) {
-    Log::Warning("Routine could not be started: the component '" + GetName() +
-                 "' is not on an active game object");
+    Log::Warning("Routine could not be started: the component '" + GetName() + "' is not on an active game object");
     return 0;
   }
   return m_gameObject->GetWorld().StartRoutine(*this, std::move(routine), std::move(keepAlive));

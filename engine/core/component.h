@@ -72,8 +72,8 @@ class Component : public Object {
   // A callable returning Routine (typically a lambda with captures): the callable is kept alive
   // for as long as the routine runs, so its captures stay valid.
   template <class F>
-    requires std::is_invocable_r_v<Routine, std::decay_t<F>&>
-  RoutineId StartRoutine(F&& factory);
+  requires std::is_invocable_r_v < Routine, std::decay_t<F>
+  & > RoutineId StartRoutine(F&& factory);
   // False when the id is not a running routine of this component. Safe from inside that routine.
   bool StopRoutine(RoutineId id);
   void StopAllRoutines();
@@ -122,10 +122,10 @@ class Component : public Object {
   bool m_enabledState = false;  // OnEnable ran and OnDisable has not run since
   bool m_started = false;
   bool m_destroyRequested = false;
-  bool m_destroyed = false;       // OnDestroy ran (or the component is gone for the frame loop)
+  bool m_destroyed = false;  // OnDestroy ran (or the component is gone for the frame loop)
   bool m_reachedBaseHandler = false;
-  int m_routineCount = 0;         // running routines owned by this component
-  size_t m_worldIndex = 0;        // slot in the world's frame-loop list
+  int m_routineCount = 0;   // running routines owned by this component
+  size_t m_worldIndex = 0;  // slot in the world's frame-loop list
 };
 
 // Calls OnAnimatorMove and returns whether the component handles it (overrides the handler).
@@ -136,13 +136,11 @@ bool InvokeAnimatorIK(Component& component, int layerIndex);
 // Base for components whose fields copy by value: Clone() returns a copy of the derived type.
 //   class Spinner : public engine::ClonableComponent<Spinner> { float m_speed = 90; ... };
 // Base may be another component class (which must itself be copy-constructible).
-template <class Derived, class Base = Component>
-class ClonableComponent : public Base {
+template <class Derived, class Base = Component> class ClonableComponent : public Base {
  public:
   using Base::Base;
   std::unique_ptr<Component> Clone() const override {
-    static_assert(std::is_copy_constructible_v<Derived>,
-                  "ClonableComponent needs a copy-constructible component");
+    static_assert(std::is_copy_constructible_v<Derived>, "ClonableComponent needs a copy-constructible component");
     return std::unique_ptr<Component>(new Derived(static_cast<const Derived&>(*this)));
   }
 
@@ -152,8 +150,8 @@ class ClonableComponent : public Base {
 };
 
 template <class F>
-  requires std::is_invocable_r_v<Routine, std::decay_t<F>&>
-RoutineId Component::StartRoutine(F&& factory) {
+requires std::is_invocable_r_v < Routine, std::decay_t<F>
+& > RoutineId Component::StartRoutine(F&& factory) {
   auto holder = std::make_shared<std::decay_t<F>>(std::forward<F>(factory));
   Routine routine = (*holder)();
   return StartRoutineImpl(std::move(routine), std::move(holder));

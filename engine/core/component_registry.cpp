@@ -31,9 +31,7 @@ bool ComponentRegistry::Unregister(std::string_view typeName) {
   return true;
 }
 
-bool ComponentRegistry::Has(std::string_view typeName) {
-  return Factories().find(typeName) != Factories().end();
-}
+bool ComponentRegistry::Has(std::string_view typeName) { return Factories().find(typeName) != Factories().end(); }
 
 std::unique_ptr<Component> ComponentRegistry::Create(std::string_view typeName) {
   auto& factories = Factories();

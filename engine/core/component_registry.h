@@ -24,7 +24,7 @@ class ComponentRegistry {
   // An empty name or factory is refused (returns false, with an error line).
   static bool Register(std::string typeName, Factory factory);
   template <class T>
-    requires std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>
+  requires std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>
   static bool Register(std::string typeName) {
     return Register(std::move(typeName), [] { return std::unique_ptr<Component>(new T()); });
   }

@@ -15,8 +15,7 @@ namespace engine {
 // 0 is never a valid listener id.
 using ListenerId = uint64_t;
 
-template <class... Args>
-class Event {
+template <class... Args> class Event {
  public:
   using Listener = std::function<void(Args...)>;
 
@@ -33,8 +32,10 @@ class Event {
   bool RemoveListener(ListenerId id) {
     for (Entry& entry : m_entries) {
       if (entry.id == id && entry.fn) {
-        if (m_invokeDepth > 0) entry.fn = nullptr;  // compacted once the outer Invoke returns
-        else m_entries.erase(m_entries.begin() + (&entry - m_entries.data()));
+        if (m_invokeDepth > 0)
+          entry.fn = nullptr;  // compacted once the outer Invoke returns
+        else
+          m_entries.erase(m_entries.begin() + (&entry - m_entries.data()));
         --m_liveCount;
         return true;
       }
@@ -42,8 +43,7 @@ class Event {
     return false;
   }
 
-  template <class... CallArgs>
-  void Invoke(CallArgs&&... args) {
+  template <class... CallArgs> void Invoke(CallArgs&&... args) {
     const size_t count = m_entries.size();
     ++m_invokeDepth;
     for (size_t i = 0; i < count; ++i) {

@@ -24,8 +24,7 @@ bool GameObject::SetLayer(int layer) {
 
 void GameObject::RefreshActiveInHierarchy(bool parentActive) {
   m_activeInHierarchy = parentActive && m_activeSelf;
-  for (Transform* child : m_transform->m_children)
-    child->GetGameObject().RefreshActiveInHierarchy(m_activeInHierarchy);
+  for (Transform* child : m_transform->m_children) child->GetGameObject().RefreshActiveInHierarchy(m_activeInHierarchy);
 }
 
 void GameObject::CollectSubtree(std::vector<GameObject*>& out) {
@@ -40,8 +39,10 @@ void GameObject::SetActive(bool active) {
   const Transform* parent = m_transform->GetParent();
   RefreshActiveInHierarchy(parent ? parent->GetGameObject().m_activeInHierarchy : true);
   if (m_activeInHierarchy == wasActive) return;
-  if (m_activeInHierarchy) m_world->Activate(*this);
-  else m_world->Deactivate(*this);
+  if (m_activeInHierarchy)
+    m_world->Activate(*this);
+  else
+    m_world->Deactivate(*this);
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
@@ -76,8 +77,7 @@ Component* GameObject::GetComponentAt(int index) const {
 namespace {
 
 template <class Eligible, class Call>
-void SendToComponents(GameObject& object, World& world, const char* handlerName, Eligible eligible,
-                      Call call) {
+void SendToComponents(GameObject& object, World& world, const char* handlerName, Eligible eligible, Call call) {
   const size_t count = object.Components().size();
   for (size_t i = 0; i < count && i < object.Components().size(); ++i) {
     Component* component = object.Components()[i].get();
@@ -90,45 +90,49 @@ void SendToComponents(GameObject& object, World& world, const char* handlerName,
 
 void GameObject::SendTriggerEnter(Collider& other) {
   if (!m_activeInHierarchy) return;
-  SendToComponents(*this, *m_world, "OnTriggerEnter", [](Component&) { return true; },
-                   [&](Component& c) { c.OnTriggerEnter(other); });
+  SendToComponents(
+      *this, *m_world, "OnTriggerEnter", [](Component&) { return true; },
+      [&](Component& c) { c.OnTriggerEnter(other); });
 }
 
 void GameObject::SendTriggerStay(Collider& other) {
   if (!m_activeInHierarchy) return;
-  SendToComponents(*this, *m_world, "OnTriggerStay", [](Component&) { return true; },
-                   [&](Component& c) { c.OnTriggerStay(other); });
+  SendToComponents(
+      *this, *m_world, "OnTriggerStay", [](Component&) { return true; }, [&](Component& c) { c.OnTriggerStay(other); });
 }
 
 void GameObject::SendTriggerExit(Collider& other) {
   if (!m_activeInHierarchy) return;
-  SendToComponents(*this, *m_world, "OnTriggerExit", [](Component&) { return true; },
-                   [&](Component& c) { c.OnTriggerExit(other); });
+  SendToComponents(
+      *this, *m_world, "OnTriggerExit", [](Component&) { return true; }, [&](Component& c) { c.OnTriggerExit(other); });
 }
 
 void GameObject::SendCollisionEnter(const Collision& collision) {
   if (!m_activeInHierarchy) return;
-  SendToComponents(*this, *m_world, "OnCollisionEnter", [](Component&) { return true; },
-                   [&](Component& c) { c.OnCollisionEnter(collision); });
+  SendToComponents(
+      *this, *m_world, "OnCollisionEnter", [](Component&) { return true; },
+      [&](Component& c) { c.OnCollisionEnter(collision); });
 }
 
 bool GameObject::SendAnimatorMove() {
   bool handled = false;
   if (!m_activeInHierarchy) return handled;
-  SendToComponents(*this, *m_world, "OnAnimatorMove", [](Component& c) { return c.m_enabledState; },
-                   [&](Component& c) {
-                     if (InvokeAnimatorMove(c)) handled = true;
-                   });
+  SendToComponents(
+      *this, *m_world, "OnAnimatorMove", [](Component& c) { return c.m_enabledState; },
+      [&](Component& c) {
+        if (InvokeAnimatorMove(c)) handled = true;
+      });
   return handled;
 }
 
 bool GameObject::SendAnimatorIK(int layerIndex) {
   bool handled = false;
   if (!m_activeInHierarchy) return handled;
-  SendToComponents(*this, *m_world, "OnAnimatorIK", [](Component& c) { return c.m_enabledState; },
-                   [&](Component& c) {
-                     if (InvokeAnimatorIK(c, layerIndex)) handled = true;
-                   });
+  SendToComponents(
+      *this, *m_world, "OnAnimatorIK", [](Component& c) { return c.m_enabledState; },
+      [&](Component& c) {
+        if (InvokeAnimatorIK(c, layerIndex)) handled = true;
+      });
   return handled;
 }
 

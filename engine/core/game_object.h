@@ -47,8 +47,7 @@ class GameObject final : public Object {
   // hierarchy, Start deferred to the next start stage. Returns the component, or null when the
   // component destroyed itself immediately during Awake/OnEnable.
   template <class T, class... Args>
-    requires std::is_base_of_v<Component, T>
-  T* AddComponent(Args&&... args) {
+  requires std::is_base_of_v<Component, T> T* AddComponent(Args&&... args) {
     return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
   }
   // Null (with an error line) for a null component or when the object is destroyed.
@@ -109,39 +108,33 @@ class GameObject final : public Object {
   int m_objectIndex = -1;  // slot in the world's object list
 };
 
-template <class T>
-T* GameObject::GetComponent() const {
+template <class T> T* GameObject::GetComponent() const {
   for (const auto& component : m_components)
     if (T* match = dynamic_cast<T*>(component.get())) return match;
   return nullptr;
 }
 
-template <class T>
-void GameObject::GetComponents(std::vector<T*>& out) const {
+template <class T> void GameObject::GetComponents(std::vector<T*>& out) const {
   for (const auto& component : m_components)
     if (T* match = dynamic_cast<T*>(component.get())) out.push_back(match);
 }
 
-template <class T>
-std::vector<T*> GameObject::GetComponents() const {
+template <class T> std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   GetComponents<T>(out);
   return out;
 }
 
-template <class T>
-T* GameObject::GetComponentInChildren(bool includeInactive) const {
+template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) const {
   if (!includeInactive && !m_activeInHierarchy) return nullptr;
   if (T* match = GetComponent<T>()) return match;
   const Transform& transform = *m_transform;
   for (int i = 0; i < transform.ChildCount(); ++i)
-    if (T* match = transform.GetChild(i)->GetGameObject().GetComponentInChildren<T>(includeInactive))
-      return match;
+    if (T* match = transform.GetChild(i)->GetGameObject().GetComponentInChildren<T>(includeInactive)) return match;
   return nullptr;
 }
 
-template <class T>
-void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+template <class T> void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
   if (!includeInactive && !m_activeInHierarchy) return;
   GetComponents<T>(out);
   const Transform& transform = *m_transform;
@@ -149,15 +142,13 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
     transform.GetChild(i)->GetGameObject().GetComponentsInChildren<T>(out, includeInactive);
 }
 
-template <class T>
-std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+template <class T> std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
   GetComponentsInChildren<T>(out, includeInactive);
   return out;
 }
 
-template <class T>
-T* GameObject::GetComponentInParent(bool includeInactive) const {
+template <class T> T* GameObject::GetComponentInParent(bool includeInactive) const {
   for (const Transform* at = m_transform.get(); at; at = at->GetParent()) {
     const GameObject& object = at->GetGameObject();
     if (!includeInactive && !object.m_activeInHierarchy) continue;
@@ -167,20 +158,16 @@ T* GameObject::GetComponentInParent(bool includeInactive) const {
 }
 
 // Component lookups forward to the owner.
-template <class T>
-T* Component::GetComponent() const {
+template <class T> T* Component::GetComponent() const {
   return m_gameObject ? m_gameObject->GetComponent<T>() : nullptr;
 }
-template <class T>
-std::vector<T*> Component::GetComponents() const {
+template <class T> std::vector<T*> Component::GetComponents() const {
   return m_gameObject ? m_gameObject->GetComponents<T>() : std::vector<T*>{};
 }
-template <class T>
-T* Component::GetComponentInChildren(bool includeInactive) const {
+template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
   return m_gameObject ? m_gameObject->GetComponentInChildren<T>(includeInactive) : nullptr;
 }
-template <class T>
-T* Component::GetComponentInParent(bool includeInactive) const {
+template <class T> T* Component::GetComponentInParent(bool includeInactive) const {
   return m_gameObject ? m_gameObject->GetComponentInParent<T>(includeInactive) : nullptr;
 }
 

@@ -14,9 +14,7 @@ constexpr float kAxisRawDeadBand = 0.001f;
 size_t KeyIndex(KeyCode key) { return static_cast<size_t>(key); }
 bool ValidKey(KeyCode key) { return key > KeyCode::None && key < KeyCode::Count; }
 bool ValidButton(int button) { return button >= 0 && button < kMouseButtonCount; }
-KeyCode ButtonKey(int button) {
-  return static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + button);
-}
+KeyCode ButtonKey(int button) { return static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + button); }
 
 const InputState* CurrentInput() {
   World* world = World::Current();
@@ -66,21 +64,11 @@ float InputState::GetAxisRaw(std::string_view name) const {
 }
 
 bool InputState::GetKey(KeyCode key) const { return ValidKey(key) && m_frame.held[KeyIndex(key)]; }
-bool InputState::GetKeyDown(KeyCode key) const {
-  return ValidKey(key) && m_frame.pressedSinceLast[KeyIndex(key)];
-}
-bool InputState::GetKeyUp(KeyCode key) const {
-  return ValidKey(key) && m_frame.releasedSinceLast[KeyIndex(key)];
-}
-bool InputState::GetMouseButton(int button) const {
-  return ValidButton(button) && GetKey(ButtonKey(button));
-}
-bool InputState::GetMouseButtonDown(int button) const {
-  return ValidButton(button) && GetKeyDown(ButtonKey(button));
-}
-bool InputState::GetMouseButtonUp(int button) const {
-  return ValidButton(button) && GetKeyUp(ButtonKey(button));
-}
+bool InputState::GetKeyDown(KeyCode key) const { return ValidKey(key) && m_frame.pressedSinceLast[KeyIndex(key)]; }
+bool InputState::GetKeyUp(KeyCode key) const { return ValidKey(key) && m_frame.releasedSinceLast[KeyIndex(key)]; }
+bool InputState::GetMouseButton(int button) const { return ValidButton(button) && GetKey(ButtonKey(button)); }
+bool InputState::GetMouseButtonDown(int button) const { return ValidButton(button) && GetKeyDown(ButtonKey(button)); }
+bool InputState::GetMouseButtonUp(int button) const { return ValidButton(button) && GetKeyUp(ButtonKey(button)); }
 
 float Input::GetAxis(std::string_view name) {
   const InputState* input = CurrentInput();

@@ -22,13 +22,73 @@ namespace engine {
 
 enum class KeyCode : uint16_t {
   None = 0,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-  Space, Escape, Return, Tab, Backspace, Delete,
-  LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
-  UpArrow, DownArrow, LeftArrow, RightArrow,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Mouse0, Mouse1, Mouse2,  // mouse buttons as keys (left, right, middle)
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Alpha0,
+  Alpha1,
+  Alpha2,
+  Alpha3,
+  Alpha4,
+  Alpha5,
+  Alpha6,
+  Alpha7,
+  Alpha8,
+  Alpha9,
+  Space,
+  Escape,
+  Return,
+  Tab,
+  Backspace,
+  Delete,
+  LeftShift,
+  RightShift,
+  LeftControl,
+  RightControl,
+  LeftAlt,
+  RightAlt,
+  UpArrow,
+  DownArrow,
+  LeftArrow,
+  RightArrow,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  Mouse0,
+  Mouse1,
+  Mouse2,  // mouse buttons as keys (left, right, middle)
   Count
 };
 
@@ -36,14 +96,14 @@ constexpr int kKeyCodeCount = static_cast<int>(KeyCode::Count);
 constexpr int kMouseButtonCount = 3;  // 0 left, 1 right, 2 middle
 
 // The axes every world knows. Unknown axis names read 0 with a one-time error line.
-inline constexpr std::array<std::string_view, 5> kInputAxisNames = {
-    "Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel"};
+inline constexpr std::array<std::string_view, 5> kInputAxisNames = {"Horizontal", "Vertical", "Mouse X", "Mouse Y",
+                                                                    "Mouse ScrollWheel"};
 
 // One frame of device state.
 struct InputFrame {
   std::bitset<kKeyCodeCount> held;
-  std::bitset<kKeyCodeCount> pressedSinceLast;   // went down since the previous frame
-  std::bitset<kKeyCodeCount> releasedSinceLast;  // went up since the previous frame
+  std::bitset<kKeyCodeCount> pressedSinceLast;       // went down since the previous frame
+  std::bitset<kKeyCodeCount> releasedSinceLast;      // went up since the previous frame
   std::array<float, kInputAxisNames.size()> axes{};  // in kInputAxisNames order; [-1, 1] for the
                                                      // first two, unbounded mouse deltas otherwise
   glm::vec2 mousePosition{0.0f};                     // pixels

@@ -24,9 +24,12 @@ LogState& State() {
 
 const char* LogLevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "Info";
-    case LogLevel::Warning: return "Warning";
-    case LogLevel::Error: return "Error";
+    case LogLevel::Info:
+      return "Info";
+    case LogLevel::Warning:
+      return "Warning";
+    case LogLevel::Error:
+      return "Error";
   }
   return "Info";
 }
@@ -43,8 +46,7 @@ void Write(LogLevel level, std::string_view message) {
     toStderr = state.defaultEnabled && state.captures == 0;
   }
   if (toStderr) {
-    std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(message.size()),
-                 message.data());
+    std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(message.size()), message.data());
   }
   for (ILogSink* sink : sinks) sink->Write(level, message);
 }
@@ -56,8 +58,7 @@ void Error(std::string_view message) { Write(LogLevel::Error, message); }
 void AddSink(ILogSink* sink) {
   LogState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
-  if (std::find(state.sinks.begin(), state.sinks.end(), sink) == state.sinks.end())
-    state.sinks.push_back(sink);
+  if (std::find(state.sinks.begin(), state.sinks.end(), sink) == state.sinks.end()) state.sinks.push_back(sink);
 }
 
 void RemoveSink(ILogSink* sink) {
@@ -86,9 +87,7 @@ LogCapture::~LogCapture() {
   --State().captures;
 }
 
-void LogCapture::Write(LogLevel level, std::string_view message) {
-  m_lines.push_back({level, std::string(message)});
-}
+void LogCapture::Write(LogLevel level, std::string_view message) { m_lines.push_back({level, std::string(message)}); }
 
 std::vector<std::string> LogCapture::Texts() const {
   std::vector<std::string> out;
@@ -105,19 +104,17 @@ std::vector<std::string> LogCapture::Texts(LogLevel level) const {
 }
 
 bool LogCapture::Contains(std::string_view text) const {
-  return std::any_of(m_lines.begin(), m_lines.end(),
-                     [&](const LogLine& line) { return line.text == text; });
+  return std::any_of(m_lines.begin(), m_lines.end(), [&](const LogLine& line) { return line.text == text; });
 }
 
 bool LogCapture::Contains(LogLevel level, std::string_view text) const {
-  return std::any_of(m_lines.begin(), m_lines.end(), [&](const LogLine& line) {
-    return line.level == level && line.text == text;
-  });
+  return std::any_of(m_lines.begin(), m_lines.end(),
+                     [&](const LogLine& line) { return line.level == level && line.text == text; });
 }
 
 int LogCapture::Count(LogLevel level) const {
-  return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(),
-                                        [&](const LogLine& line) { return line.level == level; }));
+  return static_cast<int>(
+      std::count_if(m_lines.begin(), m_lines.end(), [&](const LogLine& line) { return line.level == level; }));
 }
 
 }  // namespace engine

@@ -41,8 +41,7 @@ class Object {
   void MarkDestroyed() { m_slot->object = nullptr; }
 
  private:
-  template <class T>
-  friend class Handle;
+  template <class T> friend class Handle;
 
   std::string m_name;
   int32_t m_instanceId;
@@ -51,8 +50,7 @@ class Object {
 
 // A weak reference to an engine object. T may be an interface implemented by an Object subclass
 // (the handle then finds the object through dynamic_cast). Main thread only.
-template <class T>
-class Handle {
+template <class T> class Handle {
  public:
   Handle() = default;
   Handle(std::nullptr_t) {}
@@ -74,8 +72,10 @@ class Handle {
     m_slot.reset();
     if (target) {
       const Object* object = ObjectOf(target);
-      if (object) m_slot = object->m_slot;
-      else m_target = nullptr;
+      if (object)
+        m_slot = object->m_slot;
+      else
+        m_target = nullptr;
     }
   }
 
@@ -84,12 +84,13 @@ class Handle {
   friend bool operator==(const Handle& a, std::nullptr_t) { return a.Get() == nullptr; }
 
  private:
-  template <class U>
-  friend class Handle;
+  template <class U> friend class Handle;
 
   static const Object* ObjectOf(T* target) {
-    if constexpr (std::is_base_of_v<Object, T>) return static_cast<const Object*>(target);
-    else return dynamic_cast<const Object*>(target);
+    if constexpr (std::is_base_of_v<Object, T>)
+      return static_cast<const Object*>(target);
+    else
+      return dynamic_cast<const Object*>(target);
   }
 
   T* m_target = nullptr;

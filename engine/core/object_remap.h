@@ -20,8 +20,7 @@ class ObjectRemap {
   }
 
   // Re-points a pointer / handle at the copy when its target was copied; leaves it otherwise.
-  template <class T>
-  T* Apply(T* target) const {
+  template <class T> T* Apply(T* target) const {
     if (!target) return target;
     const Object* object = ObjectOf(target);
     Object* copy = object ? Find(object) : nullptr;
@@ -29,18 +28,18 @@ class ObjectRemap {
     T* mapped = dynamic_cast<T*>(copy);
     return mapped ? mapped : target;
   }
-  template <class T>
-  void Apply(Handle<T>& handle) const {
+  template <class T> void Apply(Handle<T>& handle) const {
     if (T* target = handle.Get()) handle.Reset(Apply(target));
   }
 
   size_t Size() const { return m_map.size(); }
 
  private:
-  template <class T>
-  static const Object* ObjectOf(T* target) {
-    if constexpr (std::is_base_of_v<Object, T>) return static_cast<const Object*>(target);
-    else return dynamic_cast<const Object*>(target);
+  template <class T> static const Object* ObjectOf(T* target) {
+    if constexpr (std::is_base_of_v<Object, T>)
+      return static_cast<const Object*>(target);
+    else
+      return dynamic_cast<const Object*>(target);
   }
 
   std::unordered_map<const Object*, Object*> m_map;

@@ -33,12 +33,10 @@ class Routine {
  public:
   struct promise_type {
     ERoutineWait wait = ERoutineWait::None;
-    float waitSeconds = 0.0f;  // for the Seconds waits, >= 0
+    float waitSeconds = 0.0f;     // for the Seconds waits, >= 0
     std::function<bool()> until;  // for WaitUntil; empty means "next frame"
 
-    Routine get_return_object() {
-      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
-    }
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}

@@ -12,17 +12,17 @@ struct WorldTime {
   // Seconds of scaled time this frame (0 at time scale 0). Stays the frame's value during the fixed
   // steps; Time::DeltaTime() is what handlers should read (the fixed step there).
   float deltaTime = 0.0f;
-  float unscaledDeltaTime = 0.0f;    // seconds of real frame time passed to World::Tick
-  float fixedDeltaTime = 0.02f;      // seconds per fixed step, > 0
-  float timeScale = 1.0f;            // >= 0; 0 freezes game time, fixed steps and timed waits
+  float unscaledDeltaTime = 0.0f;  // seconds of real frame time passed to World::Tick
+  float fixedDeltaTime = 0.02f;    // seconds per fixed step, > 0
+  float timeScale = 1.0f;          // >= 0; 0 freezes game time, fixed steps and timed waits
   // At most this much scaled time is fed to the fixed steps per frame (the rest is dropped), so a
   // long frame runs at most ceil(0.3333 / fixedDeltaTime) fixed steps instead of spiralling.
   float maximumDeltaTime = 0.3333333f;
-  double time = 0.0;                 // seconds of scaled time since the world started (this frame)
-  double unscaledTime = 0.0;         // seconds of real time since the world started
-  double fixedTime = 0.0;            // seconds of fixed steps run so far
-  int64_t frameCount = 0;            // frames ticked; 1 during the first Tick
-  bool inFixedStep = false;          // true while the fixed-step stage runs
+  double time = 0.0;          // seconds of scaled time since the world started (this frame)
+  double unscaledTime = 0.0;  // seconds of real time since the world started
+  double fixedTime = 0.0;     // seconds of fixed steps run so far
+  int64_t frameCount = 0;     // frames ticked; 1 during the first Tick
+  bool inFixedStep = false;   // true while the fixed-step stage runs
 };
 
 class Time {

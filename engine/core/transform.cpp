@@ -46,9 +46,7 @@ void Transform::SetRotation(const glm::quat& rotation) {
   m_localRotation = m_parent ? glm::normalize(glm::inverse(m_parent->GetRotation()) * unit) : unit;
 }
 
-void Transform::SetLocalRotation(const glm::quat& rotation) {
-  m_localRotation = glm::normalize(rotation);
-}
+void Transform::SetLocalRotation(const glm::quat& rotation) { m_localRotation = glm::normalize(rotation); }
 
 void Transform::SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
   SetPosition(position);
@@ -73,9 +71,7 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& point) const {
   return m_parent ? m_parent->TransformPoint(p) : p;
 }
 
-glm::vec3 Transform::TransformDirection(const glm::vec3& direction) const {
-  return GetRotation() * direction;
-}
+glm::vec3 Transform::TransformDirection(const glm::vec3& direction) const { return GetRotation() * direction; }
 
 glm::vec3 Transform::TransformVector(const glm::vec3& vector) const {
   glm::vec3 v = m_localRotation * (m_localScale * vector);
@@ -84,8 +80,7 @@ glm::vec3 Transform::TransformVector(const glm::vec3& vector) const {
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& point) const {
   const glm::vec3 p = m_parent ? m_parent->InverseTransformPoint(point) : point;
-  const glm::vec3 invScale(SafeInverse(m_localScale.x), SafeInverse(m_localScale.y),
-                           SafeInverse(m_localScale.z));
+  const glm::vec3 invScale(SafeInverse(m_localScale.x), SafeInverse(m_localScale.y), SafeInverse(m_localScale.z));
   return invScale * (glm::inverse(m_localRotation) * (p - m_localPosition));
 }
 
@@ -95,8 +90,7 @@ glm::vec3 Transform::InverseTransformDirection(const glm::vec3& direction) const
 
 glm::vec3 Transform::InverseTransformVector(const glm::vec3& vector) const {
   const glm::vec3 v = m_parent ? m_parent->InverseTransformVector(vector) : vector;
-  const glm::vec3 invScale(SafeInverse(m_localScale.x), SafeInverse(m_localScale.y),
-                           SafeInverse(m_localScale.z));
+  const glm::vec3 invScale(SafeInverse(m_localScale.x), SafeInverse(m_localScale.y), SafeInverse(m_localScale.z));
   return invScale * (glm::inverse(m_localRotation) * v);
 }
 
@@ -107,8 +101,10 @@ void Transform::Translate(const glm::vec3& delta, ESpace space) {
 
 void Transform::Rotate(const glm::vec3& eulerDegrees, ESpace space) {
   const glm::quat q = math::Euler(eulerDegrees);
-  if (space == ESpace::Self) SetLocalRotation(m_localRotation * q);
-  else SetRotation(q * GetRotation());
+  if (space == ESpace::Self)
+    SetLocalRotation(m_localRotation * q);
+  else
+    SetRotation(q * GetRotation());
 }
 
 void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp) {
@@ -134,13 +130,13 @@ bool Transform::IsChildOf(const Transform& parent) const {
 bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == m_parent) return true;
   if (parent && parent->IsChildOf(*this)) {
-    Log::Error("Cannot parent '" + GetGameObject().GetName() + "' under '" +
-               parent->GetGameObject().GetName() + "': it would become its own ancestor");
+    Log::Error("Cannot parent '" + GetGameObject().GetName() + "' under '" + parent->GetGameObject().GetName() +
+               "': it would become its own ancestor");
     return false;
   }
   if (parent && &parent->GetGameObject().GetWorld() != &GetGameObject().GetWorld()) {
-    Log::Error("Cannot parent '" + GetGameObject().GetName() + "' under '" +
-               parent->GetGameObject().GetName() + "': the objects belong to different worlds");
+    Log::Error("Cannot parent '" + GetGameObject().GetName() + "' under '" + parent->GetGameObject().GetName() +
+               "': the objects belong to different worlds");
     return false;
   }
   GameObject& object = GetGameObject();
@@ -161,8 +157,10 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
   object.RefreshActiveInHierarchy(parent ? parent->GetGameObject().ActiveInHierarchy() : true);
   if (object.ActiveInHierarchy() != wasActive) {
     World& world = object.GetWorld();
-    if (wasActive) world.Deactivate(object);
-    else world.Activate(object);
+    if (wasActive)
+      world.Deactivate(object);
+    else
+      world.Activate(object);
   }
   return true;
 }

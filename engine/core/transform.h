@@ -8,10 +8,11 @@
 // ignores scale and GetLossyScale() is the per-axis product of scales (exact only without
 // rotated non-uniform parents), as is usual for game engines.
 
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 #include <string_view>
 #include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/object.h"
 

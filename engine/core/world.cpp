@@ -81,13 +81,11 @@ GameObject* World::Find(std::string_view name, bool includeInactive) const {
     if (name.front() == '/') name.remove_prefix(1);
     const size_t slash = name.find('/');
     const std::string_view rootName = name.substr(0, slash);
-    const std::string_view rest =
-        slash == std::string_view::npos ? std::string_view() : name.substr(slash + 1);
+    const std::string_view rest = slash == std::string_view::npos ? std::string_view() : name.substr(slash + 1);
     for (GameObject* root : m_roots) {
       if (root->GetName() != rootName) continue;
       Transform* found = root->GetTransform().Find(rest);
-      if (found && (includeInactive || found->GetGameObject().ActiveInHierarchy()))
-        return &found->GetGameObject();
+      if (found && (includeInactive || found->GetGameObject().ActiveInHierarchy())) return &found->GetGameObject();
     }
     return nullptr;
   }
@@ -99,8 +97,7 @@ GameObject* World::Find(std::string_view name, bool includeInactive) const {
     if (!includeInactive && !object->ActiveInHierarchy()) continue;
     if (object->GetName() == name) return object;
     const Transform& transform = object->GetTransform();
-    for (int i = transform.ChildCount() - 1; i >= 0; --i)
-      stack.push_back(&transform.GetChild(i)->GetGameObject());
+    for (int i = transform.ChildCount() - 1; i >= 0; --i) stack.push_back(&transform.GetChild(i)->GetGameObject());
   }
   return nullptr;
 }
@@ -136,8 +133,8 @@ void World::AwakeAndEnable(Component& component) {
     m_pendingStart.push_back(&component);
     Dispatch(component, "Awake", [](Component& c) { c.Awake(); });
   }
-  if (!component.m_destroyed && !component.m_destroyRequested && component.m_enabled &&
-      !component.m_enabledState && component.m_gameObject->m_activeInHierarchy)
+  if (!component.m_destroyed && !component.m_destroyRequested && component.m_enabled && !component.m_enabledState &&
+      component.m_gameObject->m_activeInHierarchy)
     EnableComponent(component);
 }
 
@@ -179,8 +176,7 @@ void World::Deactivate(GameObject& object) {
   std::vector<Transform*> children = object.GetTransform().m_children;
   for (Transform* child : children) {
     GameObject& childObject = child->GetGameObject();
-    if (childObject.IsAlive() && childObject.m_activeSelf &&
-        child->GetParent() == &object.GetTransform())
+    if (childObject.IsAlive() && childObject.m_activeSelf && child->GetParent() == &object.GetTransform())
       Deactivate(childObject);
   }
 }
@@ -201,14 +197,11 @@ void World::RunStartStage() {
   std::erase(m_pendingStart, nullptr);
 }
 
-template <class F>
-void World::ForEachRunnable(F&& fn) {
+template <class F> void World::ForEachRunnable(F&& fn) {
   const size_t count = m_components.size();
   for (size_t i = 0; i < count; ++i) {
     Component* component = m_components[i];
-    if (!component || !component->m_started || !component->m_enabledState ||
-        component->m_destroyRequested)
-      continue;
+    if (!component || !component->m_started || !component->m_enabledState || component->m_destroyRequested) continue;
     fn(*component);
   }
 }
@@ -220,9 +213,8 @@ void World::RunFixedSteps() {
     m_fixedAccumulator -= fixedStep;
     m_time.fixedTime += fixedStep;
     m_time.inFixedStep = true;
-    ForEachRunnable([this](Component& component) {
-      Dispatch(component, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
-    });
+    ForEachRunnable(
+        [this](Component& component) { Dispatch(component, "FixedUpdate", [](Component& c) { c.FixedUpdate(); }); });
     m_stages.fixedAnimators.Invoke(m_time.fixedDeltaTime);
     m_stages.physicsStep.Invoke(m_time.fixedDeltaTime);
     m_time.inFixedStep = false;
@@ -250,15 +242,12 @@ void World::Tick(float deltaTime) {
   RunFixedSteps();
   m_input.Snapshot(m_inputSource, m_time.frameCount);
   RunStartStage();
-  ForEachRunnable([this](Component& component) {
-    Dispatch(component, "Update", [](Component& c) { c.Update(); });
-  });
+  ForEachRunnable([this](Component& component) { Dispatch(component, "Update", [](Component& c) { c.Update(); }); });
   RunRoutines();
   m_stages.navigation.Invoke(m_time.deltaTime);
   m_stages.animators.Invoke(m_time.deltaTime);
-  ForEachRunnable([this](Component& component) {
-    Dispatch(component, "LateUpdate", [](Component& c) { c.LateUpdate(); });
-  });
+  ForEachRunnable(
+      [this](Component& component) { Dispatch(component, "LateUpdate", [](Component& c) { c.LateUpdate(); }); });
   m_stages.endOfFrame.Invoke(m_time.deltaTime);
 
   // Deferred destruction; OnDestroy handlers may ask for more, which go in the same pass.
@@ -268,8 +257,10 @@ void World::Tick(float deltaTime) {
     Object* object = pending.object.Get();
     pending.object.Reset();
     if (!object) continue;
-    if (auto* gameObject = dynamic_cast<GameObject*>(object)) DestroyNow(*gameObject);
-    else if (auto* component = dynamic_cast<Component*>(object)) DestroyNow(*component);
+    if (auto* gameObject = dynamic_cast<GameObject*>(object))
+      DestroyNow(*gameObject);
+    else if (auto* component = dynamic_cast<Component*>(object))
+      DestroyNow(*component);
   }
   std::erase_if(m_pendingDestroy, [](const PendingDestroy& p) { return p.object.IsNull(); });
 
@@ -300,8 +291,7 @@ void World::SetFixedDeltaTime(float seconds) {
 
 void World::LogHandlerException(Component& component, const char* handlerName, const char* what) {
   const std::string owner = component.m_gameObject ? component.m_gameObject->GetName() : "";
-  Log::Error(std::string("Exception in ") + handlerName + " of a component on '" + owner +
-             "': " + what);
+  Log::Error(std::string("Exception in ") + handlerName + " of a component on '" + owner + "': " + what);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -320,16 +310,18 @@ void World::Destroy(Object* object, float delaySeconds) {
     Log::Warning("Destroy: '" + object->GetName() + "' is not a scene object");
     return;
   }
-  World* owner = gameObject ? &gameObject->GetWorld()
-                            : (component->m_gameObject ? &component->m_gameObject->GetWorld() : nullptr);
+  World* owner =
+      gameObject ? &gameObject->GetWorld() : (component->m_gameObject ? &component->m_gameObject->GetWorld() : nullptr);
   if (owner != this) {
     Log::Warning("Destroy: '" + object->GetName() + "' does not belong to this world");
     return;
   }
   const bool delayed = std::isfinite(delaySeconds) && delaySeconds > 0.0f;
   if (!delayed) {
-    if (gameObject) MarkDestroyRequested(*gameObject);
-    else component->m_destroyRequested = true;
+    if (gameObject)
+      MarkDestroyRequested(*gameObject);
+    else
+      component->m_destroyRequested = true;
   }
   m_pendingDestroy.push_back({Handle<Object>(object), m_time.time + (delayed ? delaySeconds : 0.0)});
 }
@@ -366,8 +358,7 @@ void World::DestroyImmediate(Object* object) {
 void World::MarkDestroyRequested(GameObject& object) {
   object.m_destroyRequested = true;
   for (auto& component : object.m_components) component->m_destroyRequested = true;
-  for (Transform* child : object.GetTransform().m_children)
-    MarkDestroyRequested(child->GetGameObject());
+  for (Transform* child : object.GetTransform().m_children) MarkDestroyRequested(child->GetGameObject());
 }
 
 void World::DestroyNow(GameObject& object) {
@@ -435,8 +426,7 @@ void World::DestroyNow(Component& component) {
   if (component.m_routineCount > 0) StopAllRoutines(component);
   if (component.m_worldIndex < m_components.size() && m_components[component.m_worldIndex] == &component)
     m_components[component.m_worldIndex] = nullptr;
-  std::replace(m_pendingStart.begin(), m_pendingStart.end(), &component,
-               static_cast<Component*>(nullptr));
+  std::replace(m_pendingStart.begin(), m_pendingStart.end(), &component, static_cast<Component*>(nullptr));
   component.MarkDestroyed();
   GameObject& owner = *component.m_gameObject;
   auto& list = owner.m_components;
@@ -476,8 +466,10 @@ void World::CompactLists() {
 GameObject& World::CloneHierarchy(const GameObject& original, Transform* parent, ObjectRemap& remap,
                                   std::vector<GameObject*>& copies) {
   GameObject& copy = CreateGameObject(original.GetName(), parent);
-  if (!parent) copy.SetActive(false);  // the root stays inactive until the copy is complete
-  else copy.SetActive(original.ActiveSelf());
+  if (!parent)
+    copy.SetActive(false);  // the root stays inactive until the copy is complete
+  else
+    copy.SetActive(original.ActiveSelf());
   copy.SetTag(original.GetTag());
   copy.m_layer = original.m_layer;
   const Transform& from = original.GetTransform();
@@ -493,8 +485,8 @@ GameObject& World::CloneHierarchy(const GameObject& original, Transform* parent,
     std::unique_ptr<Component> clone = component->Clone();
     if (!clone) {
       const Component& uncloned = *component;
-      Log::Warning(std::string("Instantiate: a component of type ") + typeid(uncloned).name() +
-                   " on '" + original.GetName() + "' cannot be cloned; the copy goes without it");
+      Log::Warning(std::string("Instantiate: a component of type ") + typeid(uncloned).name() + " on '" +
+                   original.GetName() + "' cannot be cloned; the copy goes without it");
       continue;
     }
     Component* added = copy.AddComponent(std::move(clone));
@@ -522,14 +514,13 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
   }
   for (GameObject* copy : copies)
     for (size_t i = 0; i < copy->m_components.size(); ++i)
-      Dispatch(*copy->m_components[i], "RemapReferences",
-               [&](Component& c) { c.RemapReferences(remap); });
+      Dispatch(*copy->m_components[i], "RemapReferences", [&](Component& c) { c.RemapReferences(remap); });
   root.SetActive(original.ActiveSelf());
   return root;
 }
 
-GameObject& World::Instantiate(const GameObject& original, Transform* parent,
-                               const glm::vec3& position, const glm::quat& rotation) {
+GameObject& World::Instantiate(const GameObject& original, Transform* parent, const glm::vec3& position,
+                               const glm::quat& rotation) {
   ObjectRemap remap;
   std::vector<GameObject*> copies;
   GameObject& root = CloneHierarchy(original, nullptr, remap, copies);
@@ -537,8 +528,7 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent,
   root.GetTransform().SetPositionAndRotation(position, rotation);
   for (GameObject* copy : copies)
     for (size_t i = 0; i < copy->m_components.size(); ++i)
-      Dispatch(*copy->m_components[i], "RemapReferences",
-               [&](Component& c) { c.RemapReferences(remap); });
+      Dispatch(*copy->m_components[i], "RemapReferences", [&](Component& c) { c.RemapReferences(remap); });
   root.SetActive(original.ActiveSelf());
   return root;
 }
@@ -575,11 +565,17 @@ void World::ResumeRoutine(size_t index) {
   const Routine::promise_type& promise = handle.promise();
   entry.suspendedFrame = m_time.frameCount;
   switch (promise.wait) {
-    case ERoutineWait::Seconds: entry.dueTime = m_time.time + promise.waitSeconds; break;
-    case ERoutineWait::SecondsRealtime: entry.dueTime = m_time.unscaledTime + promise.waitSeconds; break;
+    case ERoutineWait::Seconds:
+      entry.dueTime = m_time.time + promise.waitSeconds;
+      break;
+    case ERoutineWait::SecondsRealtime:
+      entry.dueTime = m_time.unscaledTime + promise.waitSeconds;
+      break;
     case ERoutineWait::None:
     case ERoutineWait::NextFrame:
-    case ERoutineWait::Until: entry.dueTime = 0.0; break;
+    case ERoutineWait::Until:
+      entry.dueTime = 0.0;
+      break;
   }
 }
 
@@ -648,13 +644,18 @@ void World::RunRoutines() {
     if (entry.suspendedFrame >= m_time.frameCount || entry.owner->m_destroyRequested) continue;
     bool ready = true;
     switch (entry.handle.promise().wait) {
-      case ERoutineWait::Seconds: ready = m_time.time + kTimeTolerance >= entry.dueTime; break;
+      case ERoutineWait::Seconds:
+        ready = m_time.time + kTimeTolerance >= entry.dueTime;
+        break;
       case ERoutineWait::SecondsRealtime:
         ready = m_time.unscaledTime + kTimeTolerance >= entry.dueTime;
         break;
-      case ERoutineWait::Until: ready = RoutineConditionHolds(i); break;
+      case ERoutineWait::Until:
+        ready = RoutineConditionHolds(i);
+        break;
       case ERoutineWait::None:
-      case ERoutineWait::NextFrame: break;
+      case ERoutineWait::NextFrame:
+        break;
     }
     if (!m_routines[i].owner) continue;  // the condition stopped it
     if (ready) ResumeRoutine(i);

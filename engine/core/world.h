@@ -21,8 +21,6 @@
 // run in that stage (except Start: added during the start stage, started in it).
 // Main thread only.
 
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 #include <exception>
 #include <memory>
 #include <string>
@@ -30,6 +28,9 @@
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -202,22 +203,19 @@ class World {
   std::unordered_map<std::type_index, std::unique_ptr<WorldExtension>> m_extensions;
 };
 
-template <class T>
-T& World::GetExtension() {
+template <class T> T& World::GetExtension() {
   static_assert(std::is_base_of_v<WorldExtension, T>, "world extensions derive from WorldExtension");
   std::unique_ptr<WorldExtension>& slot = m_extensions[std::type_index(typeid(T))];
   if (!slot) slot = std::make_unique<T>(*this);
   return static_cast<T&>(*slot);
 }
 
-template <class T>
-T* World::FindExtension() const {
+template <class T> T* World::FindExtension() const {
   auto it = m_extensions.find(std::type_index(typeid(T)));
   return it == m_extensions.end() ? nullptr : static_cast<T*>(it->second.get());
 }
 
-template <class F>
-void World::Dispatch(Component& component, const char* handlerName, F&& handler) {
+template <class F> void World::Dispatch(Component& component, const char* handlerName, F&& handler) {
   ++m_dispatchDepth;
   try {
     handler(component);
@@ -229,15 +227,13 @@ void World::Dispatch(Component& component, const char* handlerName, F&& handler)
   --m_dispatchDepth;
 }
 
-template <class T>
-T* World::FindObjectOfType(bool includeInactive) const {
+template <class T> T* World::FindObjectOfType(bool includeInactive) const {
   for (GameObject* root : m_roots)
     if (T* match = root->GetComponentInChildren<T>(includeInactive)) return match;
   return nullptr;
 }
 
-template <class T>
-std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+template <class T> std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   std::vector<T*> out;
   for (GameObject* root : m_roots) root->GetComponentsInChildren<T>(out, includeInactive);
   return out;

@@ -9,18 +9,17 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <zlib.h>
-
 #include <assimp/IOStream.hpp>
 #include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include "engine/core/log.h"
 
@@ -63,7 +62,8 @@ std::string ReadRegularFile(const std::filesystem::path& file, uint64_t maxBytes
   if (!S_ISREG(st.st_mode)) return "not a regular file (" + KindOf(st.st_mode) + ")";
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   if (size == 0) return "file is empty";
-  if (size > maxBytes) return "file too large (" + std::to_string(size) + " bytes, limit " + std::to_string(maxBytes) + ")";
+  if (size > maxBytes)
+    return "file too large (" + std::to_string(size) + " bytes, limit " + std::to_string(maxBytes) + ")";
   bytes.resize(static_cast<size_t>(size));
   size_t got = 0;
   while (got < bytes.size()) {
@@ -114,7 +114,8 @@ struct BvhScanner {
     }
   }
   void Joint(int depth) {
-    if (depth > options.maxHierarchyDepth) Fail("hierarchy deeper than " + std::to_string(options.maxHierarchyDepth) + " levels");
+    if (depth > options.maxHierarchyDepth)
+      Fail("hierarchy deeper than " + std::to_string(options.maxHierarchyDepth) + " levels");
     if (++joints > options.maxBones) Fail("more than " + std::to_string(options.maxBones) + " joints");
     const std::string name(Next());
     if (name.empty() || name == "{" || name == "}") Fail("a joint has no name");
@@ -130,7 +131,8 @@ struct BvhScanner {
         const std::string count(Next());
         char* end = nullptr;
         const long n = std::strtol(count.c_str(), &end, 10);
-        if (end == count.c_str() || *end != '\0' || n < 0 || n > 6) Fail("bad channel count '" + count + "' in " + where);
+        if (end == count.c_str() || *end != '\0' || n < 0 || n > 6)
+          Fail("bad channel count '" + count + "' in " + where);
         for (long c = 0; c < n; ++c) {
           const std::string_view channel = Next();
           if (channel != "Xposition" && channel != "Yposition" && channel != "Zposition" && channel != "Xrotation" &&
@@ -160,11 +162,14 @@ void ScanBvh(const std::string& text, const ImportOptions& options) {
   auto next = [&scan]() { return scan.Next(); };
   if (next() != "HIERARCHY") Fail("not a BVH file (no HIERARCHY)");
   const std::string_view root = next();
-  if (root != "ROOT") Fail(root.empty() ? "no joints in the hierarchy" : "expected 'ROOT', found '" + std::string(root) + "'");
+  if (root != "ROOT")
+    Fail(root.empty() ? "no joints in the hierarchy" : "expected 'ROOT', found '" + std::string(root) + "'");
   scan.Joint(0);
   const std::string_view motion = next();
   if (motion == "}") Fail("unbalanced braces in the hierarchy");
-  if (motion != "MOTION") Fail(motion.empty() ? "truncated file: no MOTION section" : "expected 'MOTION', found '" + std::string(motion) + "'");
+  if (motion != "MOTION")
+    Fail(motion.empty() ? "truncated file: no MOTION section"
+                        : "expected 'MOTION', found '" + std::string(motion) + "'");
   const long long channels = scan.channels;
   if (next() != "Frames:") Fail("truncated file: no frame count");
   const std::string framesText(next());
@@ -175,7 +180,8 @@ void ScanBvh(const std::string& text, const ImportOptions& options) {
   if (next() != "Frame" || next() != "Time:") Fail("truncated file: no frame time");
   const std::string timeText(next());
   const double frameTime = std::strtod(timeText.c_str(), &end);
-  if (end == timeText.c_str() || !std::isfinite(frameTime) || !(frameTime > 0.0)) Fail("bad frame time '" + timeText + "'");
+  if (end == timeText.c_str() || !std::isfinite(frameTime) || !(frameTime > 0.0))
+    Fail("bad frame time '" + timeText + "'");
   if (frames == 0) Fail("zero-length clip (no frames)");
   const long long needed = frames * channels;
   long long found = 0;
@@ -185,13 +191,14 @@ void ScanBvh(const std::string& text, const ImportOptions& options) {
     const std::string value(token);
     const double v = std::strtod(value.c_str(), &end);
     const long long frame = channels > 0 ? found / channels : 0;
-    if (end == value.c_str() || *end != '\0') Fail("bad channel value '" + value + "' in frame " + std::to_string(frame));
+    if (end == value.c_str() || *end != '\0')
+      Fail("bad channel value '" + value + "' in frame " + std::to_string(frame));
     if (!std::isfinite(v)) Fail("non-finite channel value in frame " + std::to_string(frame));
     ++found;
   }
   if (found < needed)
-    Fail("truncated motion data: " + std::to_string(frames) + " frames of " + std::to_string(channels) + " channels need " +
-         std::to_string(needed) + " values, found " + std::to_string(found));
+    Fail("truncated motion data: " + std::to_string(frames) + " frames of " + std::to_string(channels) +
+         " channels need " + std::to_string(needed) + " values, found " + std::to_string(found));
 }
 
 // --- glTF scan --------------------------------------------------------------------------------
@@ -218,7 +225,8 @@ std::string PercentDecoded(const std::string& uri) {
 
 // A path inside `folder` (lexically, after "." and ".." are resolved), or "" when it leaves it.
 std::filesystem::path Inside(const std::filesystem::path& folder, const std::filesystem::path& relative) {
-  if (relative.empty() || relative.is_absolute() || relative.has_root_name() || relative.has_root_directory()) return {};
+  if (relative.empty() || relative.is_absolute() || relative.has_root_name() || relative.has_root_directory())
+    return {};
   const std::filesystem::path base = folder.lexically_normal();
   const std::filesystem::path full = (base / relative).lexically_normal();
   const std::filesystem::path rest = full.lexically_relative(base);
@@ -245,7 +253,8 @@ void CheckGltfUris(const nlohmann::json& doc, const std::filesystem::path& folde
       const std::string label = "glTF " + what + " " + std::to_string(i) + " '" + uri + "'";
       const std::string decoded = PercentDecoded(uri);
       const size_t colon = decoded.find(':');
-      if (colon != std::string::npos && decoded.find('/') > colon) Fail(label + ": only data: URIs and relative paths are supported");
+      if (colon != std::string::npos && decoded.find('/') > colon)
+        Fail(label + ": only data: URIs and relative paths are supported");
       if (decoded.find('\0') != std::string::npos) Fail(label + ": bad path");
       const std::filesystem::path path = Inside(folder, decoded);
       if (path.empty()) Fail(label + " is outside the asset's folder");
@@ -271,8 +280,7 @@ size_t GltfArraySize(const nlohmann::json& doc, const char* key) {
 void CheckGltfIndex(const nlohmann::json& object, const char* key, size_t count, const std::string& what) {
   const auto it = object.find(key);
   if (it == object.end()) Fail(what + " has no '" + key + "'");
-  if (!it->is_number_unsigned() || it->get<uint64_t>() >= count)
-    Fail(what + " '" + key + "' is out of range");
+  if (!it->is_number_unsigned() || it->get<uint64_t>() >= count) Fail(what + " '" + key + "' is out of range");
 }
 
 // Animations are read by the parser without bounds checks of its own: every channel needs a sampler
@@ -346,7 +354,8 @@ void ScanGltfJson(const nlohmann::json& doc, const ImportOptions& options, const
     if (c == node.end()) continue;
     if (!c->is_array()) Fail("glTF node " + std::to_string(i) + " has bad children");
     for (const auto& child : *c) {
-      if (!child.is_number_unsigned() || child.get<uint64_t>() >= n) Fail("glTF node " + std::to_string(i) + " has a child out of range");
+      if (!child.is_number_unsigned() || child.get<uint64_t>() >= n)
+        Fail("glTF node " + std::to_string(i) + " has a child out of range");
       const size_t ci = child.get<size_t>();
       if (ci == i) Fail("node hierarchy has a cycle (node " + std::to_string(i) + " is its own child)");
       if (parent[ci] >= 0) Fail("glTF node " + std::to_string(ci) + " has two parents");
@@ -363,7 +372,8 @@ void ScanGltfJson(const nlohmann::json& doc, const ImportOptions& options, const
     auto [node, depth] = stack.back();
     stack.pop_back();
     seen[node] = 1;
-    if (depth > options.maxHierarchyDepth) Fail("hierarchy deeper than " + std::to_string(options.maxHierarchyDepth) + " levels");
+    if (depth > options.maxHierarchyDepth)
+      Fail("hierarchy deeper than " + std::to_string(options.maxHierarchyDepth) + " levels");
     for (size_t c : children[node]) stack.push_back({c, depth + 1});
   }
   for (size_t i = 0; i < n; ++i)
@@ -378,7 +388,8 @@ void ScanGltfJson(const nlohmann::json& doc, const ImportOptions& options, const
   ScanGltfAnimations(doc, n);
 }
 
-void ScanGltf(const std::string& bytes, bool binary, const ImportOptions& options, const std::filesystem::path& folder) {
+void ScanGltf(const std::string& bytes, bool binary, const ImportOptions& options,
+              const std::filesystem::path& folder) {
   std::string json;
   if (binary) {
     if (bytes.size() < 20 || ReadU32(bytes, 0) != 0x46546C67u) Fail("not a GLB file (bad header)");
@@ -419,8 +430,8 @@ struct FbxChecks {
   }
   void Time(int64_t t, const char* what) const {
     if (t > kFbxMaxTime || t < -kFbxMaxTime)
-      Fail(std::string("FBX ") + what + " " + std::to_string(t) + " is more than a day (" + std::to_string(kFbxMaxTime) +
-           " ticks) from zero");
+      Fail(std::string("FBX ") + what + " " + std::to_string(t) + " is more than a day (" +
+           std::to_string(kFbxMaxTime) + " ticks) from zero");
   }
   void Count(uint64_t count, uint64_t bytesEach) const {
     // Every element of an array takes at least `bytesEach` bytes of the (decompressed) file.
@@ -432,8 +443,9 @@ struct FbxChecks {
 
   // The longest chain of parent connections, without recursion; a cycle is refused.
   void Hierarchy() const {
-    const size_t limit = static_cast<size_t>(options.maxHierarchyDepth) + 8;  // models plus attribute, geometry, deformer
-    std::unordered_map<int64_t, size_t> height;                               // object -> chain length above it
+    const size_t limit =
+        static_cast<size_t>(options.maxHierarchyDepth) + 8;  // models plus attribute, geometry, deformer
+    std::unordered_map<int64_t, size_t> height;              // object -> chain length above it
     std::unordered_set<int64_t> open;
     for (const auto& entry : parentsOf) {
       if (height.count(entry.first)) continue;
@@ -444,7 +456,8 @@ struct FbxChecks {
         const auto it = parentsOf.find(object);
         if (it != parentsOf.end() && next < it->second.size()) {
           const int64_t parent = it->second[next++];
-          if (open.count(parent)) Fail("FBX object hierarchy has a cycle (through object " + std::to_string(parent) + ")");
+          if (open.count(parent))
+            Fail("FBX object hierarchy has a cycle (through object " + std::to_string(parent) + ")");
           if (!height.count(parent) && parentsOf.count(parent)) {
             if (stack.size() > limit) Fail("FBX object hierarchy deeper than " + std::to_string(limit) + " levels");
             open.insert(parent);
@@ -508,7 +521,8 @@ void ScanFbxAscii(const std::string& text, const ImportOptions& options) {
     } else if (key == "P" && values.size() >= 5 && Unquote(values[1]) == "KTime") {
       for (size_t i = 4; i < values.size(); ++i) {
         int64_t t = 0;
-        if (!ParseInt64(values[i], t)) Fail("bad FBX time '" + std::string(values[i]) + "' in " + std::string(values[0]));
+        if (!ParseInt64(values[i], t))
+          Fail("bad FBX time '" + std::string(values[i]) + "' in " + std::string(values[0]));
         checks.Time(t, "time");
       }
     } else if (key == "C" && values.size() >= 3 && Unquote(values[0]) == "OO") {
@@ -562,8 +576,7 @@ void ScanFbxAscii(const std::string& text, const ImportOptions& options) {
   checks.Hierarchy();
 }
 
-template <class T>
-T ReadLE(const std::string& b, size_t at) {
+template <class T> T ReadLE(const std::string& b, size_t at) {
   T v{};
   std::memcpy(&v, b.data() + at, sizeof(T));
   return v;
@@ -616,11 +629,22 @@ void ScanFbxBinary(const std::string& bytes, const ImportOptions& options) {
       const char type = bytes[at++];
       size_t scalar = 0;
       switch (type) {
-        case 'C': scalar = 1; break;
-        case 'Y': scalar = 2; break;
-        case 'I': case 'F': scalar = 4; break;
-        case 'D': case 'L': scalar = 8; break;
-        default: break;
+        case 'C':
+          scalar = 1;
+          break;
+        case 'Y':
+          scalar = 2;
+          break;
+        case 'I':
+        case 'F':
+          scalar = 4;
+          break;
+        case 'D':
+        case 'L':
+          scalar = 8;
+          break;
+        default:
+          break;
       }
       if (scalar) {
         need(at, scalar, propsEnd);
@@ -638,7 +662,8 @@ void ScanFbxBinary(const std::string& bytes, const ImportOptions& options) {
         continue;
       }
       const size_t each = type == 'b' ? 1 : (type == 'i' || type == 'f') ? 4 : (type == 'l' || type == 'd') ? 8 : 0;
-      if (!each) Fail("FBX record '" + name + "' has a property of unknown type " + std::to_string(static_cast<int>(type)));
+      if (!each)
+        Fail("FBX record '" + name + "' has a property of unknown type " + std::to_string(static_cast<int>(type)));
       need(at, 12, propsEnd);
       const uint32_t count = ReadLE<uint32_t>(bytes, at);
       const uint32_t encoding = ReadLE<uint32_t>(bytes, at + 4);
@@ -646,8 +671,9 @@ void ScanFbxBinary(const std::string& bytes, const ImportOptions& options) {
       at += 12;
       need(at, stored, propsEnd);
       const uint64_t raw = static_cast<uint64_t>(count) * each;
-      if (encoding == 0 && raw != stored) Fail("FBX array in '" + name + "' has " + std::to_string(count) + " values in " +
-                                               std::to_string(stored) + " bytes");
+      if (encoding == 0 && raw != stored)
+        Fail("FBX array in '" + name + "' has " + std::to_string(count) + " values in " + std::to_string(stored) +
+             " bytes");
       if (encoding == 1 && raw > static_cast<uint64_t>(stored) * 1032 + 64)  // beyond what deflate can reach
         Fail("FBX array in '" + name + "' claims " + std::to_string(count) + " values from " + std::to_string(stored) +
              " compressed bytes");
@@ -659,8 +685,8 @@ void ScanFbxBinary(const std::string& bytes, const ImportOptions& options) {
           std::memcpy(times.data(), bytes.data() + at, raw);
         } else {
           uLongf length = static_cast<uLongf>(raw);
-          if (uncompress(reinterpret_cast<Bytef*>(times.data()), &length, reinterpret_cast<const Bytef*>(bytes.data() + at),
-                         stored) != Z_OK ||
+          if (uncompress(reinterpret_cast<Bytef*>(times.data()), &length,
+                         reinterpret_cast<const Bytef*>(bytes.data() + at), stored) != Z_OK ||
               length != raw)
             Fail("FBX key times do not decompress");
         }
@@ -700,10 +726,14 @@ class MemoryStream : public Assimp::IOStream {
   size_t Write(const void*, size_t, size_t) override { return 0; }
   aiReturn Seek(size_t offset, aiOrigin origin) override {
     const size_t size = m_bytes->size();
-    if (origin == aiOrigin_SET && offset <= size) m_pos = offset;
-    else if (origin == aiOrigin_CUR && offset <= size - m_pos) m_pos += offset;
-    else if (origin == aiOrigin_END && offset == 0) m_pos = size;
-    else return aiReturn_FAILURE;
+    if (origin == aiOrigin_SET && offset <= size)
+      m_pos = offset;
+    else if (origin == aiOrigin_CUR && offset <= size - m_pos)
+      m_pos += offset;
+    else if (origin == aiOrigin_END && offset == 0)
+      m_pos = size;
+    else
+      return aiReturn_FAILURE;
     return aiReturn_SUCCESS;
   }
   size_t Tell() const override { return m_pos; }
@@ -735,7 +765,8 @@ class ConfinedIOSystem : public Assimp::IOSystem {
   }
   char getOsSeparator() const override { return '/'; }
   Assimp::IOStream* Open(const char* path, const char* mode) override {
-    if (!mode || std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+')) return Refuse(path, "writing is not allowed");
+    if (!mode || std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+'))
+      return Refuse(path, "writing is not allowed");
     const std::filesystem::path full = Resolve(path);
     if (full.empty()) return Refuse(path, "outside the input's folder");
     if (full == m_file) return new MemoryStream(m_bytes);
@@ -770,7 +801,9 @@ class ConfinedIOSystem : public Assimp::IOSystem {
 // --- scene to skeleton ------------------------------------------------------------------------
 
 bool Finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const aiQuaternion& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool Finite(const aiQuaternion& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 bool FiniteMatrix(const aiMatrix4x4& m) {
   const float* p = &m.a1;
   for (int i = 0; i < 16; ++i)
@@ -795,14 +828,15 @@ const aiNodeAnim* ChannelFor(const aiAnimation* anim, const std::string& name) {
   return nullptr;
 }
 
-template <class Key>
-size_t KeyIndex(const Key* keys, unsigned count, double t) {
+template <class Key> size_t KeyIndex(const Key* keys, unsigned count, double t) {
   // Last key with time <= t.
   size_t lo = 0, hi = count;
   while (hi - lo > 1) {
     const size_t mid = (lo + hi) / 2;
-    if (keys[mid].mTime <= t) lo = mid;
-    else hi = mid;
+    if (keys[mid].mTime <= t)
+      lo = mid;
+    else
+      hi = mid;
   }
   return lo;
 }
@@ -848,10 +882,10 @@ bool ChannelIsConstant(const aiNodeAnim* ch) {
 
 struct SceneBone {
   const aiNode* node;
-  int parent;          // skeleton index
-  std::string name;    // unique
-  BoneTransform above; // for roots: the baked transform of everything above (identity otherwise)
-  float scale;         // length scale applied to this bone's local positions (file unit and baked scales)
+  int parent;           // skeleton index
+  std::string name;     // unique
+  BoneTransform above;  // for roots: the baked transform of everything above (identity otherwise)
+  float scale;          // length scale applied to this bone's local positions (file unit and baked scales)
 };
 
 struct SceneSkeleton {
@@ -888,12 +922,15 @@ SceneSkeleton BuildSkeleton(const aiScene* scene, const ImportOptions& options, 
   while (!stack.empty()) {
     const aiNode* node = stack.back();
     stack.pop_back();
-    if (!visited.insert(node).second) Fail("node hierarchy has a cycle (at '" + std::string(node->mName.C_Str()) + "')");
+    if (!visited.insert(node).second)
+      Fail("node hierarchy has a cycle (at '" + std::string(node->mName.C_Str()) + "')");
     if (order.size() > static_cast<size_t>(options.maxBones) * 16) Fail("too many nodes in the hierarchy");
-    if (!FiniteMatrix(node->mTransformation)) Fail("node '" + std::string(node->mName.C_Str()) + "' has a non-finite transform");
+    if (!FiniteMatrix(node->mTransformation))
+      Fail("node '" + std::string(node->mName.C_Str()) + "' has a non-finite transform");
     order.push_back(node);
     const int depth = depthOf[node];
-    if (depth > options.maxHierarchyDepth) Fail("hierarchy deeper than " + std::to_string(options.maxHierarchyDepth) + " levels");
+    if (depth > options.maxHierarchyDepth)
+      Fail("hierarchy deeper than " + std::to_string(options.maxHierarchyDepth) + " levels");
     for (unsigned i = node->mNumChildren; i-- > 0;) {
       const aiNode* child = node->mChildren[i];
       if (!child) continue;
@@ -989,10 +1026,12 @@ SceneSkeleton BuildSkeleton(const aiScene* scene, const ImportOptions& options, 
       bone.parent = indexOf[p];
       bone.scale = out.bones[static_cast<size_t>(bone.parent)].scale;
       // Non-bone nodes between two bones: their transforms fold into the child's bind pose.
-      for (auto it = chain.rbegin(); it != chain.rend(); ++it) above = BoneTransform::Compose(above, StaticLocal(scene, *it));
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        above = BoneTransform::Compose(above, StaticLocal(scene, *it));
       above.position *= bone.scale;
     } else {
-      for (auto it = chain.rbegin(); it != chain.rend(); ++it) above = BoneTransform::Compose(above, StaticLocal(scene, *it));
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        above = BoneTransform::Compose(above, StaticLocal(scene, *it));
       // A uniform scale above the root scales every length below it instead of living in a bone.
       bone.scale = unit * UniformScale(above.scale);
       above.position *= unit;
@@ -1014,7 +1053,8 @@ SceneSkeleton BuildSkeleton(const aiScene* scene, const ImportOptions& options, 
     BoneTransform local = ToTransform(bone.node->mTransformation);
     local.position *= bone.scale;
     const BoneTransform baked = BoneTransform::Compose(bone.above, local);
-    if (out.skeleton.AddBone(Bone{bone.name, bone.parent, baked.position, glm::normalize(baked.rotation), local.scale}) < 0)
+    if (out.skeleton.AddBone(
+            Bone{bone.name, bone.parent, baked.position, glm::normalize(baked.rotation), local.scale}) < 0)
       Fail("bone '" + bone.name + "' cannot be added to the skeleton");
   }
   std::string error;
@@ -1030,8 +1070,8 @@ std::string ClipName(const aiAnimation* anim, size_t index, const std::string& s
   return name;
 }
 
-std::unique_ptr<AnimationClip> BuildClip(const aiAnimation* anim, size_t index, const std::string& stem, const SceneSkeleton& sk,
-                                         const ImportOptions& options) {
+std::unique_ptr<AnimationClip> BuildClip(const aiAnimation* anim, size_t index, const std::string& stem,
+                                         const SceneSkeleton& sk, const ImportOptions& options) {
   const std::string name = ClipName(anim, index, stem);
   const double tps = anim->mTicksPerSecond > 0.0 ? anim->mTicksPerSecond : 25.0;
   if (!std::isfinite(tps) || !std::isfinite(anim->mDuration) || anim->mDuration < 0.0)
@@ -1053,8 +1093,10 @@ std::unique_ptr<AnimationClip> BuildClip(const aiAnimation* anim, size_t index, 
     auto consider = [&](double dt) {
       if (dt > 1e-9 && (spacing == 0.0 || dt < spacing)) spacing = dt;
     };
-    for (unsigned k = 1; k < ch->mNumRotationKeys; ++k) consider(ch->mRotationKeys[k].mTime - ch->mRotationKeys[k - 1].mTime);
-    for (unsigned k = 1; k < ch->mNumPositionKeys; ++k) consider(ch->mPositionKeys[k].mTime - ch->mPositionKeys[k - 1].mTime);
+    for (unsigned k = 1; k < ch->mNumRotationKeys; ++k)
+      consider(ch->mRotationKeys[k].mTime - ch->mRotationKeys[k - 1].mTime);
+    for (unsigned k = 1; k < ch->mNumPositionKeys; ++k)
+      consider(ch->mPositionKeys[k].mTime - ch->mPositionKeys[k - 1].mTime);
   }
   double fps = spacing > 0.0 ? tps / spacing : 30.0;
   if (std::fabs(fps - std::round(fps)) < 0.01) fps = std::round(fps);
@@ -1062,7 +1104,8 @@ std::unique_ptr<AnimationClip> BuildClip(const aiAnimation* anim, size_t index, 
   const double seconds = anim->mDuration / tps;
   const double frameCount = std::round(seconds * fps) + 1.0;
   if (!(seconds > 0.0) || frameCount < 2.0) Fail("animation '" + name + "' has zero length");
-  if (frameCount > options.maxFrames) Fail("animation '" + name + "' has more than " + std::to_string(options.maxFrames) + " frames");
+  if (frameCount > options.maxFrames)
+    Fail("animation '" + name + "' has more than " + std::to_string(options.maxFrames) + " frames");
   const int frames = static_cast<int>(frameCount);
 
   auto clip = std::make_unique<AnimationClip>(name);
@@ -1077,7 +1120,8 @@ std::unique_ptr<AnimationClip> BuildClip(const aiAnimation* anim, size_t index, 
     bool scaled = false;
     for (unsigned k = 0; k < ch->mNumScalingKeys; ++k) {
       const aiVector3D& s = ch->mScalingKeys[k].mValue;
-      if (std::fabs(s.x - 1.0f) > 1e-4f || std::fabs(s.y - 1.0f) > 1e-4f || std::fabs(s.z - 1.0f) > 1e-4f) scaled = true;
+      if (std::fabs(s.x - 1.0f) > 1e-4f || std::fabs(s.y - 1.0f) > 1e-4f || std::fabs(s.z - 1.0f) > 1e-4f)
+        scaled = true;
     }
     track.positions.reserve(static_cast<size_t>(frames));
     track.rotations.reserve(static_cast<size_t>(frames));
@@ -1123,12 +1167,18 @@ bool ImportAnimationFile(const std::filesystem::path& file, const ImportOptions&
     std::string& bytes = *bytesOwner;
     ReadAll(file, options.maxFileBytes, bytes);
     const std::filesystem::path folder = std::filesystem::absolute(file).lexically_normal().parent_path();
-    if (ext == ".bvh") ScanBvh(bytes, options);
-    else if (ext == ".gltf") ScanGltf(bytes, false, options, folder);
-    else if (ext == ".glb") ScanGltf(bytes, true, options, folder);
-    else if (bytes.rfind("Kaydara FBX Binary", 0) == 0) ScanFbxBinary(bytes, options);
-    else if (bytes.find("FBXHeaderExtension") != std::string::npos) ScanFbxAscii(bytes, options);
-    else Fail("not an FBX file");
+    if (ext == ".bvh")
+      ScanBvh(bytes, options);
+    else if (ext == ".gltf")
+      ScanGltf(bytes, false, options, folder);
+    else if (ext == ".glb")
+      ScanGltf(bytes, true, options, folder);
+    else if (bytes.rfind("Kaydara FBX Binary", 0) == 0)
+      ScanFbxBinary(bytes, options);
+    else if (bytes.find("FBXHeaderExtension") != std::string::npos)
+      ScanFbxAscii(bytes, options);
+    else
+      Fail("not an FBX file");
 
     Assimp::Importer importer;
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
@@ -1151,15 +1201,20 @@ bool ImportAnimationFile(const std::filesystem::path& file, const ImportOptions&
       int upAxis = 1, upSign = 1;
       scene->mMetaData->Get("UpAxis", upAxis);
       scene->mMetaData->Get("UpAxisSign", upSign);
-      if (upAxis == 2) upFix = glm::angleAxis(glm::radians(upSign >= 0 ? -90.0f : 90.0f), glm::vec3(1, 0, 0));
-      else if (upAxis == 0) upFix = glm::angleAxis(glm::radians(upSign >= 0 ? 90.0f : -90.0f), glm::vec3(0, 0, 1));
-      else if (upSign < 0) upFix = glm::angleAxis(glm::radians(180.0f), glm::vec3(1, 0, 0));
+      if (upAxis == 2)
+        upFix = glm::angleAxis(glm::radians(upSign >= 0 ? -90.0f : 90.0f), glm::vec3(1, 0, 0));
+      else if (upAxis == 0)
+        upFix = glm::angleAxis(glm::radians(upSign >= 0 ? 90.0f : -90.0f), glm::vec3(0, 0, 1));
+      else if (upSign < 0)
+        upFix = glm::angleAxis(glm::radians(180.0f), glm::vec3(1, 0, 0));
     }
     if (ext == ".fbx" && scene->mMetaData) {
       float cmPerUnit = 1.0f;
       double cmPerUnitD = 1.0;
-      if (scene->mMetaData->Get("UnitScaleFactor", cmPerUnit)) unit *= cmPerUnit * 0.01f;
-      else if (scene->mMetaData->Get("UnitScaleFactor", cmPerUnitD)) unit *= static_cast<float>(cmPerUnitD * 0.01);
+      if (scene->mMetaData->Get("UnitScaleFactor", cmPerUnit))
+        unit *= cmPerUnit * 0.01f;
+      else if (scene->mMetaData->Get("UnitScaleFactor", cmPerUnitD))
+        unit *= static_cast<float>(cmPerUnitD * 0.01);
       if (!std::isfinite(unit) || !(unit > 0.0f)) Fail("bad unit scale in the file");
     }
     if (scene->mNumAnimations == 0) Fail("no animations in the file");

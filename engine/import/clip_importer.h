@@ -41,10 +41,10 @@ inline constexpr double kMaxUnitScale = 1e6;
 std::string UnitScaleFault(double scale);
 
 struct ImportOptions {
-  float unitScale = 1.0f;               // metres per file unit, on top of the file's own unit
-  std::string rootMotionBone;           // name or path; empty: the hips, else the first root bone
+  float unitScale = 1.0f;      // metres per file unit, on top of the file's own unit
+  std::string rootMotionBone;  // name or path; empty: the hips, else the first root bone
   bool extractRootMotion = true;
-  bool loop = false;                    // loop flag of every imported clip
+  bool loop = false;  // loop flag of every imported clip
   // Human bone name ("LeftUpperLeg") -> bone name or path; applied after the automatic map.
   std::vector<std::pair<std::string, std::string>> humanMapping;
   // (file-name prefix, metres per unit): when the file's name starts with a prefix, that scale
@@ -52,7 +52,7 @@ struct ImportOptions {
   std::vector<std::pair<std::string, float>> unitScaleByNamePrefix;
   uint64_t maxFileBytes = 256ull << 20;
   int maxBones = Skeleton::kMaxBones;
-  int maxFrames = 200000;               // per clip, after resampling
+  int maxFrames = 200000;  // per clip, after resampling
   int maxHierarchyDepth = 256;
 };
 
@@ -65,9 +65,9 @@ struct ImportResult {
 bool ImportAnimationFile(const std::filesystem::path& file, const ImportOptions& options, ImportResult& out);
 
 // Reads a mapping file: {"bones": {"Hips": "pelvis", ...}, "unitScale": 0.0564, "rootBone": "pelvis",
-// "loop": true, "unitScaleByNamePrefix": {"131_": 0.0564}} (every key optional; a flat {"Hips": "pelvis", ...} also works). Settings the file
-// gives replace those in `options`. On failure logs one Error line "<file>: <fault>" and returns
-// false with `options` unchanged.
+// "loop": true, "unitScaleByNamePrefix": {"131_": 0.0564}} (every key optional; a flat {"Hips": "pelvis", ...} also
+// works). Settings the file gives replace those in `options`. On failure logs one Error line "<file>: <fault>" and
+// returns false with `options` unchanged.
 bool LoadImportMappingFile(const std::filesystem::path& file, ImportOptions& options);
 
 }  // namespace engine

@@ -89,8 +89,8 @@ bool IsEndMarker(const std::string& role) {
 }
 
 bool IsFingerRole(const std::string& role) {
-  return Has(role, "thumb") || Has(role, "index") || Has(role, "middle") || Has(role, "ring") ||
-         Has(role, "pinky") || Has(role, "little") || Has(role, "finger");
+  return Has(role, "thumb") || Has(role, "index") || Has(role, "middle") || Has(role, "ring") || Has(role, "pinky") ||
+         Has(role, "little") || Has(role, "finger");
 }
 
 bool IsFootRole(const std::string& r) {
@@ -109,7 +109,9 @@ bool IsHandRole(const std::string& r) {
 bool IsLowerArmRole(const std::string& r) {
   return Has(r, "forearm") || Has(r, "lowerarm") || Has(r, "loarm") || Has(r, "elbow") || Has(r, "radius");
 }
-bool IsUpperArmRole(const std::string& r) { return Has(r, "upperarm") || Has(r, "uparm") || Has(r, "humerus") || r == "arm"; }
+bool IsUpperArmRole(const std::string& r) {
+  return Has(r, "upperarm") || Has(r, "uparm") || Has(r, "humerus") || r == "arm";
+}
 bool IsShoulderRole(const std::string& r) { return Has(r, "shoulder") || Has(r, "clavicle") || Has(r, "collar"); }
 
 struct Mapper {
@@ -124,8 +126,7 @@ struct Mapper {
   int Parent(int i) const { return i >= 0 ? skeleton.GetBone(i).parent : -1; }
 
   // Shallowest bone below `under` (or anywhere with -1) matching the predicate.
-  template <class Pred>
-  int Shallowest(int under, Pred pred) const {
+  template <class Pred> int Shallowest(int under, Pred pred) const {
     int best = -1;
     int bestDepth = 1 << 30;
     for (int i = 0; i < skeleton.BoneCount(); ++i) {
@@ -153,9 +154,9 @@ struct Mapper {
 
     for (Side side : {Side::Left, Side::Right}) {
       const bool left = side == Side::Left;
-      const int foot = MapLimb(hips, side, IsFootRole, IsLowerLegRole, IsUpperLegRole,
-                               left ? B::LeftUpperLeg : B::RightUpperLeg, left ? B::LeftLowerLeg : B::RightLowerLeg,
-                               left ? B::LeftFoot : B::RightFoot);
+      const int foot =
+          MapLimb(hips, side, IsFootRole, IsLowerLegRole, IsUpperLegRole, left ? B::LeftUpperLeg : B::RightUpperLeg,
+                  left ? B::LeftLowerLeg : B::RightLowerLeg, left ? B::LeftFoot : B::RightFoot);
       if (foot >= 0) {
         int toes = -1;
         for (int child : skeleton.GetChildren(foot)) {
@@ -167,9 +168,9 @@ struct Mapper {
         }
         Set(left ? B::LeftToes : B::RightToes, toes);
       }
-      const int hand = MapLimb(hips, side, IsHandRole, IsLowerArmRole, IsUpperArmRole,
-                               left ? B::LeftUpperArm : B::RightUpperArm, left ? B::LeftLowerArm : B::RightLowerArm,
-                               left ? B::LeftHand : B::RightHand);
+      const int hand =
+          MapLimb(hips, side, IsHandRole, IsLowerArmRole, IsUpperArmRole, left ? B::LeftUpperArm : B::RightUpperArm,
+                  left ? B::LeftLowerArm : B::RightLowerArm, left ? B::LeftHand : B::RightHand);
       const int upperArm = map[static_cast<size_t>(Idx(left ? B::LeftUpperArm : B::RightUpperArm))];
       if (const int shoulder = Parent(upperArm); shoulder >= 0 && shoulder != hips) {
         const NameInfo& n = info[static_cast<size_t>(shoulder)];
@@ -243,9 +244,8 @@ struct Mapper {
         return end;
       }
     }
-    const int lower = Shallowest(hips, [&](int, const NameInfo& n) {
-      return n.side == side && lowerRole(n.role) && !IsEndMarker(n.role);
-    });
+    const int lower = Shallowest(
+        hips, [&](int, const NameInfo& n) { return n.side == side && lowerRole(n.role) && !IsEndMarker(n.role); });
     const int upper = Parent(lower);
     if (lower < 0 || upper < 0 || upper == hips) return -1;
     const NameInfo& u = info[static_cast<size_t>(upper)];
@@ -310,8 +310,8 @@ std::vector<std::pair<B, std::string>> HierarchyFaults(const Skeleton& skeleton,
     }
     for (int other = 0; other < h; ++other) {
       if (map[static_cast<size_t>(other)] != index) continue;
-      faults.push_back({bone, std::string(HumanBodyBonesName(static_cast<B>(other))) + " and " + HumanBodyBonesName(bone) +
-                                  " both map to " + boneName(index)});
+      faults.push_back({bone, std::string(HumanBodyBonesName(static_cast<B>(other))) + " and " +
+                                  HumanBodyBonesName(bone) + " both map to " + boneName(index)});
       break;
     }
     const B parent = MappedHumanParent(map, bone);
@@ -356,8 +356,7 @@ std::vector<HumanBodyBones> MissingRequiredHumanBones(const HumanBoneMap& map) {
   return missing;
 }
 
-bool ApplyUserHumanMapping(const Skeleton& skeleton,
-                           const std::vector<std::pair<std::string, std::string>>& mapping,
+bool ApplyUserHumanMapping(const Skeleton& skeleton, const std::vector<std::pair<std::string, std::string>>& mapping,
                            HumanBoneMap& map, std::string* error) {
   HumanBoneMap result = map;
   for (const auto& [humanName, boneName] : mapping) {

@@ -21,8 +21,7 @@ HumanBoneMap AutoMapHumanoid(const Skeleton& skeleton);
 // human bone). Entries override the automatic map. Returns false and names the fault in *error (an
 // unknown human bone name, a bone not in the skeleton, or every break of the humanoid hierarchy
 // in the result); the map is then unchanged.
-bool ApplyUserHumanMapping(const Skeleton& skeleton,
-                           const std::vector<std::pair<std::string, std::string>>& mapping,
+bool ApplyUserHumanMapping(const Skeleton& skeleton, const std::vector<std::pair<std::string, std::string>>& mapping,
                            HumanBoneMap& map, std::string* error = nullptr);
 
 // The humanoid hierarchy: every mapped human bone lies below (in the skeleton) the nearest mapped

@@ -31,8 +31,7 @@ class JobHandle {
 
  private:
   friend class Jobs;
-  constexpr JobHandle(std::int32_t slot, std::uint64_t generation)
-      : m_slot(slot), m_generation(generation) {}
+  constexpr JobHandle(std::int32_t slot, std::uint64_t generation) : m_slot(slot), m_generation(generation) {}
 
   std::int32_t m_slot = -1;        // index into the scheduler's slot pool; -1 = no job
   std::uint64_t m_generation = 0;  // which use of that slot this handle names

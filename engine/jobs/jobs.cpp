@@ -77,8 +77,8 @@ class Scheduler {
     return *scheduler;
   }
 
-  Ref Schedule(const detail::JobOps* ops, const void* record, int length, int batchSize,
-               bool parallel, const Ref* dependencies, int dependencyCount);
+  Ref Schedule(const detail::JobOps* ops, const void* record, int length, int batchSize, bool parallel,
+               const Ref* dependencies, int dependencyCount);
   void Flush();
   void Complete(Ref ref);
   void CompleteAll();
@@ -94,8 +94,8 @@ class Scheduler {
   Scheduler() { ConfigureWorkers(DefaultWorkerCount()); }
 
   Slot& At(std::int32_t index) const {
-    return m_chunks[static_cast<std::size_t>(index / kSlotsPerChunk)]
-        .load(std::memory_order_acquire)[index % kSlotsPerChunk];
+    return m_chunks[static_cast<std::size_t>(index / kSlotsPerChunk)].load(
+        std::memory_order_acquire)[index % kSlotsPerChunk];
   }
 
   std::int32_t AllocateSlot();
@@ -146,8 +146,8 @@ std::int32_t Scheduler::AllocateSlot() {
   return m_slotCount++;
 }
 
-Ref Scheduler::Schedule(const detail::JobOps* ops, const void* record, int length, int batchSize,
-                        bool parallel, const Ref* dependencies, int dependencyCount) {
+Ref Scheduler::Schedule(const detail::JobOps* ops, const void* record, int length, int batchSize, bool parallel,
+                        const Ref* dependencies, int dependencyCount) {
   const std::int32_t index = AllocateSlot();
   Slot& slot = At(index);
   const std::uint64_t generation = slot.word.load(std::memory_order_relaxed) / 4 + 1;
@@ -161,13 +161,12 @@ Ref Scheduler::Schedule(const detail::JobOps* ops, const void* record, int lengt
     if (ops->size <= kInlineBytes && ops->align <= alignof(std::max_align_t)) {
       slot.job = slot.storage;
     } else {
-      slot.job = ::operator new(ops->size, std::align_val_t{ops->align});
+      slot.job = ::operator new (ops->size, std::align_val_t{ops->align});
       slot.onHeap = true;
     }
     ops->copyTo(slot.job, record);
   }
-  slot.batchCount =
-      parallel ? static_cast<int>((static_cast<std::int64_t>(length) + batchSize - 1) / batchSize) : 1;
+  slot.batchCount = parallel ? static_cast<int>((static_cast<std::int64_t>(length) + batchSize - 1) / batchSize) : 1;
   slot.firstDependent.store(kNoLink, std::memory_order_relaxed);
   slot.dependencyCount = 0;
   // The extra one is dropped at the hand-off, so that nothing makes the job ready before it.
@@ -188,8 +187,7 @@ Ref Scheduler::Schedule(const detail::JobOps* ops, const void* record, int lengt
     bool linked = false;
     while (head != kClosed) {
       slot.nextDependent[static_cast<std::size_t>(link)] = head;
-      if (before.firstDependent.compare_exchange_weak(head, index * kMaxDependencies + link,
-                                                      std::memory_order_acq_rel,
+      if (before.firstDependent.compare_exchange_weak(head, index * kMaxDependencies + link, std::memory_order_acq_rel,
                                                       std::memory_order_acquire)) {
         linked = true;
         break;
@@ -214,8 +212,7 @@ void Scheduler::ReleasePending(std::int32_t index, std::uint64_t generation) {
   if (slot.ops == nullptr) {
     // A combination node has no work: it finishes as soon as what it combines has.
     std::uint64_t expected = generation * 4 + kReleased;
-    if (slot.word.compare_exchange_strong(expected, generation * 4 + kRunning,
-                                          std::memory_order_acq_rel)) {
+    if (slot.word.compare_exchange_strong(expected, generation * 4 + kRunning, std::memory_order_acq_rel)) {
       Finish(index, generation);
     }
     return;
@@ -243,8 +240,7 @@ void Scheduler::RunSlotBatches(void* context, int firstBatch, int endBatch) {
 
 bool Scheduler::Claim(Ref ref) {
   std::uint64_t expected = ref.generation * 4 + kReleased;
-  return At(ref.slot).word.compare_exchange_strong(expected, ref.generation * 4 + kRunning,
-                                                   std::memory_order_acq_rel);
+  return At(ref.slot).word.compare_exchange_strong(expected, ref.generation * 4 + kRunning, std::memory_order_acq_rel);
 }
 
 // Runs a claimed job on this thread. A parallel-for job's batches are spread over the arena, which
@@ -265,7 +261,7 @@ void Scheduler::Finish(std::int32_t index, std::uint64_t generation) {
   Slot& slot = At(index);
   if (slot.ops != nullptr) {
     slot.ops->destroy(slot.job);
-    if (slot.onHeap) ::operator delete(slot.job, std::align_val_t{slot.ops->align});
+    if (slot.onHeap) ::operator delete (slot.job, std::align_val_t{slot.ops->align});
   }
   // Dependents are released before the job reads as done: whoever sees every dependency of a job
   // done also sees that job ready (its pending count at zero, its task handed over).
@@ -284,8 +280,7 @@ void Scheduler::Finish(std::int32_t index, std::uint64_t generation) {
   int head = m_freedHead.load(std::memory_order_relaxed);
   do {
     slot.nextFree.store(head, std::memory_order_relaxed);
-  } while (!m_freedHead.compare_exchange_weak(head, index, std::memory_order_release,
-                                              std::memory_order_relaxed));
+  } while (!m_freedHead.compare_exchange_weak(head, index, std::memory_order_release, std::memory_order_relaxed));
 }
 
 void Scheduler::Flush() {
@@ -381,26 +376,22 @@ void Scheduler::SetWorkerCount(int count) {
 
 }  // namespace
 
-JobHandle Jobs::MakeHandle(std::int32_t slot, std::uint64_t generation) {
-  return JobHandle(slot, generation);
-}
+JobHandle Jobs::MakeHandle(std::int32_t slot, std::uint64_t generation) { return JobHandle(slot, generation); }
 
 bool Jobs::CheckParallelForArguments(int length, int batchSize) {
   if (length < 0) {
-    Log::Error("Jobs: parallel-for length " + std::to_string(length) +
-               " is negative; nothing scheduled");
+    Log::Error("Jobs: parallel-for length " + std::to_string(length) + " is negative; nothing scheduled");
     return false;
   }
   if (batchSize < 1) {
-    Log::Error("Jobs: parallel-for batch size " + std::to_string(batchSize) +
-               " is below 1; nothing scheduled");
+    Log::Error("Jobs: parallel-for batch size " + std::to_string(batchSize) + " is below 1; nothing scheduled");
     return false;
   }
   return true;
 }
 
-JobHandle Jobs::ScheduleErased(const detail::JobOps& ops, const void* job, int length,
-                               int batchSize, JobHandle dependsOn, bool parallel) {
+JobHandle Jobs::ScheduleErased(const detail::JobOps& ops, const void* job, int length, int batchSize,
+                               JobHandle dependsOn, bool parallel) {
   if (parallel && !CheckParallelForArguments(length, batchSize)) return dependsOn;
   const Ref dependency{dependsOn.m_slot, dependsOn.m_generation};
   const Ref ref = Scheduler::Get().Schedule(&ops, job, length, batchSize, parallel, &dependency, 1);
@@ -418,8 +409,7 @@ JobHandle Jobs::Combine(std::span<const JobHandle> handles) {
       if (!scheduler.IsDone(ref)) pending[static_cast<std::size_t>(count++)] = ref;
     }
     if (count == 0) return {};
-    const Ref only = count == 1 ? pending[0]
-                                : scheduler.Schedule(nullptr, nullptr, 0, 1, false, pending.data(), count);
+    const Ref only = count == 1 ? pending[0] : scheduler.Schedule(nullptr, nullptr, 0, 1, false, pending.data(), count);
     return MakeHandle(only.slot, only.generation);
   }
   std::vector<Ref> pending;
@@ -431,14 +421,12 @@ JobHandle Jobs::Combine(std::span<const JobHandle> handles) {
   while (pending.size() > 1) {
     std::vector<Ref> next;
     for (std::size_t first = 0; first < pending.size(); first += kMaxDependencies) {
-      const int count = static_cast<int>(
-          std::min<std::size_t>(kMaxDependencies, pending.size() - first));
+      const int count = static_cast<int>(std::min<std::size_t>(kMaxDependencies, pending.size() - first));
       if (count == 1) {
         next.push_back(pending[first]);
         continue;
       }
-      next.push_back(
-          scheduler.Schedule(nullptr, nullptr, 0, 1, false, pending.data() + first, count));
+      next.push_back(scheduler.Schedule(nullptr, nullptr, 0, 1, false, pending.data() + first, count));
     }
     pending = std::move(next);
   }
@@ -446,9 +434,7 @@ JobHandle Jobs::Combine(std::span<const JobHandle> handles) {
   return MakeHandle(pending[0].slot, pending[0].generation);
 }
 
-void Jobs::Complete(JobHandle handle) {
-  Scheduler::Get().Complete({handle.m_slot, handle.m_generation});
-}
+void Jobs::Complete(JobHandle handle) { Scheduler::Get().Complete({handle.m_slot, handle.m_generation}); }
 
 bool Jobs::IsCompleted(JobHandle handle) {
   if (handle.m_slot < 0) return true;
@@ -473,8 +459,6 @@ JobHandle JobHandle::CombineDependencies(JobHandle a, JobHandle b, JobHandle c) 
   return Jobs::Combine(handles);
 }
 
-JobHandle JobHandle::CombineDependencies(std::span<const JobHandle> handles) {
-  return Jobs::Combine(handles);
-}
+JobHandle JobHandle::CombineDependencies(std::span<const JobHandle> handles) { return Jobs::Combine(handles); }
 
 }  // namespace engine

@@ -36,7 +36,9 @@
 namespace engine {
 
 template <class J>
-concept SingleJob = std::copy_constructible<J> && requires(J& job) { job.Execute(); };
+concept SingleJob = std::copy_constructible<J> && requires(J& job) {
+  job.Execute();
+};
 
 template <class J>
 concept BatchJob = std::copy_constructible<J> && requires(J& job, int start, int count) {
@@ -46,8 +48,7 @@ concept BatchJob = std::copy_constructible<J> && requires(J& job, int start, int
 class Jobs {
  public:
   // Queues `job` (copied) to run Execute() once, after `dependsOn`.
-  template <SingleJob J>
-  static JobHandle Schedule(const J& job, JobHandle dependsOn = {}) {
+  template <SingleJob J> static JobHandle Schedule(const J& job, JobHandle dependsOn = {}) {
     return ScheduleErased(detail::kSingleJobOps<J>, &job, 1, 1, dependsOn, false);
   }
 
@@ -55,22 +56,19 @@ class Jobs {
   // (>= 1), after `dependsOn`. A negative length or a batch size below 1 logs an error, schedules
   // nothing and returns `dependsOn`.
   template <BatchJob J>
-  static JobHandle ScheduleParallelFor(const J& job, int length, int batchSize,
-                                       JobHandle dependsOn = {}) {
+  static JobHandle ScheduleParallelFor(const J& job, int length, int batchSize, JobHandle dependsOn = {}) {
     return ScheduleErased(detail::kBatchJobOps<J>, &job, length, batchSize, dependsOn, true);
   }
 
   // Runs Execute() at once on the calling thread, on `job` itself.
   template <class J>
-    requires SingleJob<std::remove_cvref_t<J>>
-  static void Run(J&& job) {
-    job.Execute();
-  }
+  requires SingleJob<std::remove_cvref_t<J>>
+  static void Run(J&& job) { job.Execute(); }
 
   // Runs every batch of `job` at once on the calling thread, in ascending order, on `job` itself.
   // Same batch boundaries and argument checks as ScheduleParallelFor.
   template <class J>
-    requires BatchJob<std::remove_cvref_t<J>>
+  requires BatchJob<std::remove_cvref_t<J>>
   static void RunParallelFor(J&& job, int length, int batchSize) {
     if (!CheckParallelForArguments(length, batchSize)) return;
     const int batchCount = static_cast<int>((static_cast<long long>(length) + batchSize - 1) / batchSize);
@@ -91,8 +89,8 @@ class Jobs {
 
  private:
   friend class JobHandle;
-  static JobHandle ScheduleErased(const detail::JobOps& ops, const void* job, int length,
-                                  int batchSize, JobHandle dependsOn, bool parallel);
+  static JobHandle ScheduleErased(const detail::JobOps& ops, const void* job, int length, int batchSize,
+                                  JobHandle dependsOn, bool parallel);
   static bool CheckParallelForArguments(int length, int batchSize);
   static JobHandle Combine(std::span<const JobHandle> handles);
   static JobHandle MakeHandle(std::int32_t slot, std::uint64_t generation);

@@ -34,8 +34,7 @@ namespace detail {
 }
 }  // namespace detail
 
-template <class T>
-class NativeArray {
+template <class T> class NativeArray {
   static_assert(std::is_trivially_copyable_v<T>, "NativeArray holds plain data only");
 
  public:
@@ -49,13 +48,12 @@ class NativeArray {
   // length logs an error and leaves the array not created.
   explicit NativeArray(int length) {
     if (length < 0) {
-      Log::Error("NativeArray: negative length " + std::to_string(length) +
-                 "; the array is not created");
+      Log::Error("NativeArray: negative length " + std::to_string(length) + "; the array is not created");
       return;
     }
     if (length > 0) {
       const std::size_t bytes = sizeof(T) * static_cast<std::size_t>(length);
-      void* memory = ::operator new(bytes, std::align_val_t{kAlignment});
+      void* memory = ::operator new (bytes, std::align_val_t{kAlignment});
       std::memset(memory, 0, bytes);
       m_data = static_cast<T*>(memory);
     }
@@ -86,7 +84,7 @@ class NativeArray {
   // Frees the buffer; afterwards IsCreated() is false and Length() is 0. Idempotent.
   void Dispose() noexcept {
     if (m_data != nullptr) {
-      ::operator delete(m_data, std::align_val_t{kAlignment});
+      ::operator delete (m_data, std::align_val_t{kAlignment});
     }
     m_data = nullptr;
     m_length = 0;
@@ -115,9 +113,7 @@ class NativeArray {
 
   // Views for job records; valid until the array is disposed or moved from.
   std::span<T> AsSpan() noexcept { return {m_data, static_cast<std::size_t>(m_length)}; }
-  std::span<const T> AsReadOnly() const noexcept {
-    return {m_data, static_cast<std::size_t>(m_length)};
-  }
+  std::span<const T> AsReadOnly() const noexcept { return {m_data, static_cast<std::size_t>(m_length)}; }
 
  private:
   void Check([[maybe_unused]] int index) const noexcept {

@@ -1,14 +1,14 @@
 #include "engine/jobs/task_dispatch.h"
 
+#include <cstddef>
+#include <utility>
+
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_group.h>
-
-#include <cstddef>
-#include <utility>
 
 // ZUV_JOBS_TSAN: set by the build for a ThreadSanitizer build, where this file itself is compiled
 // without instrumentation (so the compiler's own sanitizer macros are off here).
@@ -83,8 +83,8 @@ void ConfigureArena(int workers) {
   // oneTBB's pool must hold enough threads for the arena. The limit only grows: lowering it makes
   // oneTBB end worker threads, and a smaller arena leaves the others asleep in the pool.
   if (workers + 1 > g_parallelismLimit) {
-    auto* raised = new tbb::global_control(tbb::global_control::max_allowed_parallelism,
-                                           static_cast<std::size_t>(workers) + 1);
+    auto* raised =
+        new tbb::global_control(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(workers) + 1);
     delete g_parallelism;
     g_parallelism = raised;
     g_parallelismLimit = workers + 1;

@@ -16,9 +16,7 @@ Quaternion AngleAxisRadians(float radians, const Vector3& axis) {
   return Quaternion(std::cos(half), unit.x * s, unit.y * s, unit.z * s);
 }
 
-Quaternion AngleAxis(float degrees, const Vector3& axis) {
-  return AngleAxisRadians(degrees * kDeg2Rad, axis);
-}
+Quaternion AngleAxis(float degrees, const Vector3& axis) { return AngleAxisRadians(degrees * kDeg2Rad, axis); }
 
 Quaternion Euler(float x, float y, float z) {
   return AngleAxis(y, kUp) * AngleAxis(x, kRight) * AngleAxis(z, kForward);
@@ -86,15 +84,13 @@ Quaternion Normalize(const Quaternion& q, float minLength) {
   return Quaternion(q.w / length, q.x / length, q.y / length, q.z / length);
 }
 
-Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
-  return glm::slerp(a, b, Clamp01(t));
-}
+Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) { return glm::slerp(a, b, Clamp01(t)); }
 
 Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t) {
   const float s = Clamp01(t);
   const Quaternion target = glm::dot(a, b) < 0.0f ? -b : b;
-  return Normalize(Quaternion(a.w + (target.w - a.w) * s, a.x + (target.x - a.x) * s,
-                              a.y + (target.y - a.y) * s, a.z + (target.z - a.z) * s));
+  return Normalize(Quaternion(a.w + (target.w - a.w) * s, a.x + (target.x - a.x) * s, a.y + (target.y - a.y) * s,
+                              a.z + (target.z - a.z) * s));
 }
 
 float Angle(const Quaternion& a, const Quaternion& b) {

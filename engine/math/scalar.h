@@ -19,9 +19,7 @@ inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 inline constexpr float Clamp(float value, float min, float max) {
   return value < min ? min : (value > max ? max : value);
 }
-inline constexpr int Clamp(int value, int min, int max) {
-  return value < min ? min : (value > max ? max : value);
-}
+inline constexpr int Clamp(int value, int min, int max) { return value < min ? min : (value > max ? max : value); }
 inline constexpr float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
 
 // Factor clamped to [0, 1].
@@ -35,9 +33,7 @@ inline constexpr float InverseLerp(float a, float b, float value) {
 
 // t wrapped into [0, length]: a floating modulo that is never negative (std::fmod keeps the sign
 // of the dividend instead).
-inline float Repeat(float t, float length) {
-  return Clamp(t - std::floor(t / length) * length, 0.0f, length);
-}
+inline float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
 
 // The shortest signed difference target - current, wrapped to (-180, 180].
 inline float DeltaAngle(float current, float target) {

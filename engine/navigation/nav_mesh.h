@@ -18,13 +18,13 @@ namespace engine {
 
 // How the mesh is built. All lengths in metres; non-finite or out-of-range values fail the build.
 struct NavMeshBuildSettings {
-  float agentRadius = 0.5f;  // > 0; the mesh keeps this far from walls and edges
-  float agentHeight = 2.0f;  // > 0; clearance needed above a walkable surface
-  float agentClimb = 0.4f;   // >= 0; ledges up to this high are climbed
-  float agentSlope = 45.0f;  // degrees in [0, 90); steeper surfaces are not walkable
-  float cellSize = 0.0f;     // voxel width; 0: agentRadius / 3
-  float cellHeight = 0.0f;   // voxel height; 0: cellSize / 2
-  float minRegionArea = 2.0f;  // square metres; smaller islands are dropped
+  float agentRadius = 0.5f;                        // > 0; the mesh keeps this far from walls and edges
+  float agentHeight = 2.0f;                        // > 0; clearance needed above a walkable surface
+  float agentClimb = 0.4f;                         // >= 0; ledges up to this high are climbed
+  float agentSlope = 45.0f;                        // degrees in [0, 90); steeper surfaces are not walkable
+  float cellSize = 0.0f;                           // voxel width; 0: agentRadius / 3
+  float cellHeight = 0.0f;                         // voxel height; 0: cellSize / 2
+  float minRegionArea = 2.0f;                      // square metres; smaller islands are dropped
   uint32_t layerMask = PhysicsLayers::kAllLayers;  // colliders of these layers (scene builds)
 };
 

@@ -93,7 +93,7 @@ class NavMeshAgent final : public ClonableComponent<NavMeshAgent> {
   glm::vec3 m_destination{0.0f};
   glm::vec3 m_written{0.0f};  // the position the agent last gave its object (or took from it)
   bool m_parametersDirty = true;
-  bool m_braking = false;     // inside the stopping distance
+  bool m_braking = false;  // inside the stopping distance
 };
 
 }  // namespace engine

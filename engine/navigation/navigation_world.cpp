@@ -35,8 +35,8 @@ constexpr unsigned char kWalkableArea = 0;
 constexpr int kMaxPathPolys = 256;
 constexpr int kMaxCorners = 256;
 
-void AddTriangle(std::vector<float>& vertices, std::vector<int>& triangles, const glm::vec3& a,
-                 const glm::vec3& b, const glm::vec3& c, bool eitherSide) {
+void AddTriangle(std::vector<float>& vertices, std::vector<int>& triangles, const glm::vec3& a, const glm::vec3& b,
+                 const glm::vec3& c, bool eitherSide) {
   glm::vec3 p0 = a, p1 = b, p2 = c;
   // Recast reads the normal as (b - a) x (c - a) and walks on faces whose normal points up.
   if (eitherSide && glm::cross(p1 - p0, p2 - p0).y < 0.0f) std::swap(p1, p2);
@@ -50,8 +50,8 @@ void AddBox(std::vector<float>& vertices, std::vector<int>& triangles, const Tra
             const glm::vec3& centre, const glm::vec3& half) {
   glm::vec3 corner[8];
   for (int i = 0; i < 8; ++i) {
-    const glm::vec3 local = centre + glm::vec3((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
-                                               (i & 4) ? half.z : -half.z);
+    const glm::vec3 local =
+        centre + glm::vec3((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z);
     corner[i] = transform.TransformPoint(local);
   }
   // Faces as corner quads, wound so that (b - a) x (c - a) points outward in a right-handed cross
@@ -130,7 +130,8 @@ bool NavigationWorld::BuildFromScene(const NavMeshBuildSettings& settings) {
                       transform.TransformPoint(v[static_cast<size_t>(i[t + 2])]), true);
         break;
       }
-      case EColliderShape::Controller: break;
+      case EColliderShape::Controller:
+        break;
     }
   }
   return Finish(vertices, triangles, settings);
@@ -146,8 +147,8 @@ bool NavigationWorld::BuildFromTriangles(std::span<const glm::vec3> vertices, st
   std::vector<float> flat;
   std::vector<int> triangles;
   for (size_t t = 0; t + 2 < indices.size(); t += 3)
-    AddTriangle(flat, triangles, vertices[static_cast<size_t>(indices[t])], vertices[static_cast<size_t>(indices[t + 1])],
-                vertices[static_cast<size_t>(indices[t + 2])], true);
+    AddTriangle(flat, triangles, vertices[static_cast<size_t>(indices[t])],
+                vertices[static_cast<size_t>(indices[t + 1])], vertices[static_cast<size_t>(indices[t + 2])], true);
   return Finish(flat, triangles, settings);
 }
 
@@ -205,7 +206,8 @@ bool NavigationWorld::Finish(std::vector<float>& vertices, std::vector<int>& tri
     }
   } owned;
   owned.solid = rcAllocHeightfield();
-  if (!owned.solid || !rcCreateHeightfield(&context, *owned.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+  if (!owned.solid ||
+      !rcCreateHeightfield(&context, *owned.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
     return Fail("out of memory for the height field");
   std::vector<unsigned char> areas(static_cast<size_t>(triangleCount), 0);
   rcMarkWalkableTriangles(&context, cfg.walkableSlopeAngle, vertices.data(), vertexCount, triangles.data(),
@@ -335,7 +337,8 @@ bool NavigationWorld::CalculatePath(const glm::vec3& start, const glm::vec3& end
   if (!startRef || !endRef) return false;
   dtPolyRef path[kMaxPathPolys];
   int count = 0;
-  if (dtStatusFailed(m_impl->query->findPath(startRef, endRef, startPos, endPos, &filter, path, &count, kMaxPathPolys)) ||
+  if (dtStatusFailed(
+          m_impl->query->findPath(startRef, endRef, startPos, endPos, &filter, path, &count, kMaxPathPolys)) ||
       count == 0)
     return false;
   // A partial path ends at the nearest reachable point of its last polygon.
@@ -372,8 +375,8 @@ void NavigationWorld::AddAgent(NavMeshAgent& agent) {
   agent.m_crowdIndex = -1;
   m_agents.push_back(&agent);
   if (!m_impl->crowd) return;
-  const int live = static_cast<int>(std::count_if(m_agents.begin(), m_agents.end(),
-                                                  [](NavMeshAgent* a) { return a->m_crowdIndex >= 0; }));
+  const int live = static_cast<int>(
+      std::count_if(m_agents.begin(), m_agents.end(), [](NavMeshAgent* a) { return a->m_crowdIndex >= 0; }));
   if (live + 1 > m_impl->capacity || agent.GetRadius() > m_impl->maxRadius)
     RebuildCrowd(std::max(m_impl->capacity * 2, live + 1), agent.GetRadius());
   else

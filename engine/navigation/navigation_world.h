@@ -48,8 +48,7 @@ class NavigationWorld final : public WorldExtension {
   const NavMeshBuildSettings& GetSettings() const { return m_settings; }
 
   bool SamplePosition(const glm::vec3& point, NavMeshHit& hit, float maxDistance, int areaMask) const;
-  bool CalculatePath(const glm::vec3& start, const glm::vec3& end, int areaMask,
-                     std::vector<glm::vec3>& corners) const;
+  bool CalculatePath(const glm::vec3& start, const glm::vec3& end, int areaMask, std::vector<glm::vec3>& corners) const;
 
   // Advances every agent by dt seconds; the world's navigation stage calls it.
   void Update(float dt);

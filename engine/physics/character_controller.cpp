@@ -15,8 +15,7 @@ namespace {
 
 bool Refused(float value, const char* what) {
   if (std::isfinite(value) && value >= 0.0f) return false;
-  Log::Warning(std::string("CharacterController ") + what + " " + std::to_string(value) +
-               " is invalid; ignored");
+  Log::Warning(std::string("CharacterController ") + what + " " + std::to_string(value) + " is invalid; ignored");
   return true;
 }
 

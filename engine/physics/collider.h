@@ -57,8 +57,8 @@ class Collider : public Component {
   EColliderShape m_shape;
   bool m_isTrigger = false;
   glm::vec3 m_center{0.0f};
-  PhysicsWorld* m_physics = nullptr;              // set while registered
-  detail::ColliderState* m_state = nullptr;       // owned by m_physics
+  PhysicsWorld* m_physics = nullptr;         // set while registered
+  detail::ColliderState* m_state = nullptr;  // owned by m_physics
 };
 
 }  // namespace engine

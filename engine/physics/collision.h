@@ -22,11 +22,11 @@ struct ContactPoint {
 
 class Collision {
  public:
-  Collider* collider = nullptr;       // the other collider; not owned
-  GameObject* gameObject = nullptr;   // its object
-  Transform* transform = nullptr;     // its transform
-  Rigidbody* rigidbody = nullptr;     // its rigid body, null for a static collider
-  glm::vec3 relativeVelocity{0.0f};   // metres per second, the other's velocity minus ours
+  Collider* collider = nullptr;      // the other collider; not owned
+  GameObject* gameObject = nullptr;  // its object
+  Transform* transform = nullptr;    // its transform
+  Rigidbody* rigidbody = nullptr;    // its rigid body, null for a static collider
+  glm::vec3 relativeVelocity{0.0f};  // metres per second, the other's velocity minus ours
   std::vector<ContactPoint> contacts;
 };
 

@@ -9,8 +9,8 @@ namespace engine {
 
 bool MeshCollider::SetMesh(std::span<const glm::vec3> vertices, std::span<const int> indices) {
   auto refuse = [this](const std::string& why) {
-    Log::Error("MeshCollider on '" + (GetGameObject() ? GetGameObject()->GetName() : std::string()) +
-               "': " + why + "; the collider has no shape");
+    Log::Error("MeshCollider on '" + (GetGameObject() ? GetGameObject()->GetName() : std::string()) + "': " + why +
+               "; the collider has no shape");
     m_vertices.clear();
     m_indices.clear();
     MarkShapeChanged();

@@ -71,8 +71,8 @@ bool Physics::CheckSphere(const glm::vec3& position, float radius, uint32_t laye
   PhysicsWorld* physics = Current();
   return physics && physics->CheckSphere(position, radius, layerMask, triggers);
 }
-int Physics::OverlapSphere(const glm::vec3& position, float radius, std::vector<Collider*>& out,
-                           uint32_t layerMask, EQueryTriggerInteraction triggers) {
+int Physics::OverlapSphere(const glm::vec3& position, float radius, std::vector<Collider*>& out, uint32_t layerMask,
+                           EQueryTriggerInteraction triggers) {
   out.clear();
   PhysicsWorld* physics = Current();
   return physics ? physics->OverlapSphere(position, radius, out, layerMask, triggers) : 0;

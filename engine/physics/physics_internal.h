@@ -36,14 +36,14 @@ struct ProxyInfo {
 struct ColliderState {
   Collider* collider = nullptr;
   ProxyInfo info;
-  std::unique_ptr<btCollisionShape> shape;     // null: no valid shape
-  std::unique_ptr<btTriangleMesh> mesh;        // mesh colliders' triangles
-  std::unique_ptr<btCollisionObject> object;   // standalone object (unused while in a body)
-  BodyState* body = nullptr;                   // the body carrying this shape, else null
+  std::unique_ptr<btCollisionShape> shape;    // null: no valid shape
+  std::unique_ptr<btTriangleMesh> mesh;       // mesh colliders' triangles
+  std::unique_ptr<btCollisionObject> object;  // standalone object (unused while in a body)
+  BodyState* body = nullptr;                  // the body carrying this shape, else null
   glm::vec3 builtScale{0.0f};
   bool shapeDirty = true;
   bool inWorld = false;
-  glm::vec3 position{0.0f};                    // pose last given to Bullet
+  glm::vec3 position{0.0f};  // pose last given to Bullet
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   uint64_t order = 0;
 };
@@ -56,7 +56,7 @@ struct BodyState {
   std::unique_ptr<btRigidBody> rigid;
   std::vector<Collider*> children;  // by compound child index
   bool inWorld = false;
-  glm::vec3 lastPosition{0.0f};     // pose last exchanged with the transform
+  glm::vec3 lastPosition{0.0f};  // pose last exchanged with the transform
   glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 preStepVelocity{0.0f};  // metres per second, before the current step
 };

@@ -33,9 +33,9 @@ inline constexpr float kInfiniteDistance = std::numeric_limits<float>::infinity(
 
 // The nearest surface a ray or shape met on its way.
 struct RaycastHit {
-  glm::vec3 point{0.0f};   // world space; for a shape cast, the contact point on the surface
-  glm::vec3 normal{0.0f};  // unit surface normal at the point, pointing back at the caster
-  float distance = 0.0f;   // metres along the cast direction from its origin
+  glm::vec3 point{0.0f};         // world space; for a shape cast, the contact point on the surface
+  glm::vec3 normal{0.0f};        // unit surface normal at the point, pointing back at the caster
+  float distance = 0.0f;         // metres along the cast direction from its origin
   Collider* collider = nullptr;  // not owned; valid until the collider is destroyed
 
   Transform* GetTransform() const;

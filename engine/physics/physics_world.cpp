@@ -94,11 +94,11 @@ struct PhysicsWorld::Impl {
 
   struct Pair {
     uint64_t key = 0;
-    Handle<Collider> first;   // the lower instance id
+    Handle<Collider> first;  // the lower instance id
     Handle<Collider> second;
   };
-  std::vector<Pair> triggerPairs;     // overlapping after the last step, sorted by key
-  std::vector<uint64_t> touching;     // solid pairs in contact after the last step, sorted
+  std::vector<Pair> triggerPairs;  // overlapping after the last step, sorted by key
+  std::vector<uint64_t> touching;  // solid pairs in contact after the last step, sorted
 
   ~Impl() {
     for (ColliderState* state : colliders) delete state;
@@ -175,9 +175,9 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
     const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
     Collider* collider = ColliderOf(result.m_collisionObject, child);
     if (!collider) return m_closestHitFraction;
-    btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                          : result.m_collisionObject->getWorldTransform().getBasis() *
-                                                result.m_hitNormalLocal;
+    btVector3 normal = normalInWorldSpace
+                           ? result.m_hitNormalLocal
+                           : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
     const float fraction = static_cast<float>(result.m_hitFraction);
     for (Entry& entry : entries) {
       if (entry.collider != collider) continue;
@@ -206,9 +206,9 @@ struct ClosestSweep final : btCollisionWorld::ClosestConvexResultCallback {
     return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-    const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                                : result.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                                      result.m_hitNormalLocal;
+    const btVector3 normal =
+        normalInWorldSpace ? result.m_hitNormalLocal
+                           : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
     if (normal.dot(direction) > btScalar(-1e-4)) return m_closestHitFraction;  // leaving it
     if (!keepStartOverlaps && result.m_hitFraction <= btScalar(0)) return m_closestHitFraction;
     const btScalar fraction = ClosestConvexResultCallback::addSingleResult(result, true);
@@ -232,9 +232,8 @@ struct Contacts final : btCollisionWorld::ContactResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
   }
-  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int /*part0*/,
-                           int index0, const btCollisionObjectWrapper* wrap1, int /*part1*/,
-                           int index1) override {
+  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int /*part0*/, int index0,
+                           const btCollisionObjectWrapper* wrap1, int /*part1*/, int index1) override {
     const bool selfFirst = wrap0->getCollisionObject() == self;
     const btCollisionObject* other = selfFirst ? wrap1->getCollisionObject() : wrap0->getCollisionObject();
     const btVector3 push = selfFirst ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
@@ -296,8 +295,8 @@ void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
 
 void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
   if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) {
-    Log::Warning("IgnoreLayerCollision: layers " + std::to_string(layer1) + " and " +
-                 std::to_string(layer2) + " must be within 0..31");
+    Log::Warning("IgnoreLayerCollision: layers " + std::to_string(layer1) + " and " + std::to_string(layer2) +
+                 " must be within 0..31");
     return;
   }
   const bool before = GetIgnoreLayerCollision(layer1, layer2);
@@ -448,21 +447,24 @@ void BuildShape(ColliderState& state, const glm::vec3& lossyScale) {
     }
     case EColliderShape::Sphere: {
       const auto& sphere = static_cast<const SphereCollider&>(collider);
-      state.shape = std::make_unique<btSphereShape>(sphere.GetRadius() *
-                                                    std::max(scale.x, std::max(scale.y, scale.z)));
+      state.shape = std::make_unique<btSphereShape>(sphere.GetRadius() * std::max(scale.x, std::max(scale.y, scale.z)));
       break;
     }
     case EColliderShape::Capsule: {
       const auto& capsule = static_cast<const CapsuleCollider&>(collider);
       const int axis = static_cast<int>(capsule.GetDirection());
       const float along = scale[axis];
-      const float across = axis == 0 ? MaxAbs(scale.y, scale.z) : axis == 1 ? MaxAbs(scale.x, scale.z)
-                                                                            : MaxAbs(scale.x, scale.y);
+      const float across = axis == 0   ? MaxAbs(scale.y, scale.z)
+                           : axis == 1 ? MaxAbs(scale.x, scale.z)
+                                       : MaxAbs(scale.x, scale.y);
       const float radius = capsule.GetRadius() * across;
       const float cylinder = std::max(0.0f, capsule.GetHeight() * along - 2.0f * radius);
-      if (axis == 0) state.shape = std::make_unique<btCapsuleShapeX>(radius, cylinder);
-      else if (axis == 1) state.shape = std::make_unique<btCapsuleShape>(radius, cylinder);
-      else state.shape = std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+      if (axis == 0)
+        state.shape = std::make_unique<btCapsuleShapeX>(radius, cylinder);
+      else if (axis == 1)
+        state.shape = std::make_unique<btCapsuleShape>(radius, cylinder);
+      else
+        state.shape = std::make_unique<btCapsuleShapeZ>(radius, cylinder);
       break;
     }
     case EColliderShape::Controller: {
@@ -523,8 +525,7 @@ void PhysicsWorld::RebuildObject(GameObject& object) {
       if (state->shapeDirty || !state->shape || state->builtScale != scale) BuildShape(*state, scale);
       if (!state->shape) continue;
       state->body = body;
-      body->compound->addChildShape(MakeBt(collider.GetCenter() * scale, glm::quat(1, 0, 0, 0)),
-                                    state->shape.get());
+      body->compound->addChildShape(MakeBt(collider.GetCenter() * scale, glm::quat(1, 0, 0, 0)), state->shape.get());
       body->children.push_back(&collider);
     }
     body->info.placeholder = body->children.empty();
@@ -579,8 +580,10 @@ void PhysicsWorld::RebuildObject(GameObject& object) {
     const bool controller = collider.GetShapeType() == EColliderShape::Controller;
     state->info.moving = controller || body != nullptr;
     int flags = 0;
-    if (controller || body) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-    else flags |= btCollisionObject::CF_STATIC_OBJECT;
+    if (controller || body)
+      flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    else
+      flags |= btCollisionObject::CF_STATIC_OBJECT;
     if (collider.GetIsTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     bt.setCollisionFlags(flags);
     // Static shapes sleep: the step then leaves their bounds alone (SyncTransforms updates the
@@ -618,9 +621,8 @@ void PhysicsWorld::SyncTransforms() {
       continue;
     }
     const glm::vec3 position = transform.TransformPoint(collider.GetCenter());
-    const glm::quat rotation = collider.GetShapeType() == EColliderShape::Controller
-                                   ? glm::quat(1, 0, 0, 0)
-                                   : transform.GetRotation();
+    const glm::quat rotation =
+        collider.GetShapeType() == EColliderShape::Controller ? glm::quat(1, 0, 0, 0) : transform.GetRotation();
     if (SamePose(position, rotation, state->position, state->rotation)) continue;
     state->position = position;
     state->rotation = rotation;
@@ -661,7 +663,8 @@ void PhysicsWorld::SyncTransforms() {
 void PhysicsWorld::Step(float dt) {
   SyncTransforms();
   for (BodyState* state : m_impl->bodies)
-    state->preStepVelocity = state->rigid && state->inWorld ? ToGlm(state->rigid->getLinearVelocity()) : glm::vec3(0.0f);
+    state->preStepVelocity =
+        state->rigid && state->inWorld ? ToGlm(state->rigid->getLinearVelocity()) : glm::vec3(0.0f);
   if (dt > 0.0f) {
     m_impl->world.stepSimulation(btScalar(dt), 0);
     for (BodyState* state : m_impl->bodies) {
@@ -713,9 +716,9 @@ void PhysicsWorld::DeliverContacts() {
   }
   auto byKey = [](const Found& x, const Found& y) { return x.key < y.key; };
   std::sort(overlaps.begin(), overlaps.end(), byKey);
-  overlaps.erase(std::unique(overlaps.begin(), overlaps.end(),
-                             [](const Found& x, const Found& y) { return x.key == y.key; }),
-                 overlaps.end());
+  overlaps.erase(
+      std::unique(overlaps.begin(), overlaps.end(), [](const Found& x, const Found& y) { return x.key == y.key; }),
+      overlaps.end());
   std::sort(contacts.begin(), contacts.end(), byKey);
 
   // New pair list first: a collider leaving the world during a handler ends its pairs in it.
@@ -736,9 +739,12 @@ void PhysicsWorld::DeliverContacts() {
     Collider* o = other.Get();
     if (!r || !o) return;
     GameObject& object = *r->GetGameObject();
-    if (kind == 0) object.SendTriggerEnter(*o);
-    else if (kind == 1) object.SendTriggerStay(*o);
-    else object.SendTriggerExit(*o);
+    if (kind == 0)
+      object.SendTriggerEnter(*o);
+    else if (kind == 1)
+      object.SendTriggerStay(*o);
+    else
+      object.SendTriggerExit(*o);
   };
 
   std::vector<Impl::Pair> current = impl.triggerPairs;  // handlers may change the live list
@@ -847,8 +853,8 @@ namespace {
 // Common refusals; true when the query should go on.
 bool CheckCast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, const char* name) {
   if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance)) {
-    Log::Warning(std::string(name) + ": origin " + Text(origin) + ", direction " + Text(direction) +
-                 " or distance " + std::to_string(maxDistance) + " is not finite; no hit");
+    Log::Warning(std::string(name) + ": origin " + Text(origin) + ", direction " + Text(direction) + " or distance " +
+                 std::to_string(maxDistance) + " is not finite; no hit");
     return false;
   }
   return maxDistance > 0.0f && glm::length(direction) > 1e-12f;
@@ -942,8 +948,8 @@ void RefineRayHit(const ColliderState* state, const glm::vec3& origin, const glm
 
 }  // namespace
 
-bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
-                           float maxDistance, uint32_t layerMask, EQueryTriggerInteraction triggers) {
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
+                           uint32_t layerMask, EQueryTriggerInteraction triggers) {
   hit = RaycastHit{};
   if (!CheckCast(origin, direction, maxDistance, "Raycast")) return false;
   if (m_autoSyncTransforms) SyncTransforms();
@@ -996,9 +1002,8 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
   return true;
 }
 
-int PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
-                             std::vector<RaycastHit>& hits, float maxDistance, uint32_t layerMask,
-                             EQueryTriggerInteraction triggers) {
+int PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction, std::vector<RaycastHit>& hits,
+                             float maxDistance, uint32_t layerMask, EQueryTriggerInteraction triggers) {
   hits.clear();
   if (!CheckCast(origin, direction, maxDistance, "RaycastAll")) return 0;
   if (m_autoSyncTransforms) SyncTransforms();
@@ -1043,9 +1048,8 @@ bool Sweep(btDiscreteDynamicsWorld& world, const btConvexShape& shape, const glm
 
 }  // namespace
 
-bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
-                              RaycastHit& hit, float maxDistance, uint32_t layerMask,
-                              EQueryTriggerInteraction triggers) {
+bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
+                              float maxDistance, uint32_t layerMask, EQueryTriggerInteraction triggers) {
   hit = RaycastHit{};
   if (!std::isfinite(radius)) {
     Log::Warning("SphereCast: radius " + std::to_string(radius) + " is not finite; no hit");
@@ -1270,8 +1274,7 @@ ECollisionFlags PhysicsWorld::MoveController(CharacterController& controller, co
       if (iteration > 0 && glm::dot(rest, previousNormal) < 0.0f) {
         glm::vec3 crease = glm::cross(previousNormal, normal);
         const float creaseLength = glm::length(crease);
-        rest = creaseLength > 1e-5f ? crease / creaseLength * glm::dot(rest, crease / creaseLength)
-                                    : glm::vec3(0.0f);
+        rest = creaseLength > 1e-5f ? crease / creaseLength * glm::dot(rest, crease / creaseLength) : glm::vec3(0.0f);
       }
       previousNormal = normal;
       motion = rest;

@@ -69,28 +69,23 @@ class PhysicsWorld final : public WorldExtension {
   // size hits nothing. Non-finite inputs are refused with a warning line (no hit). Shapes that
   // already overlap the cast at its start are not reported, and surfaces are hit only when entered.
   bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
-               float maxDistance = kInfiniteDistance,
-               uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
+               float maxDistance = kInfiniteDistance, uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
                EQueryTriggerInteraction triggers = EQueryTriggerInteraction::UseGlobal);
   // Every collider the ray enters (one hit per collider, the nearest), nearest first; returns the
   // count and replaces hits' contents.
   int RaycastAll(const glm::vec3& origin, const glm::vec3& direction, std::vector<RaycastHit>& hits,
-                 float maxDistance = kInfiniteDistance,
-                 uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
+                 float maxDistance = kInfiniteDistance, uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
                  EQueryTriggerInteraction triggers = EQueryTriggerInteraction::UseGlobal);
-  bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
-                  RaycastHit& hit, float maxDistance = kInfiniteDistance,
-                  uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
+  bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
+                  float maxDistance = kInfiniteDistance, uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
                   EQueryTriggerInteraction triggers = EQueryTriggerInteraction::UseGlobal);
   // An oriented box of halfExtents (metres) swept from center.
-  bool BoxCast(const glm::vec3& center, const glm::vec3& halfExtents, const glm::vec3& direction,
-               RaycastHit& hit, const glm::quat& orientation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
-               float maxDistance = kInfiniteDistance,
+  bool BoxCast(const glm::vec3& center, const glm::vec3& halfExtents, const glm::vec3& direction, RaycastHit& hit,
+               const glm::quat& orientation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f), float maxDistance = kInfiniteDistance,
                uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
                EQueryTriggerInteraction triggers = EQueryTriggerInteraction::UseGlobal);
   // Whether any collider overlaps or touches the sphere.
-  bool CheckSphere(const glm::vec3& position, float radius,
-                   uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
+  bool CheckSphere(const glm::vec3& position, float radius, uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
                    EQueryTriggerInteraction triggers = EQueryTriggerInteraction::UseGlobal);
   // The colliders overlapping or touching the sphere, in registration order; replaces out.
   int OverlapSphere(const glm::vec3& position, float radius, std::vector<Collider*>& out,
@@ -153,22 +148,19 @@ class Physics {
   static void SyncTransforms();
 
   static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
-                      float maxDistance = kInfiniteDistance,
-                      uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
+                      float maxDistance = kInfiniteDistance, uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
                       EQueryTriggerInteraction triggers = EQueryTriggerInteraction::UseGlobal);
-  static int RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
-                        std::vector<RaycastHit>& hits, float maxDistance = kInfiniteDistance,
+  static int RaycastAll(const glm::vec3& origin, const glm::vec3& direction, std::vector<RaycastHit>& hits,
+                        float maxDistance = kInfiniteDistance,
                         uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
                         EQueryTriggerInteraction triggers = EQueryTriggerInteraction::UseGlobal);
-  static bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
-                         RaycastHit& hit, float maxDistance = kInfiniteDistance,
+  static bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
+                         float maxDistance = kInfiniteDistance,
                          uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
                          EQueryTriggerInteraction triggers = EQueryTriggerInteraction::UseGlobal);
-  static bool BoxCast(const glm::vec3& center, const glm::vec3& halfExtents,
-                      const glm::vec3& direction, RaycastHit& hit,
-                      const glm::quat& orientation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
-                      float maxDistance = kInfiniteDistance,
-                      uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
+  static bool BoxCast(const glm::vec3& center, const glm::vec3& halfExtents, const glm::vec3& direction,
+                      RaycastHit& hit, const glm::quat& orientation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
+                      float maxDistance = kInfiniteDistance, uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
                       EQueryTriggerInteraction triggers = EQueryTriggerInteraction::UseGlobal);
   static bool CheckSphere(const glm::vec3& position, float radius,
                           uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,

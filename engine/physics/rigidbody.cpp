@@ -125,9 +125,15 @@ void Rigidbody::AddForce(const glm::vec3& force, EForceMode mode) {
   btRigidBody& rigid = *m_state->rigid;
   rigid.activate(true);
   switch (mode) {
-    case EForceMode::Force: rigid.applyCentralForce(ToBt(force)); break;
-    case EForceMode::Acceleration: rigid.applyCentralForce(ToBt(force * m_mass)); break;
-    case EForceMode::Impulse: rigid.applyCentralImpulse(ToBt(force)); break;
+    case EForceMode::Force:
+      rigid.applyCentralForce(ToBt(force));
+      break;
+    case EForceMode::Acceleration:
+      rigid.applyCentralForce(ToBt(force * m_mass));
+      break;
+    case EForceMode::Impulse:
+      rigid.applyCentralImpulse(ToBt(force));
+      break;
     case EForceMode::VelocityChange:
       rigid.setLinearVelocity(rigid.getLinearVelocity() + ToBt(force));
       break;

@@ -65,7 +65,7 @@ class Rigidbody final : public ClonableComponent<Rigidbody> {
   float m_angularDrag = 0.05f;
   bool m_useGravity = true;
   bool m_isKinematic = false;
-  glm::vec3 m_velocity{0.0f};         // kept while the body is not in the world
+  glm::vec3 m_velocity{0.0f};  // kept while the body is not in the world
   glm::vec3 m_angularVelocity{0.0f};
   PhysicsWorld* m_physics = nullptr;
   detail::BodyState* m_state = nullptr;  // owned by m_physics

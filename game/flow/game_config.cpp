@@ -18,8 +18,10 @@ GameConfig& Storage() {
 
 void ReadString(const nlohmann::json& object, const char* key, std::string& out, const std::string& file) {
   if (!object.contains(key)) return;
-  if (object[key].is_string()) out = object[key].get<std::string>();
-  else engine::Log::Warning("GameConfig: '" + std::string(key) + "' in " + file + " is not a string; kept the default.");
+  if (object[key].is_string())
+    out = object[key].get<std::string>();
+  else
+    engine::Log::Warning("GameConfig: '" + std::string(key) + "' in " + file + " is not a string; kept the default.");
 }
 
 }  // namespace
@@ -50,8 +52,10 @@ GameConfig GameConfig::Load(const std::filesystem::path& file) {
     ReadString(ads, "androidGameID", config.androidGameID, name);
     ReadString(ads, "iOSGameID", config.iOSGameID, name);
     if (ads.contains("testMode")) {
-      if (ads["testMode"].is_boolean()) config.testMode = ads["testMode"].get<bool>();
-      else engine::Log::Warning("GameConfig: 'testMode' in " + name + " is not true or false; kept the default.");
+      if (ads["testMode"].is_boolean())
+        config.testMode = ads["testMode"].get<bool>();
+      else
+        engine::Log::Warning("GameConfig: 'testMode' in " + name + " is not true or false; kept the default.");
     }
   }
   return config;

@@ -1,7 +1,5 @@
 #include "game/flow/scene_flow.h"
 
-#include "engine/audio/audio_source.h"
-
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -9,6 +7,7 @@
 #include "engine/app/application/application.h"
 #include "engine/app/settings/player_settings.h"
 #include "engine/app/settings/quality_settings.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -21,16 +20,17 @@ namespace {
 
 constexpr const char* kQualityKeys[3] = {"LowGraphics", "MediumGraphics", "HighGraphics"};
 
-template <class Target>
-bool Request(engine::Component& from, Target target) {
+template <class Target> bool Request(engine::Component& from, Target target) {
   engine::SceneManager* scenes = engine::SceneManager::Current();
   if (!scenes) {
     engine::Log::Error("RequestScene: no scene manager.");
     return false;
   }
   const bool known = [&] {
-    if constexpr (std::is_same_v<Target, int>) return target >= 0 && target < scenes->SceneCount();
-    else return scenes->BuildIndexOf(target) >= 0;
+    if constexpr (std::is_same_v<Target, int>)
+      return target >= 0 && target < scenes->SceneCount();
+    else
+      return scenes->BuildIndexOf(target) >= 0;
   }();
   if (!known) return scenes->LoadScene(target);  // refused with the manager's error line
   engine::GameObject* object = from.GetGameObject();
@@ -86,7 +86,9 @@ void Loadlobby::ShowProgress(float progress) {
   if (engine::Text* text = BarTxt.Get()) text->m_text = ProgressText(progress);
 }
 
-void Loadlobby::Start() { StartRoutine([this]() { return LoadRoutine(); }); }
+void Loadlobby::Start() {
+  StartRoutine([this]() { return LoadRoutine(); });
+}
 
 engine::Routine Loadlobby::LoadRoutine() {
   co_await engine::WaitForSeconds{kWaitSeconds};
@@ -110,8 +112,10 @@ namespace {
 void ChoosePreset(int level) {
   engine::QualitySettings::SetQualityLevel(level);
   for (int i = 0; i < 3; ++i) {
-    if (i == level) engine::PlayerSettings::SetInt(kQualityKeys[i], 3);
-    else engine::PlayerSettings::DeleteKey(kQualityKeys[i]);
+    if (i == level)
+      engine::PlayerSettings::SetInt(kQualityKeys[i], 3);
+    else
+      engine::PlayerSettings::DeleteKey(kQualityKeys[i]);
   }
   engine::PlayerSettings::Save();
 }
@@ -138,8 +142,10 @@ void Settings::RestoreStoredQuality() {
 
 void pause_menu::Update() {
   if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
-  if (GameIsPaused) Resume();
-  else Pause();
+  if (GameIsPaused)
+    Resume();
+  else
+    Pause();
 }
 
 void pause_menu::Pause() {

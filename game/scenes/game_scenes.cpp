@@ -1,7 +1,5 @@
 #include "game/scenes/game_scenes.h"
 
-#include "engine/audio/audio_source.h"
-
 #include <memory>
 
 #include "engine/app/ads/ad_service.h"
@@ -10,6 +8,7 @@
 #include "engine/app/render/shapes.h"
 #include "engine/app/settings/quality_settings.h"
 #include "engine/app/ui/widgets.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/input.h"
 #include "engine/core/transform.h"
 #include "engine/math/quaternion.h"
@@ -141,8 +140,10 @@ void BuildMenu(World& world, const GameSceneOptions& options, bool playLoadsLobb
   GameObject& canvas = MakeCanvas(world, "MenuCanvas");
   MakeText(canvas, "Title", "Main Menu", {{0.5f, 0.2f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {1200.0f, 110.0f}}, 80.0f);
   MakeButton(canvas, "Play", "Play", MenuRow(0), click, [=] {
-    if (playLoadsLobby) loadGame->LoadScene();
-    else menu->PlayGame();
+    if (playLoadsLobby)
+      loadGame->LoadScene();
+    else
+      menu->PlayGame();
   });
   MakeButton(canvas, "Settings", "Settings", MenuRow(1), click, [loadSettings] { loadSettings->LoadScene(); });
   MakeButton(canvas, "Quit", "Quit", MenuRow(2), click, [menu] { menu->QuitGame(); });
@@ -255,8 +256,10 @@ void BuildCity(World& world) {
   GameObject& ground = world.CreateGameObject("Ground");
   ground.GetTransform().SetPosition({0.0f, -0.5f, -4.0f});
   ground.AddComponent<engine::BoxCollider>()->SetSize({60.0f, 1.0f, 52.0f});
-  const glm::vec4 houseColors[] = {{0.80f, 0.45f, 0.35f, 1.0f}, {0.45f, 0.55f, 0.75f, 1.0f},
-                                   {0.85f, 0.80f, 0.60f, 1.0f}, {0.55f, 0.70f, 0.45f, 1.0f}};
+  const glm::vec4 houseColors[] = {{0.80f, 0.45f, 0.35f, 1.0f},
+                                   {0.45f, 0.55f, 0.75f, 1.0f},
+                                   {0.85f, 0.80f, 0.60f, 1.0f},
+                                   {0.55f, 0.70f, 0.45f, 1.0f}};
   int house = 0;
   for (float z : {-16.0f, -4.0f, 8.0f})
     for (float x : {-14.0f, 14.0f}) {
@@ -279,11 +282,11 @@ void BuildCity(World& world) {
   waterVolume->SetIsTrigger(true);
   for (int i = 0; i < 4; ++i) {
     const std::string name = "Floater" + std::to_string(i);
-    GameObject& floater = Ball(world, name.c_str(), {-9.0f + 6.0f * static_cast<float>(i), 2.0f + 0.5f * static_cast<float>(i), 29.0f},
-                               0.5f, {0.90f, 0.55f, 0.20f, 1.0f});
+    GameObject& floater =
+        Ball(world, name.c_str(), {-9.0f + 6.0f * static_cast<float>(i), 2.0f + 0.5f * static_cast<float>(i), 29.0f},
+             0.5f, {0.90f, 0.55f, 0.20f, 1.0f});
     floater.AddComponent<MyFloater>();
   }
-
 }
 
 void BuildProps(World& world) {
@@ -350,10 +353,13 @@ void BuildPlayer(World& world, const GameSceneOptions& options) {
   GameObject& hudMinimal = MakeCanvas(world, "HUDMinimal");
   hudMinimal.SetActive(false);
   const char* help = "WASD / left stick walk, Shift runs, C camera, Tab interface, 1 2 3 teleport, Esc pause";
-  MakeText(hud, "Help", help, {{0.0f, 0.0f}, {0.0f, 0.0f}, {24.0f, 20.0f}, {1500.0f, 40.0f}}, 26.0f, kTitleColor, false);
-  MakeText(hudMinimal, "Help", help, {{0.0f, 0.0f}, {0.0f, 0.0f}, {24.0f, 20.0f}, {1500.0f, 40.0f}}, 26.0f, kTitleColor, false);
+  MakeText(hud, "Help", help, {{0.0f, 0.0f}, {0.0f, 0.0f}, {24.0f, 20.0f}, {1500.0f, 40.0f}}, 26.0f, kTitleColor,
+           false);
+  MakeText(hudMinimal, "Help", help, {{0.0f, 0.0f}, {0.0f, 0.0f}, {24.0f, 20.0f}, {1500.0f, 40.0f}}, 26.0f, kTitleColor,
+           false);
   auto button = [&](GameObject& parent, const char* name, const char* label, int column, std::function<void()> action) {
-    const UiRect rect{{0.0f, 1.0f}, {0.0f, 1.0f}, {24.0f + 190.0f * static_cast<float>(column), -24.0f}, {175.0f, 60.0f}};
+    const UiRect rect{
+        {0.0f, 1.0f}, {0.0f, 1.0f}, {24.0f + 190.0f * static_cast<float>(column), -24.0f}, {175.0f, 60.0f}};
     return MakeButton(parent, name, label, rect, click, std::move(action));
   };
   button(hud, "CameraButton", "Camera", 0, [manager] { manager->ChangeCam(); });
@@ -372,14 +378,15 @@ void BuildPlayer(World& world, const GameSceneOptions& options) {
   prompt->m_rect = {{0.5f, 0.75f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {520.0f, 70.0f}};
   prompt->m_color = {0.10f, 0.12f, 0.16f, 0.85f};
   prompt->SetEnabled(false);
-  engine::Text* promptText = MakeText(promptObject, "EnterPromptText", "You are in the square",
-                                      {{0.5f, 0.75f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {520.0f, 70.0f}}, 32.0f,
-                                      {1.0f, 0.95f, 0.6f, 1.0f});
+  engine::Text* promptText =
+      MakeText(promptObject, "EnterPromptText", "You are in the square",
+               {{0.5f, 0.75f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {520.0f, 70.0f}}, 32.0f, {1.0f, 0.95f, 0.6f, 1.0f});
   promptText->SetEnabled(false);
   logic.AddComponent<PromptLabel>(prompt, promptText);
 
   // An enter zone on the square between the houses, with a marker on the ground.
-  GameObject& marker = Box(world, "ZoneMarker", {0.0f, 0.02f, 2.0f}, {3.0f, 0.04f, 3.0f}, {0.95f, 0.85f, 0.30f, 1.0f}, false);
+  GameObject& marker =
+      Box(world, "ZoneMarker", {0.0f, 0.02f, 2.0f}, {3.0f, 0.04f, 3.0f}, {0.95f, 0.85f, 0.30f, 1.0f}, false);
   GameObject& zone = world.CreateGameObject("EnterZone");
   zone.GetTransform().SetPosition({0.0f, 0.0f, 2.0f});
   auto* zoneVolume = zone.AddComponent<engine::BoxCollider>();
@@ -428,10 +435,10 @@ GameSceneIndices RegisterGameScenes(engine::SceneManager& scenes, GameSceneOptio
   indices.mainMenu = scenes.AddScene("MainMenu", [shared](World& world) { BuildMenu(world, *shared, false); });
   const int gameIndex = indices.mainMenu + 2;
   indices.loadlobby = scenes.AddScene("Loadlobby", [gameIndex](World& world) { BuildLobby(world, gameIndex); });
-  indices.game = scenes.AddScene(kGameSceneName, std::vector<engine::SceneBuilder>{
-                                                     [](World& world) { BuildCity(world); },
-                                                     [](World& world) { BuildProps(world); },
-                                                     [shared](World& world) { BuildPlayer(world, *shared); }});
+  indices.game = scenes.AddScene(
+      kGameSceneName,
+      std::vector<engine::SceneBuilder>{[](World& world) { BuildCity(world); }, [](World& world) { BuildProps(world); },
+                                        [shared](World& world) { BuildPlayer(world, *shared); }});
   indices.settings = scenes.AddScene("settings", [shared](World& world) { BuildSettings(world, *shared); });
   indices.mainMenuScene = scenes.AddScene("MainMenuScene", [shared](World& world) { BuildMenu(world, *shared, true); });
   scenes.sceneLoaded.AddListener([&scenes](const engine::Scene&) {

@@ -19,7 +19,7 @@
 namespace engine {
 class RenderTarget;
 class Rigidbody;
-}
+}  // namespace engine
 
 namespace game {
 

@@ -99,8 +99,7 @@ void EngineControllerWrapper::SetRadius(float radius) {
 }
 
 void EngineControllerWrapper::Initialize() {
-  if (engine::CharacterController* controller = m_characterController.Get())
-    controller->SetEnableOverlapRecovery(true);
+  if (engine::CharacterController* controller = m_characterController.Get()) controller->SetEnableOverlapRecovery(true);
 }
 
 void EngineControllerWrapper::SetPosition(const glm::vec3& position) { GetTransform()->SetPosition(position); }

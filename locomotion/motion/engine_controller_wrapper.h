@@ -21,7 +21,7 @@ class EngineControllerWrapper : public GenericControllerWrapper {
  public:
   bool m_applyGravityWhenGrounded = false;  // answer of ApplyGravityWhenGrounded (editor value)
   engine::Handle<engine::CharacterController> m_characterController;  // found on this object at Awake
-  bool m_enableCollision = true;  // collision in use
+  bool m_enableCollision = true;                                      // collision in use
 
   void Awake() override;
   void OnEnable() override;

@@ -5,8 +5,10 @@
 
 void RootMotionApplicatorTemplate::Awake() {
   const Zuv::ZuvAnimator* animator = GetComponent<Zuv::ZuvAnimator>();
-  if (animator && animator->AnimationRoot()) m_rootTransform.Reset(animator->AnimationRoot());
-  else m_rootTransform.Reset(GetTransform());
+  if (animator && animator->AnimationRoot())
+    m_rootTransform.Reset(animator->AnimationRoot());
+  else
+    m_rootTransform.Reset(GetTransform());
 }
 
 engine::Transform& RootMotionApplicatorTemplate::Root() const {

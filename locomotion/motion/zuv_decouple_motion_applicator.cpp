@@ -20,10 +20,13 @@ bool Finite(const glm::quat& q) {
 void ZuvDecoupleMotionApplicator::Awake() {
   if (!m_charController) m_charController.Reset(GetComponentInChildren<ZuvGameplay::GenericControllerWrapper>());
   ZuvAnimator* animator = GetComponent<ZuvAnimator>();
-  if (animator && animator->AnimationRoot()) m_rootTransform.Reset(animator->AnimationRoot());
-  else m_rootTransform.Reset(GetTransform());
+  if (animator && animator->AnimationRoot())
+    m_rootTransform.Reset(animator->AnimationRoot());
+  else
+    m_rootTransform.Reset(GetTransform());
   if (!m_charController)
-    engine::Log::Warning("Attached Generic Controller Wrapper is null. Root motion will be applied directly to transform");
+    engine::Log::Warning(
+        "Attached Generic Controller Wrapper is null. Root motion will be applied directly to transform");
 }
 
 engine::Transform& ZuvDecoupleMotionApplicator::Root() const {
@@ -59,19 +62,24 @@ void ZuvDecoupleMotionApplicator::HandleAngularErrorWarping(const glm::quat& war
 }
 
 void ZuvDecoupleMotionApplicator::SetPosition(const glm::vec3& position) {
-  if (ZuvGameplay::GenericControllerWrapper* wrapper = m_charController.Get()) wrapper->SetPosition(position);
-  else Root().SetPosition(position);
+  if (ZuvGameplay::GenericControllerWrapper* wrapper = m_charController.Get())
+    wrapper->SetPosition(position);
+  else
+    Root().SetPosition(position);
 }
 
 void ZuvDecoupleMotionApplicator::SetRotation(const glm::quat& rotation) {
-  if (ZuvGameplay::GenericControllerWrapper* wrapper = m_charController.Get()) wrapper->SetRotation(rotation);
-  else Root().SetRotation(rotation);
+  if (ZuvGameplay::GenericControllerWrapper* wrapper = m_charController.Get())
+    wrapper->SetRotation(rotation);
+  else
+    Root().SetRotation(rotation);
 }
 
 void ZuvDecoupleMotionApplicator::SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
   if (ZuvGameplay::GenericControllerWrapper* wrapper = m_charController.Get())
     wrapper->SetPositionAndRotation(position, rotation);
-  else Root().SetPositionAndRotation(position, rotation);
+  else
+    Root().SetPositionAndRotation(position, rotation);
 }
 
 }  // namespace Zuv

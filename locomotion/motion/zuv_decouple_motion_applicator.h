@@ -27,8 +27,8 @@ namespace Zuv {
 class ZuvDecoupleMotionApplicator : public engine::Component, public IZuvRootMotion {
  public:
   engine::Handle<ZuvGameplay::GenericControllerWrapper> m_charController;
-  engine::Handle<engine::Transform> m_rootTransform;  // the animated model
-  glm::vec3 m_modelRewindPos{0.0f};                 // kept for the decoupler; not read
+  engine::Handle<engine::Transform> m_rootTransform;   // the animated model
+  glm::vec3 m_modelRewindPos{0.0f};                    // kept for the decoupler; not read
   glm::quat m_modelRewindRot{1.0f, 0.0f, 0.0f, 0.0f};  // kept for the decoupler; not read
 
   void Awake() override;

@@ -30,7 +30,8 @@ void ZuvRootMotionApplicator::Awake() {
     m_rootTransform.Reset(GetTransform());
   }
   if (!m_charController)
-    engine::Log::Warning("Attached Generic Controller Wrapper is null. Root motion will be applied directly to transform");
+    engine::Log::Warning(
+        "Attached Generic Controller Wrapper is null. Root motion will be applied directly to transform");
 }
 
 ZuvGameplay::GenericControllerWrapper* ZuvRootMotionApplicator::UsableWrapper() const {
@@ -88,19 +89,24 @@ void ZuvRootMotionApplicator::HandleAngularErrorWarping(const glm::quat& warpRot
 }
 
 void ZuvRootMotionApplicator::SetPosition(const glm::vec3& position) {
-  if (ZuvGameplay::GenericControllerWrapper* wrapper = UsableWrapper()) wrapper->SetPosition(position);
-  else Root().SetPosition(position);
+  if (ZuvGameplay::GenericControllerWrapper* wrapper = UsableWrapper())
+    wrapper->SetPosition(position);
+  else
+    Root().SetPosition(position);
 }
 
 void ZuvRootMotionApplicator::SetRotation(const glm::quat& rotation) {
-  if (ZuvGameplay::GenericControllerWrapper* wrapper = UsableWrapper()) wrapper->SetRotation(rotation);
-  else Root().SetRotation(rotation);
+  if (ZuvGameplay::GenericControllerWrapper* wrapper = UsableWrapper())
+    wrapper->SetRotation(rotation);
+  else
+    Root().SetRotation(rotation);
 }
 
 void ZuvRootMotionApplicator::SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
   if (ZuvGameplay::GenericControllerWrapper* wrapper = UsableWrapper())
     wrapper->SetPositionAndRotation(position, rotation);
-  else Root().SetPositionAndRotation(position, rotation);
+  else
+    Root().SetPositionAndRotation(position, rotation);
 }
 
 }  // namespace Zuv

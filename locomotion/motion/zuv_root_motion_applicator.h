@@ -31,9 +31,9 @@ namespace Zuv {
 class ZuvRootMotionApplicator : public engine::Component, public IZuvRootMotion {
  public:
   engine::Handle<ZuvGameplay::GenericControllerWrapper> m_charController;  // moves the character
-  bool m_enableGravity = false;      // replace the vertical motion by gravity
-  bool m_rotationOnly = false;       // apply only the rotation
-  glm::vec3 m_axisLock{1.0f, 1.0f, 1.0f};  // per-axis factor of the displacement (0 locks an axis)
+  bool m_enableGravity = false;                                            // replace the vertical motion by gravity
+  bool m_rotationOnly = false;                                             // apply only the rotation
+  glm::vec3 m_axisLock{1.0f, 1.0f, 1.0f};             // per-axis factor of the displacement (0 locks an axis)
   engine::Handle<engine::Transform> m_rootTransform;  // moved when there is no usable wrapper
 
   void Awake() override;

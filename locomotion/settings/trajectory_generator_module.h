@@ -32,8 +32,7 @@ class TrajectoryGeneratorModule : public engine::Asset {
 
   TrajectoryGeneratorModule() = default;
 
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("MaxSpeed", MaxSpeed);
     v("PosBias", PosBias);
     v("DirBias", DirBias);

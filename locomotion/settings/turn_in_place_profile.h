@@ -22,8 +22,7 @@ struct TurnInPlaceProfile {
   // the owner's list, not on a copy.
   void FetchEventHandles(const ZuvAnimator* animator);
 
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("EventName", EventName);
     v("TriggerRange", TriggerRange);
     v("Warp", Warp);

@@ -15,14 +15,13 @@ class ZuvInputProfile : public engine::Asset {
   ENGINE_ASSET_TYPE(ZuvInputProfile, "ZuvInputProfile")
 
   struct InputRemapSet {
-    float minInput = 0.0f;    // exclusive lower bound of the band (input magnitude)
-    float maxInput = 0.0f;    // inclusive upper bound
-    float viableInput = 0.0f; // magnitude an input in the band is rescaled to
-    float posBias = 1.0f;     // multiplier of the generator's position bias
-    float dirBias = 1.0f;     // multiplier of the generator's direction bias
+    float minInput = 0.0f;     // exclusive lower bound of the band (input magnitude)
+    float maxInput = 0.0f;     // inclusive upper bound
+    float viableInput = 0.0f;  // magnitude an input in the band is rescaled to
+    float posBias = 1.0f;      // multiplier of the generator's position bias
+    float dirBias = 1.0f;      // multiplier of the generator's direction bias
 
-    template <class V>
-    void Fields(V& v) {
+    template <class V> void Fields(V& v) {
       v("minInput", minInput);
       v("maxInput", maxInput);
       v("viableInput", viableInput);
@@ -47,10 +46,7 @@ class ZuvInputProfile : public engine::Asset {
   // there is nothing to rescale, and viableInput / 0 would turn the input into NaN.
   InputScale GetInputScale(const glm::vec3& input) const;
 
-  template <class V>
-  void Fields(V& v) {
-    v("m_viableInputs", m_viableInputs);
-  }
+  template <class V> void Fields(V& v) { v("m_viableInputs", m_viableInputs); }
 };
 
 }  // namespace Zuv

@@ -32,7 +32,8 @@ ZuvTrajectoryGenerator::~ZuvTrajectoryGenerator() {
 
 void ZuvTrajectoryGenerator::Start() {
   FindAnimators();
-  if (engine::GameObject* object = GetGameObject()) m_navAgent.Reset(object->GetComponentInChildren<INavigationAgent>());
+  if (engine::GameObject* object = GetGameObject())
+    m_navAgent.Reset(object->GetComponentInChildren<INavigationAgent>());
   for (glm::vec3& corner : m_path) corner = glm::vec3(0.0f);
   RevertAIModeWithoutAgent();
   m_strafeDirection = engine::math::kForward;
@@ -107,9 +108,9 @@ glm::vec3 ZuvTrajectoryGenerator::CameraGroundForward() const {
 }
 
 glm::vec3 ZuvTrajectoryGenerator::DesiredVelocityFromInput() {
-  glm::vec3 input = m_customInput ? m_customInputVector
-                                  : glm::vec3(engine::Input::GetAxis(k_horizontalAxis), 0.0f,
-                                              engine::Input::GetAxis(k_verticalAxis));
+  glm::vec3 input =
+      m_customInput ? m_customInputVector
+                    : glm::vec3(engine::Input::GetAxis(k_horizontalAxis), 0.0f, engine::Input::GetAxis(k_verticalAxis));
   if (engine::math::SqrMagnitude(input) > 1.0f) input = engine::math::Normalize(input);
 
   if (const ZuvInputProfile* profile = m_zuvInputProfile.Get()) {
@@ -164,9 +165,15 @@ void ZuvTrajectoryGenerator::UpdatePrediction() {
 
   glm::vec3 velocity(0.0f);
   switch (m_controlMode) {
-    case ETrajectoryControlMode::UserInput: velocity = DesiredVelocityFromInput(); break;
-    case ETrajectoryControlMode::AI_Basic: velocity = DesiredVelocityFromAgent(); break;
-    case ETrajectoryControlMode::AI_Complex: UpdateComplexAIPrediction(); return;
+    case ETrajectoryControlMode::UserInput:
+      velocity = DesiredVelocityFromInput();
+      break;
+    case ETrajectoryControlMode::AI_Basic:
+      velocity = DesiredVelocityFromAgent();
+      break;
+    case ETrajectoryControlMode::AI_Complex:
+      UpdateComplexAIPrediction();
+      return;
   }
   const glm::vec3 displacement = velocity / p_sampleRate;
   const float facing = DesiredFacing(displacement);

@@ -44,12 +44,12 @@ class ZuvTrajectoryGenerator : public ZuvTrajectoryGeneratorBase {
   float m_dirBias = 10.0f;              // facing responsiveness of the prediction
   ETrajectoryMoveMode m_trajectoryMode = ETrajectoryMoveMode::Normal;
   ETrajectoryControlMode m_controlMode = ETrajectoryControlMode::UserInput;
-  bool m_customInput = false;             // input from SetInput / InputVector instead of the axes
-  bool m_resetDirectionOnOnInput = true;  // no input: the desired facing becomes the current yaw
-  float m_stoppingDistance = 1.0f;        // metres (AI modes)
-  bool m_applyRootSpeedToNavAgent = true; // AI modes
-  bool m_faceDirectionOnIdle = false;     // no input: face the strafe or camera direction
-  float m_scaleAdjustment = 1.0f;         // multiplies the desired velocity
+  bool m_customInput = false;                        // input from SetInput / InputVector instead of the axes
+  bool m_resetDirectionOnOnInput = true;             // no input: the desired facing becomes the current yaw
+  float m_stoppingDistance = 1.0f;                   // metres (AI modes)
+  bool m_applyRootSpeedToNavAgent = true;            // AI modes
+  bool m_faceDirectionOnIdle = false;                // no input: face the strafe or camera direction
+  float m_scaleAdjustment = 1.0f;                    // multiplies the desired velocity
   engine::Handle<engine::Transform> m_camTransform;  // its ground-projected forward orients input
   engine::AssetRef<ZuvInputProfile> m_zuvInputProfile;
   engine::AssetRef<TrajectoryGeneratorModule> m_trajectoryGeneratorModule;  // applied at start
@@ -97,7 +97,10 @@ class ZuvTrajectoryGenerator : public ZuvTrajectoryGeneratorBase {
   void SetTrajectoryMode(ETrajectoryMoveMode mode) { m_trajectoryMode = mode; }
   // The shaped input of the last prediction (x right, z forward, y 0), or the input set since.
   glm::vec3 InputVector() const { return m_inputVector; }
-  void SetInputVector(const glm::vec3& input) { m_inputVector = input; m_customInputVector = input; }
+  void SetInputVector(const glm::vec3& input) {
+    m_inputVector = input;
+    m_customInputVector = input;
+  }
   glm::vec2 InputVector2D() const { return {m_inputVector.x, m_inputVector.z}; }
   void SetInputVector2D(const glm::vec2& input) { SetInputVector(glm::vec3(input.x, 0.0f, input.y)); }
   glm::vec3 LinearInputVector() const { return m_linearInputVector; }

@@ -129,8 +129,7 @@ void ZuvTrajectoryGeneratorBase::CountUpdateAndFlush() {
 
 void ZuvTrajectoryGeneratorBase::SetGoalRequirements(const std::vector<float>* predictionTimes) {
   if (!predictionTimes) {
-    engine::Log::Error(
-        "Zuv Error: Attempting to set goal requirements on IZuvTrajectory with null prediction times.");
+    engine::Log::Error("Zuv Error: Attempting to set goal requirements on IZuvTrajectory with null prediction times.");
     return;
   }
   SetGoalRequirements(std::span<const float>(*predictionTimes));
@@ -161,8 +160,7 @@ void ZuvTrajectoryGeneratorBase::SetGoalRequirements(std::span<const float> pred
   p_recordedPastTimes.clear();
   // Room for the whole span plus the entry beyond it and the one added before the drop, so that
   // recording never allocates once running.
-  const size_t capacity = static_cast<size_t>(
-      std::clamp(p_maxRecordTime / p_recordingFrequency, 0.0f, 4096.0f)) + 4;
+  const size_t capacity = static_cast<size_t>(std::clamp(p_maxRecordTime / p_recordingFrequency, 0.0f, 4096.0f)) + 4;
   p_recordedPastPositions.reserve(capacity);
   p_recordedPastFacingAngles.reserve(capacity);
   p_recordedPastTimes.reserve(capacity);
@@ -230,8 +228,7 @@ const std::vector<TrajectoryPoint>& ZuvTrajectoryGeneratorBase::GetCurrentGoal()
   return p_goal;
 }
 
-void ZuvTrajectoryGeneratorBase::ExtractPastPoint(float time, const glm::vec3& current,
-                                                  TrajectoryPoint& point) const {
+void ZuvTrajectoryGeneratorBase::ExtractPastPoint(float time, const glm::vec3& current, TrajectoryPoint& point) const {
   const float target = static_cast<float>(engine::Time::GameTime()) + time;
   const size_t count = p_recordedPastTimes.size();
   size_t j = 1;
@@ -276,8 +273,10 @@ void ZuvTrajectoryGeneratorBase::ExtractGoal() {
   const size_t count = std::min(p_goal.size(), p_predictionTimes.size());
   for (size_t i = 0; i < count; ++i) {
     const float time = p_predictionTimes[i];
-    if (time < 0.0f) ExtractPastPoint(time, current, p_goal[i]);
-    else ExtractFuturePoint(time, p_goal[i]);
+    if (time < 0.0f)
+      ExtractPastPoint(time, current, p_goal[i]);
+    else
+      ExtractFuturePoint(time, p_goal[i]);
   }
   m_extractedThisFrame = true;
 }

@@ -151,8 +151,8 @@ class ZuvTrajectoryGeneratorBase : public engine::Component, public IZuvTrajecto
   engine::NativeArray<glm::vec3> p_trajPositions;
   engine::NativeArray<float> p_trajFacingAngles;
   std::vector<float> p_predictionTimes;
-  float p_recordingTimer = 0.0f;   // game time of the last record, seconds
-  float p_maxRecordTime = 0.0f;    // how far back the record must reach, seconds
+  float p_recordingTimer = 0.0f;                   // game time of the last record, seconds
+  float p_maxRecordTime = 0.0f;                    // how far back the record must reach, seconds
   std::vector<glm::vec3> p_recordedPastPositions;  // world, newest first
   std::vector<float> p_recordedPastFacingAngles;   // world yaws, newest first
   std::vector<float> p_recordedPastTimes;          // game times, newest first
@@ -176,8 +176,8 @@ class ZuvTrajectoryGeneratorBase : public engine::Component, public IZuvTrajecto
 
   static int s_curTrajectoryGeneratorId;
   static int s_trajectoryGeneratorCount;
-  static int64_t s_batchFrame;     // frame the update count belongs to
-  static double s_batchStepTime;   // fixed-step time it belongs to (-1 outside fixed steps)
+  static int64_t s_batchFrame;    // frame the update count belongs to
+  static double s_batchStepTime;  // fixed-step time it belongs to (-1 outside fixed steps)
 };
 
 }  // namespace Zuv

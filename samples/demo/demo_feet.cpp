@@ -34,7 +34,8 @@ constexpr float kSettledSpeed = 0.15f;
 using Brinkwell::EffectsPlayer;
 
 // One player per foot: a sound for each surface tag, at the foot result's surface point.
-EffectsPlayer* AddFootPlayer(engine::GameObject& hero, EffectsPlayer::PlayAtTarget target, const FootstepSounds& sounds) {
+EffectsPlayer* AddFootPlayer(engine::GameObject& hero, EffectsPlayer::PlayAtTarget target,
+                             const FootstepSounds& sounds) {
   auto player = std::make_unique<EffectsPlayer>();
   const std::pair<const char*, std::shared_ptr<engine::AudioClip>> tags[] = {
       {"Untagged", sounds.floor}, {"Wood", sounds.wood}, {"Stone", sounds.stone}};
@@ -54,7 +55,7 @@ EffectsPlayer* AddFootPlayer(engine::GameObject& hero, EffectsPlayer::PlayAtTarg
 void DemoFeet::AddSurfaces(engine::World& world) {
   auto& ramp = world.CreateGameObject("Ramp");
   ramp.SetTag("Stone");
-  const std::vector<glm::vec3> vertices{{-1.0f, 0.0f, 0.6f}, {1.0f, 0.0f, 0.6f}, {1.0f, 0.1f, 1.4f},
+  const std::vector<glm::vec3> vertices{{-1.0f, 0.0f, 0.6f}, {1.0f, 0.0f, 0.6f},  {1.0f, 0.1f, 1.4f},
                                         {-1.0f, 0.1f, 1.4f}, {-1.0f, 0.0f, 1.4f}, {1.0f, 0.0f, 1.4f}};
   const std::vector<int> triangles{0, 3, 2, 0, 2, 1, 4, 3, 0, 1, 2, 5, 3, 4, 5, 3, 5, 2};
   ramp.AddComponent<engine::MeshCollider>()->SetMesh(vertices, triangles);
@@ -65,8 +66,8 @@ void DemoFeet::AddSurfaces(engine::World& world) {
     box->SetCenter(centre);
     box->SetSize(size);
   };
-  addBox({0.0f, 0.05f, 1.8f}, {2.0f, 0.1f, 0.8f});   // top 0.1 m, z 1.4 .. 2.2
-  addBox({0.5f, 0.1f, 3.1f}, {4.0f, 0.2f, 1.8f});    // top 0.2 m, z 2.2 .. 4.0, x -1.5 .. 2.5
+  addBox({0.0f, 0.05f, 1.8f}, {2.0f, 0.1f, 0.8f});  // top 0.1 m, z 1.4 .. 2.2
+  addBox({0.5f, 0.1f, 3.1f}, {4.0f, 0.2f, 1.8f});   // top 0.2 m, z 2.2 .. 4.0, x -1.5 .. 2.5
 }
 
 DemoFeet::DemoFeet(engine::World& world, engine::GameObject& hero, engine::Animator& animator, bool footIK,
@@ -144,8 +145,8 @@ void DemoFeet::AfterFrame(float dt) {
       planted = gap < m_contactHeight + kPlantedHeight;
       if (gap < 0.0f) m_penetration = std::max(m_penetration, static_cast<double>(-gap));
       // Settled: planted and (nearly) still, not lifting off or touching down.
-      const bool slow = !m_first && dt > 0.0f &&
-                        glm::length(foot - m_prevFoot[static_cast<size_t>(i)]) / dt < kSettledSpeed;
+      const bool slow =
+          !m_first && dt > 0.0f && glm::length(foot - m_prevFoot[static_cast<size_t>(i)]) / dt < kSettledSpeed;
       const bool settled = slow && m_prevSlow[static_cast<size_t>(i)];
       m_prevSlow[static_cast<size_t>(i)] = slow;
       if (planted && settled && (tag == "Wood" || tag == "Stone")) {

@@ -34,8 +34,7 @@ class DemoFeet {
 
   // With footIK off only the measurements run (the comparison run). With an audio path the mixed
   // sound of the run is recorded (offline mixing).
-  DemoFeet(engine::World& world, engine::GameObject& hero, engine::Animator& animator, bool footIK,
-           bool recordAudio);
+  DemoFeet(engine::World& world, engine::GameObject& hero, engine::Animator& animator, bool footIK, bool recordAudio);
 
   void AfterFrame(float dt);
   // Fills the summary's foot fields; writes the recording to audioPath when not empty.
@@ -59,7 +58,7 @@ class DemoFeet {
   bool m_first = true;
   glm::vec3 m_prevHero{0.0f};
   bool m_stoodStill = false;  // the hero stood still since the last footstep
-  double m_skateSum = 0.0;  // m/s summed over planted samples
+  double m_skateSum = 0.0;    // m/s summed over planted samples
   long m_skateSamples = 0;
   double m_penetration = 0.0;  // metres
   double m_gapOnSteps = 0.0;   // metres

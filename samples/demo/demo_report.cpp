@@ -56,8 +56,8 @@ bool WriteDemoTrace(const std::string& path, const DemoSummary& summary, std::st
         << Number(frame.position.z) << ',' << Number(frame.facing, 2) << ',' << (frame.goalRead ? 1 : 0);
     for (size_t i = 0; i < summary.predictionTimes.size(); ++i) {
       if (i < frame.goal.size()) {
-        csv << ',' << Number(frame.goal[i].x) << ',' << Number(frame.goal[i].y) << ',' << Number(frame.goal[i].z)
-            << ',' << Number(frame.goalFacings[i], 2);
+        csv << ',' << Number(frame.goal[i].x) << ',' << Number(frame.goal[i].y) << ',' << Number(frame.goal[i].z) << ','
+            << Number(frame.goalFacings[i], 2);
       } else {
         csv << ",,,,";
       }
@@ -96,8 +96,8 @@ std::string DemoPlotSvg(const DemoSummary& summary) {
   const double height = view.margin * 2.0 + (maxZ - minZ) * view.scale + 70.0;
 
   std::ostringstream svg;
-  svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Number(width, 0) << "\" height=\""
-      << Number(height, 0) << "\" viewBox=\"0 0 " << Number(width, 0) << ' ' << Number(height, 0)
+  svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Number(width, 0) << "\" height=\"" << Number(height, 0)
+      << "\" viewBox=\"0 0 " << Number(width, 0) << ' ' << Number(height, 0)
       << "\" font-family=\"sans-serif\" font-size=\"12\">\n";
   svg << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   // One-metre grid.
@@ -173,10 +173,10 @@ std::string DemoPlotSvg(const DemoSummary& summary) {
       << "\">goal trajectory at a search</text>\n";
   svg << "<circle cx=\"400\" cy=\"" << Number(legendY, 0) << "\" r=\"3\" fill=\"#e04a2f\"/><text x=\"408\" y=\""
       << Number(legendY + 4, 0) << "\">pose transition</text>\n";
-  svg << "<text x=\"40\" y=\"" << Number(legendY + 24, 0) << "\">top view, 1 m grid; " << summary.frames
-      << " frames; " << Number(summary.lookAhead, 1) << " s following error mean "
-      << Number(summary.followErrorMean, 3) << " m, max " << Number(summary.followErrorMax, 3)
-      << " m; facing error mean " << Number(summary.facingErrorMean, 1) << " deg</text>\n";
+  svg << "<text x=\"40\" y=\"" << Number(legendY + 24, 0) << "\">top view, 1 m grid; " << summary.frames << " frames; "
+      << Number(summary.lookAhead, 1) << " s following error mean " << Number(summary.followErrorMean, 3) << " m, max "
+      << Number(summary.followErrorMax, 3) << " m; facing error mean " << Number(summary.facingErrorMean, 1)
+      << " deg</text>\n";
   svg << "</g>\n</svg>\n";
   return svg.str();
 }

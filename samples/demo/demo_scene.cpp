@@ -92,7 +92,8 @@ const glm::vec3 kWallSize(0.4f, 2.0f, 8.0f);
 // Ground-plane distance from the capsule's surface to the wall (negative inside it).
 float WallClearance(const glm::vec3& position) {
   const glm::vec2 half(kWallSize.x * 0.5f, kWallSize.z * 0.5f);
-  const glm::vec2 offset(std::fabs(position.x - kWallCentre.x) - half.x, std::fabs(position.z - kWallCentre.z) - half.y);
+  const glm::vec2 offset(std::fabs(position.x - kWallCentre.x) - half.x,
+                         std::fabs(position.z - kWallCentre.z) - half.y);
   const float outside = glm::length(glm::max(offset, glm::vec2(0.0f)));
   const float inside = std::min(std::max(offset.x, offset.y), 0.0f);
   return outside + inside - kHeroRadius;
@@ -129,8 +130,8 @@ void AddStaticGeometry(engine::GameObject& ground) {
   addBox({0.0f, -0.5f, 0.0f}, {60.0f, 1.0f, 60.0f});  // floor
   addBox(kWallCentre, kWallSize);                     // wall
   addBox({8.0f, 0.125f, 4.0f}, {3.0f, 0.25f, 2.0f});  // step
-  const std::vector<glm::vec3> ramp{{6.5f, 0, 8}, {9.5f, 0, 8}, {9.5f, 1, 12}, {6.5f, 1, 12},
-                                    {6.5f, 0, 12}, {9.5f, 0, 12}};
+  const std::vector<glm::vec3> ramp{{6.5f, 0, 8},  {9.5f, 0, 8},  {9.5f, 1, 12},
+                                    {6.5f, 1, 12}, {6.5f, 0, 12}, {9.5f, 0, 12}};
   const std::vector<int> triangles{0, 3, 2, 0, 2, 1, 4, 3, 0, 1, 2, 5, 3, 4, 5, 3, 5, 2};
   ground.AddComponent<engine::MeshCollider>()->SetMesh(ramp, triangles);
 }
@@ -138,8 +139,8 @@ void AddStaticGeometry(engine::GameObject& ground) {
 DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets& hero, long& transitions) {
   DemoObjects scene;
   ExcludeClipEnds(*hero.database.data);
-  scene.hero = hero.factory.Build(world, hero.database.data.get(),
-                                  {.addGoalSource = false, .addTrajectoryGenerator = true});
+  scene.hero =
+      hero.factory.Build(world, hero.database.data.get(), {.addGoalSource = false, .addTrajectoryGenerator = true});
   scene.hero.engineAnimator->SetApplyRootMotion(true);
   // Root motion moves the hero's capsule through the applicator and the controller wrapper, with
   // gravity: it stands on the floor, climbs the step and is stopped by the wall.
@@ -200,10 +201,14 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
   double frameEnd = 0.0;
   auto stateName = [](Zuv::EEventState state) {
     switch (state) {
-      case Zuv::EEventState::Windup: return "Windup";
-      case Zuv::EEventState::Action: return "Action";
-      case Zuv::EEventState::FollowThrough: return "FollowThrough";
-      case Zuv::EEventState::Recovery: return "Recovery";
+      case Zuv::EEventState::Windup:
+        return "Windup";
+      case Zuv::EEventState::Action:
+        return "Action";
+      case Zuv::EEventState::FollowThrough:
+        return "FollowThrough";
+      case Zuv::EEventState::Recovery:
+        return "Recovery";
     }
     return "?";
   };
@@ -263,10 +268,17 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
     // Time in each state, idle variations, and how the favour tags steered the choice.
     const double dt = frameSeconds;
     switch (static_cast<Zuv::EZuvStates>(zuv.CurrentStateId())) {
-      case Zuv::EZuvStates::Matching: summary.matchingSeconds += dt; break;
-      case Zuv::EZuvStates::Idle: summary.idleSeconds += dt; break;
-      case Zuv::EZuvStates::Event: summary.eventSeconds += dt; break;
-      default: break;
+      case Zuv::EZuvStates::Matching:
+        summary.matchingSeconds += dt;
+        break;
+      case Zuv::EZuvStates::Idle:
+        summary.idleSeconds += dt;
+        break;
+      case Zuv::EZuvStates::Event:
+        summary.eventSeconds += dt;
+        break;
+      default:
+        break;
     }
     if (zuv.IsIdle() && zuv.IdleSetPlaying()) {
       if (zuv.CurrentIdleState() == Zuv::EIdleState::Secondary && idleState != Zuv::EIdleState::Secondary)

@@ -33,44 +33,44 @@ namespace ZuvSamples {
 
 // One frame of the hero, as traced.
 struct DemoFrame {
-  float time = 0.0f;                 // seconds, at the end of the frame
-  glm::vec3 position{0.0f};          // world, where the hero stood when the goal was read
-  float facing = 0.0f;               // world yaw, degrees, at the same moment
-  bool goalRead = false;             // the animator read the goal this frame
-  std::vector<glm::vec3> goal;       // world positions of the goal points, prediction-time order
-  std::vector<float> goalFacings;    // world yaws, degrees
-  bool searched = false;             // a pose search completed this frame
-  bool transition = false;           // the hero changed pose this frame
-  int chosenPose = -1;               // winner of the last search (database pose id)
-  float poseCost = 0.0f;             // its pose cost in the last search
-  float trajectoryCost = 0.0f;       // its trajectory cost in the last search
+  float time = 0.0f;               // seconds, at the end of the frame
+  glm::vec3 position{0.0f};        // world, where the hero stood when the goal was read
+  float facing = 0.0f;             // world yaw, degrees, at the same moment
+  bool goalRead = false;           // the animator read the goal this frame
+  std::vector<glm::vec3> goal;     // world positions of the goal points, prediction-time order
+  std::vector<float> goalFacings;  // world yaws, degrees
+  bool searched = false;           // a pose search completed this frame
+  bool transition = false;         // the hero changed pose this frame
+  int chosenPose = -1;             // winner of the last search (database pose id)
+  float poseCost = 0.0f;           // its pose cost in the last search
+  float trajectoryCost = 0.0f;     // its trajectory cost in the last search
 };
 
 // What happened during a run, for the summary.
 struct DemoSummary {
-  long frames = 0;                 // frames ticked
-  long long frameCount = 0;        // the world's frame counter afterwards
-  double time = 0.0;               // simulated seconds
-  double fixedTime = 0.0;          // simulated seconds in fixed steps
-  int objects = 0;                 // live game objects
-  long updates = 0;                // Update calls over the demo's simple components
-  long fixedUpdates = 0;           // FixedUpdate calls over the demo's simple components
-  long starts = 0;                 // demo components started
-  glm::vec3 walker{0.0f};          // world position of "Walker"
-  glm::vec3 prop{0.0f};            // world position of "Turntable/Prop"
-  size_t heroPoses = 0;            // poses in the hero's database
-  int searches = 0;                // pose searches the hero ran
-  long transitions = 0;            // pose changes
+  long frames = 0;           // frames ticked
+  long long frameCount = 0;  // the world's frame counter afterwards
+  double time = 0.0;         // simulated seconds
+  double fixedTime = 0.0;    // simulated seconds in fixed steps
+  int objects = 0;           // live game objects
+  long updates = 0;          // Update calls over the demo's simple components
+  long fixedUpdates = 0;     // FixedUpdate calls over the demo's simple components
+  long starts = 0;           // demo components started
+  glm::vec3 walker{0.0f};    // world position of "Walker"
+  glm::vec3 prop{0.0f};      // world position of "Turntable/Prop"
+  size_t heroPoses = 0;      // poses in the hero's database
+  int searches = 0;          // pose searches the hero ran
+  long transitions = 0;      // pose changes
   double averageSearchSeconds = 0.0;
   double maxSearchSeconds = 0.0;
-  double travelled = 0.0;          // metres along the hero's path (sum of per-frame displacements)
-  glm::vec3 heroAt{0.0f};          // the hero's final world position
-  std::string playing;             // name of the hero's dominant clip, "nothing" when none
+  double travelled = 0.0;  // metres along the hero's path (sum of per-frame displacements)
+  glm::vec3 heroAt{0.0f};  // the hero's final world position
+  std::string playing;     // name of the hero's dominant clip, "nothing" when none
 
   // Seconds the hero's animator ended a frame in each state.
   double matchingSeconds = 0.0, idleSeconds = 0.0, eventSeconds = 0.0;
-  int idleStarts = 0;              // idle sets begun (the animator's idle-triggered callback)
-  int idleVariations = 0;          // secondary idle clips played
+  int idleStarts = 0;      // idle sets begun (the animator's idle-triggered callback)
+  int idleVariations = 0;  // secondary idle clips played
   // While a favour tag was set: seconds, the seconds whose chosen pose carried it, and the searches
   // completed then with the winners that carried it.
   double favourSeconds = 0.0, favouredSeconds = 0.0;
@@ -78,29 +78,29 @@ struct DemoSummary {
 
   // Trajectory following: where the goal predicted the hero `lookAhead` seconds later against where
   // it was then, over every frame whose goal was read and whose look-ahead lies inside the run.
-  float lookAhead = 0.5f;          // seconds
-  long followSamples = 0;          // frames measured
-  double followErrorMean = 0.0;    // metres
-  double followErrorMax = 0.0;     // metres
-  double facingErrorMean = 0.0;    // degrees, unsigned
+  float lookAhead = 0.5f;        // seconds
+  long followSamples = 0;        // frames measured
+  double followErrorMean = 0.0;  // metres
+  double followErrorMax = 0.0;   // metres
+  double facingErrorMean = 0.0;  // degrees, unsigned
   // The hero's body (a character controller moved by root motion through the applicator).
-  double groundedFraction = 0.0;   // of the frames, grounded after the frame
+  double groundedFraction = 0.0;  // of the frames, grounded after the frame
   bool groundedAtEnd = false;
-  long wallBlockedFrames = 0;      // frames whose move was stopped by the wall (side contact, touching)
-  double wallClearanceMin = 1e9;   // metres, closest the capsule came to the wall (negative: inside)
-  double lowestY = 1e9;            // metres, lowest and highest the hero stood
+  long wallBlockedFrames = 0;     // frames whose move was stopped by the wall (side contact, touching)
+  double wallClearanceMin = 1e9;  // metres, closest the capsule came to the wall (negative: inside)
+  double lowestY = 1e9;           // metres, lowest and highest the hero stood
   double highestY = -1e9;
-  double angularWarpMean = 0.0;    // degrees per second, angular trajectory-error warp applied
+  double angularWarpMean = 0.0;  // degrees per second, angular trajectory-error warp applied
   // The closing event, begun by name toward a mark placed on the ground ahead of the hero (Linear
   // position and rotation warping).
-  std::string eventName;           // empty when the run ended before it
+  std::string eventName;  // empty when the run ended before it
   bool eventStarted = false;
-  glm::vec3 eventMark{0.0f};       // the contact point, world
+  glm::vec3 eventMark{0.0f};                                // the contact point, world
   std::vector<std::pair<std::string, double>> eventStates;  // state entered (or "complete"), seconds
-  double eventContactTime = -1.0;  // seconds into the run when its contact was reached
+  double eventContactTime = -1.0;                           // seconds into the run when its contact was reached
   // Metres from the hero's root to the desired contact root then: on the ground plane, and up.
   double eventContactError = -1.0, eventContactHeight = 0.0;
-  std::string eventExitState;      // the animator's state after the event
+  std::string eventExitState;  // the animator's state after the event
   // One entry per frame when DemoOptions::keepFrames is set (for --trace and --plot).
   std::vector<DemoFrame> frameLog;
   std::vector<float> predictionTimes;  // seconds, of the hero's data (the goal points' times)
@@ -108,17 +108,17 @@ struct DemoSummary {
   // Feet, from the written foot bones after every frame (samples/demo/demo_feet.h). A foot is
   // planted while its sole is within 2 cm of the height the feet stand at over the ground under it
   // (the ground with foot IK; a controller skin width above it without), or below that.
-  bool footIK = true;                   // the run had foot IK on the hero
-  double footSkate = 0.0;               // cm/s: mean horizontal speed of a planted foot
-  long footPlantedSamples = 0;          // foot-frames planted in this and the previous frame
-  double footPenetrationMax = 0.0;      // cm: deepest sole below the surface
-  double plantedGapMaxOnSteps = 0.0;    // cm: largest |sole - surface| of a planted, settled foot on the ramp or steps
+  bool footIK = true;                 // the run had foot IK on the hero
+  double footSkate = 0.0;             // cm/s: mean horizontal speed of a planted foot
+  long footPlantedSamples = 0;        // foot-frames planted in this and the previous frame
+  double footPenetrationMax = 0.0;    // cm: deepest sole below the surface
+  double plantedGapMaxOnSteps = 0.0;  // cm: largest |sole - surface| of a planted, settled foot on the ramp or steps
   long plantedSamplesOnSteps = 0;
   std::map<std::string, int> footstepsByTag;  // footstep events by the tag of the surface stepped on
-  std::string footstepSides;            // 'L' or 'R' per footstep event, in order; '.' where the hero stood still between two
-  long soundsPlayed = 0;                // footstep sounds started
-  bool audioWritten = false;            // DemoOptions::audioPath was written
-  double audioSeconds = 0.0;            // length of the recorded mix
+  std::string footstepSides;  // 'L' or 'R' per footstep event, in order; '.' where the hero stood still between two
+  long soundsPlayed = 0;      // footstep sounds started
+  bool audioWritten = false;  // DemoOptions::audioPath was written
+  double audioSeconds = 0.0;  // length of the recorded mix
 };
 
 // Called after every tick with the frame number (1 for the first), e.g. to draw the frame.
@@ -127,7 +127,7 @@ using DemoFrameHook = std::function<void(long frame, engine::World& world, const
 struct DemoOptions {
   long frames = kDemoScriptFrames;
   float frameSeconds = 1.0f / 60.0f;
-  bool keepFrames = false;  // fill DemoSummary::frameLog
+  bool keepFrames = false;   // fill DemoSummary::frameLog
   DemoFrameHook afterFrame;  // called after every tick when set (frame capture)
   bool footIK = true;        // foot IK and footstep sounds on the hero (off: the comparison run)
   std::string audioPath;     // when set, the mixed sound of the run is written there as a WAV

@@ -19,7 +19,7 @@ inline constexpr float kDemoWalkSpeed = 1.2f;  // metres per second at full stic
 inline constexpr long kDemoScriptFrames = 3180;
 
 struct DemoStickPhase {
-  float start = 0.0f;   // seconds into the run
+  float start = 0.0f;  // seconds into the run
   const char* name = "";
   float horizontal = 0.0f;  // axis "Horizontal", [-1, 1]
   float vertical = 0.0f;    // axis "Vertical", [-1, 1]

@@ -15,8 +15,8 @@ namespace {
 
 // The goal at `time` seconds ahead: linear between the future points around it (from "now", the
 // character itself, before the first), the last point beyond the horizon.
-Zuv::TrajectoryPoint GoalAt(const std::vector<Zuv::TrajectoryPoint>& goal, const std::vector<float>& times,
-                            float time, float currentYaw) {
+Zuv::TrajectoryPoint GoalAt(const std::vector<Zuv::TrajectoryPoint>& goal, const std::vector<float>& times, float time,
+                            float currentYaw) {
   Zuv::TrajectoryPoint before(glm::vec3(0.0f), currentYaw);
   float beforeTime = 0.0f;
   for (size_t i = 0; i < goal.size() && i < times.size(); ++i) {

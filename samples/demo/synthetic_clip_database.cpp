@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "engine/animation/pose.h"
-#include "samples/synthetic/synthetic_humanoid.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/scalar.h"
+#include "samples/synthetic/synthetic_humanoid.h"
 
 namespace ZuvSamples {
 
@@ -155,8 +155,7 @@ SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseDesc&
       const engine::RootSample step = RootDelta(clip, t0, t1);
 
       Zuv::PoseData pose(id, static_cast<int>(c), static_cast<int>(c), t, step.position / kVelocityStep, jointCount,
-                         pointCount, 1.0f, tags, Zuv::ETags::None, Zuv::EGenericTags::None, Zuv::EUserTags::None,
-                         kind);
+                         pointCount, 1.0f, tags, Zuv::ETags::None, Zuv::EGenericTags::None, Zuv::EUserTags::None, kind);
       pose.AnimId = animId;
       const std::vector<glm::vec3> now = BonePositions(clip, skeleton, bones, t);
       const std::vector<glm::vec3> before = BonePositions(clip, skeleton, bones, t0);

@@ -41,10 +41,9 @@ namespace ZuvSamples {
 struct SyntheticClipDatabaseDesc {
   // Synthetic clip names (see CreateSyntheticClips); empty: every one, in the generator's order.
   std::vector<std::string> clipNames = {"idle", "walk_forward", "run_forward", "turn_left_90", "walk_stop"};
-  float poseInterval = 0.1f;  // seconds
+  float poseInterval = 0.1f;                                       // seconds
   std::vector<float> predictionTimes = {-0.2f, 0.2f, 0.4f, 0.6f};  // seconds, N = 4
-  std::vector<engine::HumanBodyBones> matchBones = {engine::HumanBodyBones::LeftFoot,
-                                                    engine::HumanBodyBones::RightFoot,
+  std::vector<engine::HumanBodyBones> matchBones = {engine::HumanBodyBones::LeftFoot, engine::HumanBodyBones::RightFoot,
                                                     engine::HumanBodyBones::Hips};  // M = 3
   std::string startClip = "idle";  // its first pose is the start pose (pose 0 when absent)
   // An idle set (needs "idle" among the clips): primary "idle", secondary "idle_breathe" (added as
@@ -66,11 +65,11 @@ struct SyntheticClipDatabaseDesc {
 };
 
 struct SyntheticClipDatabase {
-  engine::Avatar avatar;  // the synthetic humanoid the clips animate
+  engine::Avatar avatar;                                      // the synthetic humanoid the clips animate
   std::vector<std::unique_ptr<engine::AnimationClip>> clips;  // referred to by data->Clips
-  std::vector<engine::SyntheticClipInfo> info;                 // parallel to clips
-  std::vector<int> firstPose;                                  // first pose id of each clip
-  int idleSetFirstPose = -1;  // first primary pose of the idle set, -1 without one
+  std::vector<engine::SyntheticClipInfo> info;                // parallel to clips
+  std::vector<int> firstPose;                                 // first pose id of each clip
+  int idleSetFirstPose = -1;                                  // first primary pose of the idle set, -1 without one
   std::unique_ptr<Zuv::ZuvAnimData> data;
 
   // Clip id of a synthetic clip name, -1 when it is not in the database.

@@ -25,19 +25,19 @@
 namespace ZuvSamples {
 
 struct SyntheticDatabaseDesc {
-    enum class EValues { Random, Patterned };
+  enum class EValues { Random, Patterned };
 
-    int poseCount = 200;
-    int jointCount = 2;  // M
-    int pointCount = 3;  // N
-    // Empty: N times evenly spaced from -0.2 s in steps of 0.2 s.
-    std::vector<float> predictionTimes;
-    std::vector<Zuv::ETags> tagCycle = {Zuv::ETags::None};
-    int doNotUseEvery = 0;  // 0: no DoNotUse poses
-    int clipCount = 3;
-    EValues values = EValues::Random;
-    std::uint32_t seed = 1;
-    float poseInterval = 0.1f;
+  int poseCount = 200;
+  int jointCount = 2;  // M
+  int pointCount = 3;  // N
+  // Empty: N times evenly spaced from -0.2 s in steps of 0.2 s.
+  std::vector<float> predictionTimes;
+  std::vector<Zuv::ETags> tagCycle = {Zuv::ETags::None};
+  int doNotUseEvery = 0;  // 0: no DoNotUse poses
+  int clipCount = 3;
+  EValues values = EValues::Random;
+  std::uint32_t seed = 1;
+  float poseInterval = 0.1f;
 };
 
 std::unique_ptr<Zuv::ZuvAnimData> MakeSyntheticDatabase(const SyntheticDatabaseDesc& layout = {});

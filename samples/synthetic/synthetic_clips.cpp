@@ -35,16 +35,16 @@ struct GaitPlan {
   std::function<glm::vec3(float)> rootPosition;  // clip frame, y = 0
   std::function<float(float)> rootYaw;           // radians, positive to the right
   std::function<float(float)> intensity;         // 0 standing .. 1 full gait (scales sway, bob, arms)
-  float cycle = 1.0f;          // seconds per two steps (arm swing and sway period)
-  float stanceTime = 0.6f;     // seconds a foot stays planted in the steady gait
-  float liftHeight = 0.08f;    // metres at mid swing
-  float hipsHeight = 0.93f;    // wanted hips height while walking (lowered further when a foot needs reach)
-  float bob = 0.015f;          // metres, twice per cycle
-  float sway = 0.025f;         // metres, sideways, once per cycle
-  float lean = 0.0f;           // radians toward the travel direction
-  float armSwing = 0.35f;      // radians
-  float breath = 0.0f;         // metres of hips rise once per cycle, whatever the intensity (idle)
-  bool finalPlantAtEnd = true; // an open last stance plants under the root at the clip's end
+  float cycle = 1.0f;                            // seconds per two steps (arm swing and sway period)
+  float stanceTime = 0.6f;                       // seconds a foot stays planted in the steady gait
+  float liftHeight = 0.08f;                      // metres at mid swing
+  float hipsHeight = 0.93f;      // wanted hips height while walking (lowered further when a foot needs reach)
+  float bob = 0.015f;            // metres, twice per cycle
+  float sway = 0.025f;           // metres, sideways, once per cycle
+  float lean = 0.0f;             // radians toward the travel direction
+  float armSwing = 0.35f;        // radians
+  float breath = 0.0f;           // metres of hips rise once per cycle, whatever the intensity (idle)
+  bool finalPlantAtEnd = true;   // an open last stance plants under the root at the clip's end
   std::vector<Swing> swings[2];  // 0 left, 1 right; sorted, non-overlapping per foot
 };
 
@@ -62,10 +62,14 @@ glm::vec3 RestOffset(int foot) {
 // Where a foot plants for the stance that runs from `from` to `to` (either may be open).
 FootState Plant(const GaitPlan& plan, int foot, float from, float to, bool openStart, bool openEnd) {
   float at;
-  if (openStart && openEnd) at = 0.0f;
-  else if (openStart) at = to - plan.stanceTime * 0.5f;
-  else if (openEnd) at = plan.finalPlantAtEnd ? std::max(plan.duration, from) : from + plan.stanceTime * 0.5f;
-  else at = 0.5f * (from + to);
+  if (openStart && openEnd)
+    at = 0.0f;
+  else if (openStart)
+    at = to - plan.stanceTime * 0.5f;
+  else if (openEnd)
+    at = plan.finalPlantAtEnd ? std::max(plan.duration, from) : from + plan.stanceTime * 0.5f;
+  else
+    at = 0.5f * (from + to);
   const float yaw = plan.rootYaw(at);
   return FootState{plan.rootPosition(at) + Yaw(yaw) * RestOffset(foot), yaw, true};
 }
@@ -146,9 +150,10 @@ std::unique_ptr<AnimationClip> Generate(const GaitPlan& plan) {
   clip->SetHumanoid(true);
 
   const HumanBodyBones animated[] = {
-      HumanBodyBones::Hips, HumanBodyBones::LeftUpperLeg, HumanBodyBones::LeftLowerLeg, HumanBodyBones::LeftFoot,
-      HumanBodyBones::RightUpperLeg, HumanBodyBones::RightLowerLeg, HumanBodyBones::RightFoot, HumanBodyBones::Spine,
-      HumanBodyBones::Chest, HumanBodyBones::Neck, HumanBodyBones::LeftUpperArm, HumanBodyBones::RightUpperArm,
+      HumanBodyBones::Hips,         HumanBodyBones::LeftUpperLeg,  HumanBodyBones::LeftLowerLeg,
+      HumanBodyBones::LeftFoot,     HumanBodyBones::RightUpperLeg, HumanBodyBones::RightLowerLeg,
+      HumanBodyBones::RightFoot,    HumanBodyBones::Spine,         HumanBodyBones::Chest,
+      HumanBodyBones::Neck,         HumanBodyBones::LeftUpperArm,  HumanBodyBones::RightUpperArm,
       HumanBodyBones::LeftLowerArm, HumanBodyBones::RightLowerArm};
   std::vector<BoneTrack> tracks;
   for (HumanBodyBones b : animated) tracks.push_back(BoneTrack{skeleton.GetBone(bone(b)).name, {}, {}, {}});
@@ -225,16 +230,17 @@ std::unique_ptr<AnimationClip> Generate(const GaitPlan& plan) {
     // (the left arm forward while the right leg is).
     const float hipsYaw = 0.06f * k * std::sin(phase);
     track(HumanBodyBones::Spine).rotations.push_back(glm::angleAxis(-0.6f * hipsYaw, kUp));
-    track(HumanBodyBones::Chest).rotations.push_back(
-        glm::angleAxis(-0.6f * hipsYaw, kUp) *
-        glm::angleAxis(-0.5f * plan.lean * k + 4.0f * plan.breath * std::sin(phase), glm::vec3(1, 0, 0)));
+    track(HumanBodyBones::Chest)
+        .rotations.push_back(
+            glm::angleAxis(-0.6f * hipsYaw, kUp) *
+            glm::angleAxis(-0.5f * plan.lean * k + 4.0f * plan.breath * std::sin(phase), glm::vec3(1, 0, 0)));
     track(HumanBodyBones::Neck).rotations.push_back(glm::angleAxis(0.2f * hipsYaw, kUp));
     const float swing = plan.armSwing * k * std::cos(phase);
     const float down = glm::radians(78.0f);
-    track(HumanBodyBones::LeftUpperArm).rotations.push_back(glm::angleAxis(swing, glm::vec3(1, 0, 0)) *
-                                                            glm::angleAxis(down, glm::vec3(0, 0, 1)));
-    track(HumanBodyBones::RightUpperArm).rotations.push_back(glm::angleAxis(-swing, glm::vec3(1, 0, 0)) *
-                                                             glm::angleAxis(-down, glm::vec3(0, 0, 1)));
+    track(HumanBodyBones::LeftUpperArm)
+        .rotations.push_back(glm::angleAxis(swing, glm::vec3(1, 0, 0)) * glm::angleAxis(down, glm::vec3(0, 0, 1)));
+    track(HumanBodyBones::RightUpperArm)
+        .rotations.push_back(glm::angleAxis(-swing, glm::vec3(1, 0, 0)) * glm::angleAxis(-down, glm::vec3(0, 0, 1)));
     const float elbow = glm::radians(15.0f) + 0.5f * plan.armSwing * k;
     track(HumanBodyBones::LeftLowerArm).rotations.push_back(glm::angleAxis(elbow, glm::vec3(0, 1, 0)));
     track(HumanBodyBones::RightLowerArm).rotations.push_back(glm::angleAxis(-elbow, glm::vec3(0, 1, 0)));
@@ -288,7 +294,8 @@ GaitPlan Cycle(std::string name, glm::vec3 direction, float speed, bool run) {
   for (int c = -2; c <= 2; ++c) {
     const float base = static_cast<float>(c) * plan.cycle;
     plan.swings[0].push_back({base + plan.stanceTime, base + plan.stanceTime + swingTime});
-    plan.swings[1].push_back({base + 0.5f * plan.cycle + plan.stanceTime, base + 0.5f * plan.cycle + plan.stanceTime + swingTime});
+    plan.swings[1].push_back(
+        {base + 0.5f * plan.cycle + plan.stanceTime, base + 0.5f * plan.cycle + plan.stanceTime + swingTime});
   }
   plan.finalPlantAtEnd = false;
   return plan;
@@ -385,29 +392,44 @@ GaitPlan StartStop(bool start) {
 }
 
 std::vector<std::string> ClipNames() {
-  return {"idle",          "walk_forward",  "run_forward", "walk_backward", "walk_left",
-          "walk_right",    "run_backward",  "run_left",    "run_right",     "turn_left_90",
-          "turn_right_90", "turn_180",      "walk_start",  "walk_stop"};
+  return {"idle",     "walk_forward", "run_forward",  "walk_backward", "walk_left", "walk_right", "run_backward",
+          "run_left", "run_right",    "turn_left_90", "turn_right_90", "turn_180",  "walk_start", "walk_stop"};
 }
 
 bool MakePlan(std::string_view name, GaitPlan& plan) {
   const glm::vec3 forward(0, 0, 1), right(1, 0, 0);
-  if (name == "idle") plan = Idle();
-  else if (name == "idle_breathe") plan = IdleBreathe();
-  else if (name == "walk_forward") plan = Cycle("walk_forward", forward, 1.2f, false);
-  else if (name == "run_forward") plan = Cycle("run_forward", forward, 3.0f, true);
-  else if (name == "walk_backward") plan = Cycle("walk_backward", -forward, 1.0f, false);
-  else if (name == "walk_left") plan = Cycle("walk_left", -right, 0.9f, false);
-  else if (name == "walk_right") plan = Cycle("walk_right", right, 0.9f, false);
-  else if (name == "run_backward") plan = Cycle("run_backward", -forward, 2.2f, true);
-  else if (name == "run_left") plan = Cycle("run_left", -right, 2.0f, true);
-  else if (name == "run_right") plan = Cycle("run_right", right, 2.0f, true);
-  else if (name == "turn_left_90") plan = Turn("turn_left_90", -90.0f);
-  else if (name == "turn_right_90") plan = Turn("turn_right_90", 90.0f);
-  else if (name == "turn_180") plan = Turn("turn_180", 180.0f);
-  else if (name == "walk_start") plan = StartStop(true);
-  else if (name == "walk_stop") plan = StartStop(false);
-  else return false;
+  if (name == "idle")
+    plan = Idle();
+  else if (name == "idle_breathe")
+    plan = IdleBreathe();
+  else if (name == "walk_forward")
+    plan = Cycle("walk_forward", forward, 1.2f, false);
+  else if (name == "run_forward")
+    plan = Cycle("run_forward", forward, 3.0f, true);
+  else if (name == "walk_backward")
+    plan = Cycle("walk_backward", -forward, 1.0f, false);
+  else if (name == "walk_left")
+    plan = Cycle("walk_left", -right, 0.9f, false);
+  else if (name == "walk_right")
+    plan = Cycle("walk_right", right, 0.9f, false);
+  else if (name == "run_backward")
+    plan = Cycle("run_backward", -forward, 2.2f, true);
+  else if (name == "run_left")
+    plan = Cycle("run_left", -right, 2.0f, true);
+  else if (name == "run_right")
+    plan = Cycle("run_right", right, 2.0f, true);
+  else if (name == "turn_left_90")
+    plan = Turn("turn_left_90", -90.0f);
+  else if (name == "turn_right_90")
+    plan = Turn("turn_right_90", 90.0f);
+  else if (name == "turn_180")
+    plan = Turn("turn_180", 180.0f);
+  else if (name == "walk_start")
+    plan = StartStop(true);
+  else if (name == "walk_stop")
+    plan = StartStop(false);
+  else
+    return false;
   return true;
 }
 

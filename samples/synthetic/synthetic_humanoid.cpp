@@ -24,10 +24,14 @@ Avatar CreateSyntheticHumanoid() {
     const bool left = side == 0;
     const float x = left ? -d.hipHalfWidth : d.hipHalfWidth;
     const std::string prefix = left ? "Left" : "Right";
-    const int upper = add((prefix + "UpperLeg").c_str(), hips, {x, -d.hipJointDrop, 0.0f}, left ? B::LeftUpperLeg : B::RightUpperLeg);
-    const int lower = add((prefix + "LowerLeg").c_str(), upper, {0.0f, -d.upperLeg, 0.0f}, left ? B::LeftLowerLeg : B::RightLowerLeg);
-    const int foot = add((prefix + "Foot").c_str(), lower, {0.0f, -d.lowerLeg, 0.0f}, left ? B::LeftFoot : B::RightFoot);
-    add((prefix + "Toes").c_str(), foot, {0.0f, 0.02f - d.ankleHeight, d.footToToes}, left ? B::LeftToes : B::RightToes);
+    const int upper =
+        add((prefix + "UpperLeg").c_str(), hips, {x, -d.hipJointDrop, 0.0f}, left ? B::LeftUpperLeg : B::RightUpperLeg);
+    const int lower =
+        add((prefix + "LowerLeg").c_str(), upper, {0.0f, -d.upperLeg, 0.0f}, left ? B::LeftLowerLeg : B::RightLowerLeg);
+    const int foot =
+        add((prefix + "Foot").c_str(), lower, {0.0f, -d.lowerLeg, 0.0f}, left ? B::LeftFoot : B::RightFoot);
+    add((prefix + "Toes").c_str(), foot, {0.0f, 0.02f - d.ankleHeight, d.footToToes},
+        left ? B::LeftToes : B::RightToes);
   }
   const int spine = add("Spine", hips, {0.0f, 0.10f, 0.0f}, B::Spine);
   const int chest = add("Chest", spine, {0.0f, 0.15f, 0.0f}, B::Chest);
@@ -39,9 +43,12 @@ Avatar CreateSyntheticHumanoid() {
     const bool left = side == 0;
     const float s = left ? -1.0f : 1.0f;
     const std::string prefix = left ? "Left" : "Right";
-    const int shoulder = add((prefix + "Shoulder").c_str(), upperChest, {s * 0.04f, 0.09f, 0.0f}, left ? B::LeftShoulder : B::RightShoulder);
-    const int upper = add((prefix + "UpperArm").c_str(), shoulder, {s * 0.13f, 0.0f, 0.0f}, left ? B::LeftUpperArm : B::RightUpperArm);
-    const int lower = add((prefix + "LowerArm").c_str(), upper, {s * 0.28f, 0.0f, 0.0f}, left ? B::LeftLowerArm : B::RightLowerArm);
+    const int shoulder = add((prefix + "Shoulder").c_str(), upperChest, {s * 0.04f, 0.09f, 0.0f},
+                             left ? B::LeftShoulder : B::RightShoulder);
+    const int upper = add((prefix + "UpperArm").c_str(), shoulder, {s * 0.13f, 0.0f, 0.0f},
+                          left ? B::LeftUpperArm : B::RightUpperArm);
+    const int lower =
+        add((prefix + "LowerArm").c_str(), upper, {s * 0.28f, 0.0f, 0.0f}, left ? B::LeftLowerArm : B::RightLowerArm);
     add((prefix + "Hand").c_str(), lower, {s * 0.25f, 0.0f, 0.0f}, left ? B::LeftHand : B::RightHand);
   }
   return Avatar(std::move(skeleton), map);

@@ -8,13 +8,13 @@ namespace engine {
 
 // Key measurements of the synthetic rig (metres), shared with the clip generator and tests.
 struct SyntheticHumanoidDimensions {
-  float hipHeight = 1.0f;       // hips above the ground in the bind pose
-  float hipHalfWidth = 0.09f;   // hips to each upper leg, along x
-  float hipJointDrop = 0.05f;   // hips to each upper leg, down
-  float upperLeg = 0.43f;       // upper leg to lower leg
-  float lowerLeg = 0.43f;       // lower leg to foot
-  float ankleHeight = 0.09f;    // foot joint above the ground
-  float footToToes = 0.14f;     // foot to toes, along +z
+  float hipHeight = 1.0f;      // hips above the ground in the bind pose
+  float hipHalfWidth = 0.09f;  // hips to each upper leg, along x
+  float hipJointDrop = 0.05f;  // hips to each upper leg, down
+  float upperLeg = 0.43f;      // upper leg to lower leg
+  float lowerLeg = 0.43f;      // lower leg to foot
+  float ankleHeight = 0.09f;   // foot joint above the ground
+  float footToToes = 0.14f;    // foot to toes, along +z
 };
 
 const SyntheticHumanoidDimensions& GetSyntheticHumanoidDimensions();

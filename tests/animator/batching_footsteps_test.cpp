@@ -1,9 +1,9 @@
 // Footstep callbacks of the after-frame update: the lookup window of the dominant slot's playback,
 // wrapped on looping clips, one report per foot per minimum interval, none while paused.
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "animator/zuv_animator.h"
 #include "database/records/footstep_tag_track_data.h"

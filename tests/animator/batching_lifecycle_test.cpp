@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "animator/interfaces/i_zuv_extension.h"
 #include "animator/zuv_animator.h"

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"

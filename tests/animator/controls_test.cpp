@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"
@@ -119,8 +119,9 @@ TEST_F(AnimatorControlsTest, CalibrationByNameIdAndBadId) {
   EXPECT_EQ(c.zuv->CurrentCalibration().CalibrationName, "Fast");
   EXPECT_TRUE(log.Lines().empty());
   c.zuv->SetCalibrationData(-1);
-  EXPECT_EQ(log.Texts(engine::LogLevel::Warning),
-            std::vector<std::string>{"Trying to Set calibration data but the passed calibration id is not valid (negative)"});
+  EXPECT_EQ(
+      log.Texts(engine::LogLevel::Warning),
+      std::vector<std::string>{"Trying to Set calibration data but the passed calibration id is not valid (negative)"});
   EXPECT_EQ(c.zuv->CurrentCalibration().CalibrationName, "Fast");
 }
 

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"
@@ -23,8 +23,8 @@ class AnimatorCurvesTest : public ::testing::Test {
   void SetUp() override {
     db = ZuvTest::MakeAnimatorTestDatabase();
     db.data->CurveNames = {"lean"};
-    db.data->ClipsData[1].CurveData->SetCurves(std::vector<engine::AnimationCurve>{engine::AnimationCurve::Linear(0, 0, 1, 1)},
-                                               std::vector<int>{0});
+    db.data->ClipsData[1].CurveData->SetCurves(
+        std::vector<engine::AnimationCurve>{engine::AnimationCurve::Linear(0, 0, 1, 1)}, std::vector<int>{0});
     db.data->ClipsData[2].CurveData->SetCurves(
         std::vector<engine::AnimationCurve>{engine::AnimationCurve::Linear(0, 0, 4, 4)}, std::vector<int>{0});
     c = factory.Build(world, db.data.get());

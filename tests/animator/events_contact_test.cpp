@@ -2,11 +2,11 @@
 // walks, toward a mark off its own contact, and how close the contact root comes to its target for
 // each warp type, with the states and callbacks on the way.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "animator/events/zuv_event_definition.h"
 #include "animator/zuv_animator.h"
@@ -25,7 +25,7 @@ constexpr float kDt = 1.0f / 60.0f;
 
 struct TouchRun {
   std::vector<std::string> calls;
-  glm::vec3 miss{0.0f};   // desired contact root less the root when the contact was reached
+  glm::vec3 miss{0.0f};       // desired contact root less the root when the contact was reached
   float unwarpedMiss = 0.0f;  // metres from the unwarped contact root to the target at the start
   unsigned endState = 0;
 };

@@ -2,8 +2,6 @@
 // events' own warping and snapping): definitions, the start-pose choice, phases and callbacks,
 // loops and sequences, the exits, every start form, the priority gates, the warping rows and steps.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
 
 #include "animator/events/zuv_event_definition.h"
 #include "animator/zuv_animator.h"
@@ -49,11 +48,11 @@ TEST(EventDefinitionTest, ValidateEventIdByNameAndId) {
     std::string expectedName;
   };
   const Case cases[] = {
-      {0, "Jump", 1, "Jump"},    // the name wins over a valid id
-      {1, "jump", -1, "jump"},   // case-sensitive: no match
-      {0, "Sit", -1, "Sit"},     // unknown name, the valid id is lost
-      {2, "", 2, "Dance"},       // the id names the event
-      {3, "", -1, ""},           // out of range
+      {0, "Jump", 1, "Jump"},   // the name wins over a valid id
+      {1, "jump", -1, "jump"},  // case-sensitive: no match
+      {0, "Sit", -1, "Sit"},    // unknown name, the valid id is lost
+      {2, "", 2, "Dance"},      // the id names the event
+      {3, "", -1, ""},          // out of range
       {-1, "", -1, ""},
   };
   for (const Case& k : cases) {
@@ -126,7 +125,10 @@ class AnimatorEventTest : public ::testing::Test {
       calls.push_back("complete");
       times.push_back(z->TimeSinceEventTriggered());
     });
-    c.zuv->m_onIdleTriggered.AddListener([this] { calls.push_back("idle"); times.push_back(0.0f); });
+    c.zuv->m_onIdleTriggered.AddListener([this] {
+      calls.push_back("idle");
+      times.push_back(0.0f);
+    });
     world.Tick(kDt);
     calls.clear();
     times.clear();
@@ -240,8 +242,10 @@ TEST_F(AnimatorEventTest, StartPoseIsTheBruteForceMinimum) {
     glm::vec3 contact;
     float positionWeight, rotationWeight, contactYaw;
   };
-  const Case cases[] = {{{0.2f, 0, 1}, 5.0f, 0.0f, 0.0f}, {{-0.3f, 0, 1}, 5.0f, 0.0f, 0.0f},
-                        {{0.45f, 0, 1}, 0.5f, 0.0f, 0.0f}, {{0.0f, 0, 1}, 0.1f, 0.02f, 40.0f}};
+  const Case cases[] = {{{0.2f, 0, 1}, 5.0f, 0.0f, 0.0f},
+                        {{-0.3f, 0, 1}, 5.0f, 0.0f, 0.0f},
+                        {{0.45f, 0, 1}, 0.5f, 0.0f, 0.0f},
+                        {{0.0f, 0, 1}, 0.1f, 0.02f, 40.0f}};
   for (const Case& k : cases) {
     ZuvEventDefinition def = Definition(0);
     def.MatchPose = def.MatchTrajectory = true;
@@ -260,11 +264,12 @@ TEST_F(AnimatorEventTest, StartPoseIsTheBruteForceMinimum) {
         const Zuv::PoseData& pose = db.data->Poses[static_cast<size_t>(record.StartPoseId) + i];
         const EventContact& w = record.WindupPoseContactOffsets[i];
         float cost = (c.zuv->ComputePoseCost(pose) + c.zuv->ComputeTrajectoryCost(pose)) * pose.Favour;
-        cost += glm::distance(root.InverseTransformPoint(def.EventContacts()[0].Position), w.Position) *
-                k.positionWeight;
+        cost +=
+            glm::distance(root.InverseTransformPoint(def.EventContacts()[0].Position), w.Position) * k.positionWeight;
         if (def.MatchRotation)
-          cost += std::fabs(engine::math::DeltaAngle(k.contactYaw, engine::math::Yaw(root.GetRotation()) + w.RotationY)) *
-                  k.rotationWeight;
+          cost +=
+              std::fabs(engine::math::DeltaAngle(k.contactYaw, engine::math::Yaw(root.GetRotation()) + w.RotationY)) *
+              k.rotationWeight;
         if (cost < best) {
           best = cost;
           bestPose = pose.PoseId;
@@ -288,23 +293,23 @@ TEST_F(AnimatorEventTest, StartPoseIsTheBruteForceMinimum) {
 TEST_F(AnimatorEventTest, PriorityGates) {
   enum class Form { Definition, ById, Delay, Contact, Looped };
   struct Case {
-    int playing;        // priority of the playing event (record 0)
-    int framesIn;       // frames played before the request (Recovery from 1.1 s)
+    int playing;   // priority of the playing event (record 0)
+    int framesIn;  // frames played before the request (Recovery from 1.1 s)
     Form form;
     int priority;
     bool starts;
   };
   const Case cases[] = {
-      {2, 10, Form::Definition, 2, false},  {2, 45, Form::Definition, 2, false}, {2, 62, Form::Definition, 2, false},
-      {2, 70, Form::Definition, 2, true},   // recovery lowered it to 1
-      {2, 10, Form::Definition, -1, true},  {2, 10, Form::Definition, 3, true},
-      {2, 10, Form::ById, 2, true},         {2, 10, Form::ById, 1, false},       {-1, 10, Form::ById, -1, true},
-      {0, 10, Form::ById, -1, false},       {2, 10, Form::Delay, 2, false},      {2, 10, Form::Contact, 2, false},
-      {2, 10, Form::Contact, -1, true},     {2, 10, Form::Looped, 1, false},
+      {2, 10, Form::Definition, 2, false}, {2, 45, Form::Definition, 2, false}, {2, 62, Form::Definition, 2, false},
+      {2, 70, Form::Definition, 2, true},  // recovery lowered it to 1
+      {2, 10, Form::Definition, -1, true}, {2, 10, Form::Definition, 3, true},  {2, 10, Form::ById, 2, true},
+      {2, 10, Form::ById, 1, false},       {-1, 10, Form::ById, -1, true},      {0, 10, Form::ById, -1, false},
+      {2, 10, Form::Delay, 2, false},      {2, 10, Form::Contact, 2, false},    {2, 10, Form::Contact, -1, true},
+      {2, 10, Form::Looped, 1, false},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(std::to_string(static_cast<int>(k.form)) + " at frame " + std::to_string(k.framesIn) +
-                 " priority " + std::to_string(k.priority));
+    SCOPED_TRACE(std::to_string(static_cast<int>(k.form)) + " at frame " + std::to_string(k.framesIn) + " priority " +
+                 std::to_string(k.priority));
     AnimatorCharacter c = Build();
     ZuvEventDefinition first = Definition(0, k.playing);
     ASSERT_TRUE(c.zuv->BeginEvent(&first));
@@ -317,13 +322,19 @@ TEST_F(AnimatorEventTest, PriorityGates) {
         started = c.zuv->BeginEvent(&second);
         break;
       }
-      case Form::ById: started = c.zuv->BeginEvent(1, k.priority, false); break;
-      case Form::Delay: started = c.zuv->BeginEvent(1, 0.5f, 1.0f, k.priority, EEventWarpType::None, false); break;
+      case Form::ById:
+        started = c.zuv->BeginEvent(1, k.priority, false);
+        break;
+      case Form::Delay:
+        started = c.zuv->BeginEvent(1, 0.5f, 1.0f, k.priority, EEventWarpType::None, false);
+        break;
       case Form::Contact:
         started = c.zuv->BeginEvent(1, EventContact(glm::vec3(0, 0, 1), 0.0f), 1.0f, k.priority, EEventWarpType::None,
                                     EEventWarpType::None, false);
         break;
-      case Form::Looped: started = c.zuv->BeginLoopedEvent(1, k.priority, false); break;
+      case Form::Looped:
+        started = c.zuv->BeginLoopedEvent(1, k.priority, false);
+        break;
     }
     EXPECT_EQ(started, k.starts);
     EXPECT_EQ(c.zuv->CurrentEvent().EventId, k.starts ? 1 : 0);
@@ -428,11 +439,13 @@ TEST_F(AnimatorEventTest, RefusedRequestsChangeNothingAndSayWhy) {
   unresolved.MatchRequireTags = true;
   EXPECT_FALSE(c.zuv->BeginEvent(&unresolved));
   EXPECT_FALSE(c.zuv->BeginEvent("Sit", -1, false));
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Trying to get EventIdFrom name from ZuvAnimData but the event "
-                                                       "name could not be found.Returned event id -1."));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                           "Trying to get EventIdFrom name from ZuvAnimData but the event "
+                           "name could not be found.Returned event id -1."));
   EXPECT_FALSE(c.zuv->BeginEvent(2, 5, false));
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "ZuvAnimator: Trying to begin event id 2 but the current data "
-                                                       "has no event record with a start pose for it. Aborting."));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                           "ZuvAnimator: Trying to begin event id 2 but the current data "
+                           "has no event record with a start pose for it. Aborting."));
   EXPECT_FALSE(c.zuv->BeginEvent(0, std::span<const EventContact>(), 1.0f, -1, EEventWarpType::Linear,
                                  EEventWarpType::None, false));
   EXPECT_FLOAT_EQ(c.zuv->TimeSinceEventTriggered(), clock);
@@ -444,8 +457,9 @@ TEST_F(AnimatorEventTest, RefusedRequestsChangeNothingAndSayWhy) {
   // Lookups: an unknown id falls back to the first record, with a warning.
   EXPECT_EQ(&c.zuv->GetEventData(1), &db.data->Events[1]);
   EXPECT_EQ(&c.zuv->GetEventData(7), &db.data->Events[0]);
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "ZuvAnimator: Trying to get event data for event id 7 but no "
-                                                       "event record has it. Returning the first event record."));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                           "ZuvAnimator: Trying to get event data for event id 7 but no "
+                           "event record has it. Returning the first event record."));
   engine::Transform& root = c.object->GetTransform();
   EXPECT_NEAR(glm::distance(c.zuv->SampleEventContactPoint("Jump"), root.TransformPoint(glm::vec3(0, 0, 1))), 0.0f,
               1e-5f);
@@ -495,8 +509,9 @@ TEST_F(AnimatorEventTest, StartFormsSetTheirWarpsContactsAndSpeed) {
 
   // Moving the requested contact moves the desired contact root with it (its yaw turns R too).
   c.zuv->ModifyDesiredEventContactRotation(90.0f);
-  EXPECT_NEAR(glm::distance(c.zuv->NextEventContactRoot_Desired_World().Position,
-                            target.Position + glm::vec3(-0.5f, 0, 0)), 0.0f, 1e-5f);
+  EXPECT_NEAR(
+      glm::distance(c.zuv->NextEventContactRoot_Desired_World().Position, target.Position + glm::vec3(-0.5f, 0, 0)),
+      0.0f, 1e-5f);
   c.zuv->ModifyDesiredEventContactPosition(glm::vec3(1, 0, 1));
   EXPECT_NEAR(glm::distance(c.zuv->NextEventContactRoot_Desired_World().Position, glm::vec3(0.5f, 0, 1)), 0.0f, 1e-5f);
   c.zuv->ForceExitEvent();
@@ -525,7 +540,8 @@ TEST_F(AnimatorEventTest, LookupRowsInterpolateAndHoldTheLastRow) {
       const float f = x - static_cast<float>(a);
       EXPECT_NEAR(row.Time, lo.Time + (hi.Time - lo.Time) * f, 1e-5f) << frame;
       EXPECT_NEAR(row.RemainingWarpTime, lo.RemainingWarpTime + (hi.RemainingWarpTime - lo.RemainingWarpTime) * f,
-                  1e-5f) << frame;
+                  1e-5f)
+          << frame;
     }
     world.Tick(kDt);
   }
@@ -608,8 +624,10 @@ TEST_F(AnimatorEventTest, QueuedDataSwapWaitsForTheEventsEnd) {
     Frames(30);
     EXPECT_TRUE(c.zuv->IsEventPlaying());
     EXPECT_EQ(c.zuv->CurrentAnimData(), db.data.get());
-    if (forced) c.zuv->ForceExitEvent();
-    else PlayOut(c);
+    if (forced)
+      c.zuv->ForceExitEvent();
+    else
+      PlayOut(c);
     EXPECT_FALSE(c.zuv->IsEventPlaying());
     EXPECT_EQ(c.zuv->CurrentAnimData(), other.data.get());
     EXPECT_EQ(c.zuv->QueuedAnimDataSwapId(), -1);

@@ -1,10 +1,10 @@
 #include "animator/states/fsm.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace Zuv {
 namespace {
@@ -17,9 +17,15 @@ struct Journal {
 class RecordingState : public FsmState {
  public:
   RecordingState(std::string name, Journal& journal) : m_name(std::move(name)), m_journal(journal) {}
-  void DoEnter() override { Note("enter"); if (onEnter) onEnter(); }
+  void DoEnter() override {
+    Note("enter");
+    if (onEnter) onEnter();
+  }
   void DoExit() override { Note("exit"); }
-  void Update_Phase1() override { Note("p1"); if (onPhase1) onPhase1(); }
+  void Update_Phase1() override {
+    Note("p1");
+    if (onPhase1) onPhase1();
+  }
   void Update_Phase2() override { Note("p2"); }
   std::function<void()> onEnter;
   std::function<void()> onPhase1;
@@ -80,8 +86,8 @@ TEST_F(FsmTest, DeferredChangeSkipsPhase2AndRunsExitEnterPhase1Next) {
   fsm.Update_Phase1();
   EXPECT_EQ(fsm.CurrentStateId(), 3u);
   fsm.Update_Phase2();
-  const std::vector<std::string> expected = {
-      "Matching.p1@1", "Matching.exit@1", "Idle.enter@1", "Idle.p1@1", "Idle.p2@3"};
+  const std::vector<std::string> expected = {"Matching.p1@1", "Matching.exit@1", "Idle.enter@1", "Idle.p1@1",
+                                             "Idle.p2@3"};
   EXPECT_EQ(journal.calls, expected);
   EXPECT_EQ(fsm.NextStateId(), 0u);
 }

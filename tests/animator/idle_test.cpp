@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"
@@ -210,7 +210,7 @@ TEST_F(AnimatorIdleTest, RequiredTagsWithoutSearchDataKeepTheIdle) {
   Frames(1);
   EXPECT_TRUE(c.zuv->IsIdle());
   EXPECT_TRUE(c.zuv->IdleSetPlaying());  // the set of other tags: the first one plays
-  EXPECT_EQ(idleTriggers, 1);           // begun once, not again by the suitability check
+  EXPECT_EQ(idleTriggers, 1);            // begun once, not again by the suitability check
   Frames(10);
   EXPECT_TRUE(c.zuv->IsIdle());
   c.zuv->ClearRequiredTags();
@@ -226,7 +226,10 @@ TEST_F(AnimatorIdleTest, WithoutAUsableIdleSetIdleIsRefused) {
   const Case cases[] = {
       {"no idle set", [](Zuv::ZuvAnimData& d) { d.IdleSets.clear(); }},
       {"no primary poses", [](Zuv::ZuvAnimData& d) { d.IdleSets[0].PrimaryPoseIds.clear(); }},
-      {"primary poses out of range", [](Zuv::ZuvAnimData& d) { d.IdleSets[0].PrimaryPoseIds = {-1, 9999}; }},
+      {"primary poses out of range",
+       [](Zuv::ZuvAnimData& d) {
+         d.IdleSets[0].PrimaryPoseIds = {-1, 9999};
+       }},
       {"primary clip missing", [](Zuv::ZuvAnimData& d) { d.IdleSets[0].PrimaryClipId = 77; }},
   };
   for (const Case& k : cases) {

@@ -1,20 +1,20 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "animator/warp_module.h"
 #include "animator/zuv_animator.h"
-#include "engine/animation/animation_clip.h"
-#include "engine/core/transform.h"
 #include "database/zuv_anim_data.h"
+#include "engine/animation/animation_clip.h"
 #include "engine/core/log.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "samples/demo/animator_character.h"
+#include "samples/demo/synthetic_clip_database.h"
 #include "tests/support/animator_recording_root_motion.h"
 #include "tests/support/animator_test_database.h"
-#include "samples/demo/synthetic_clip_database.h"
 
 namespace {
 
@@ -40,11 +40,17 @@ TEST(AnimatorAngularWarpTest, CorrectionTableByErrorAngle) {
     float expectedError, expectedCorrection;
   };
   const Case cases[] = {
-      {10.0f, 0.0f, 10.0f, 0.9f},  {-10.0f, 0.0f, -10.0f, -0.9f}, {0.4f, 0.0f, 0.4f, 0.0f},
-      {70.0f, 0.0f, 70.0f, 0.0f},  {0.3f, 0.0f, 0.3f, 0.0f},      {0.6f, 0.0f, 0.6f, 0.6f},
+      {10.0f, 0.0f, 10.0f, 0.9f},
+      {-10.0f, 0.0f, -10.0f, -0.9f},
+      {0.4f, 0.0f, 0.4f, 0.0f},
+      {70.0f, 0.0f, 70.0f, 0.0f},
+      {0.3f, 0.0f, 0.3f, 0.0f},
+      {0.6f, 0.0f, 0.6f, 0.6f},
       // The animation's own turn this frame is added to the error: 2 degrees with a goal 10 degrees
       // away reads 12; a turn of 2 degrees lifts an error of 0.4 above the smallest angle warped.
-      {10.0f, 2.0f, 12.0f, 0.9f},  {0.4f, 2.0f, 2.4f, 0.9f},      {10.0f, -2.0f, 8.0f, 0.9f},
+      {10.0f, 2.0f, 12.0f, 0.9f},
+      {0.4f, 2.0f, 2.4f, 0.9f},
+      {10.0f, -2.0f, 8.0f, 0.9f},
       // A turn of 359 degrees reads as -1, not as 359.
       {-10.0f, 359.0f, -11.0f, -0.9f},
   };

@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -7,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "animator/zuv_animator.h"
+#include "database/native/zuv_native_anim_data.h"
 #include "database/records/trajectory_point.h"
 #include "database/zuv_anim_data.h"
-#include "database/native/zuv_native_anim_data.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "samples/demo/animator_character.h"
@@ -157,7 +157,8 @@ float ReferenceCost(const ReferenceInputs& in, const Zuv::PoseData& p) {
     const float wv = kv * c.JointVelocityWeights[j];
     pose += wp * glm::length(dp) + wv * glm::length(p.JointsData[j].Velocity - cur.JointsData[j].Velocity);
     if (in.velocityCosting)
-      pose += wv * c.PoseResultantVelocityMultiplier * glm::length(p.JointsData[j].Velocity - dp / in.data->PoseInterval);
+      pose +=
+          wv * c.PoseResultantVelocityMultiplier * glm::length(p.JointsData[j].Velocity - dp / in.data->PoseInterval);
   }
   float traj = 0.0f;
   for (size_t i = 0; i < p.Trajectory.size(); ++i)
@@ -268,7 +269,8 @@ TEST_F(AnimatorSearchTest, PrunedAndFullSearchChooseTheSamePosesInTheFrameLoop) 
     ASSERT_EQ(pruned.zuv->SearchCount(), full.zuv->SearchCount()) << frame;
     if (pruned.zuv->SearchCount() == before) continue;
     EXPECT_EQ(pruned.zuv->LastSearchWinner(), full.zuv->LastSearchWinner()) << "frame " << frame;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(pruned.zuv->LastChosenCost()), std::bit_cast<std::uint32_t>(full.zuv->LastChosenCost()))
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(pruned.zuv->LastChosenCost()),
+              std::bit_cast<std::uint32_t>(full.zuv->LastChosenCost()))
         << "frame " << frame;
     prunedCosted += pruned.zuv->LastPosesCosted();
     fullCosted += full.zuv->LastPosesCosted();
@@ -365,8 +367,7 @@ TEST_F(AnimatorSearchTest, TheSearchPicksTheReferenceWinnerAcrossTheCostKinds) {
             if (first.poseId != start) {
               const Zuv::PoseData& w = db2.data->Poses[static_cast<size_t>(first.poseId)];
               for (Zuv::PoseData& twin : db2.data->Poses) {
-                if (twin.PoseId <= first.poseId + 1 || twin.PrimaryClipId == in.currentClipId ||
-                    twin.PoseId == start)
+                if (twin.PoseId <= first.poseId + 1 || twin.PrimaryClipId == in.currentClipId || twin.PoseId == start)
                   continue;
                 twin.LocalVelocity = w.LocalVelocity;
                 twin.JointsData = w.JointsData;
@@ -558,8 +559,9 @@ TEST_F(AnimatorSearchTest, NoCandidateKeepsTheAnimationAndWarnsOnce) {
   EXPECT_EQ(c.zuv->LastSearchWinner(), -1);
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(c.zuv->ChosenPose().PoseId, chosen);
-  EXPECT_EQ(log.Texts(engine::LogLevel::Warning),
-            std::vector<std::string>{"ZuvAnimator: Pose search found no candidate pose; the current animation plays on."});
+  EXPECT_EQ(
+      log.Texts(engine::LogLevel::Warning),
+      std::vector<std::string>{"ZuvAnimator: Pose search found no candidate pose; the current animation plays on."});
 }
 
 TEST_F(AnimatorSearchTest, RequiredTagsWithoutSearchDataParkTheAnimatorInIdle) {
@@ -829,7 +831,8 @@ TEST_F(AnimatorSearchTest, SpeedWarpClampsTheDesiredPlaybackSpeed) {
     bool disabledOnPose;
     float expected;
   };
-  for (const Case& k : {Case{2.0f, false, 1.5f}, Case{0.2f, false, 0.5f}, Case{1.2f, false, 1.2f}, Case{2.0f, true, 1.0f}}) {
+  for (const Case& k :
+       {Case{2.0f, false, 1.5f}, Case{0.2f, false, 0.5f}, Case{1.2f, false, 1.2f}, Case{2.0f, true, 1.0f}}) {
     for (Zuv::PoseData& pose : db.data->Poses)
       pose.GenericTags = k.disabledOnPose ? Zuv::EGenericTags::DisableWarp_TrajLong : Zuv::EGenericTags::None;
     engine::World w;

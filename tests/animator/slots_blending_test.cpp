@@ -155,7 +155,8 @@ TEST_F(SlotBlending, ABlendMarksTheOldPrimaryWithTheCurrentDataId) {
   ASSERT_EQ(ZuvSlotBlending::BlendToPose(Context(), ClipPose(21, 2, 0.0f), slots, 0, 1.0f, 0.0f).Slot, 1);
   Zuv::SlotSetupContext swapped = Context();
   swapped.AnimDataId = 1;
-  const Zuv::SlotTransitionResult blend = ZuvSlotBlending::BlendToPose(swapped, ClipPose(13, 1, 0.0f), slots, 1, 1.0f, 0.0f);
+  const Zuv::SlotTransitionResult blend =
+      ZuvSlotBlending::BlendToPose(swapped, ClipPose(13, 1, 0.0f), slots, 1, 1.0f, 0.0f);
   ASSERT_EQ(blend.Slot, 2);
   EXPECT_EQ(slots[1].AnimDataId, 1);  // the old primary takes the current data's id
   EXPECT_EQ(slots[1].BlendStatus, EBlendStatus::Decaying);
@@ -166,7 +167,8 @@ TEST_F(SlotBlending, ABlendMarksTheOldPrimaryWithTheCurrentDataId) {
 
 TEST_F(SlotBlending, CrossFadeWeightsOverTime) {
   ASSERT_TRUE(ZuvSlotBlending::CutToPose(Context(), ClipPose(3, 0, 0.25f), slots, 0.3f, 1.0f, 0.0f).Played());
-  const Zuv::SlotTransitionResult blend = ZuvSlotBlending::BlendToPose(Context(), ClipPose(22, 2, 0.5f), slots, 0, 1.0f, 0.0f);
+  const Zuv::SlotTransitionResult blend =
+      ZuvSlotBlending::BlendToPose(Context(), ClipPose(22, 2, 0.5f), slots, 0, 1.0f, 0.0f);
   ASSERT_EQ(blend.Slot, 1);
   EXPECT_FALSE(blend.IsBlendChannel);
   EXPECT_EQ(slots[1].BlendStatus, EBlendStatus::Chosen);
@@ -219,7 +221,8 @@ TEST_F(SlotBlending, AllSlotsInUseReplaceTheLowestEvenTheDominantOne) {
   int primary = 0, dominant = 0;
   // Seven more transitions, one a frame: every slot ends up in use, slot 0 still dominant.
   for (int k = 1; k < 8; ++k) {
-    const Zuv::SlotTransitionResult r = ZuvSlotBlending::BlendToPose(Context(), ClipPose(20 + k, 2, 0.0f), slots, primary, 1.0f, 0.0f);
+    const Zuv::SlotTransitionResult r =
+        ZuvSlotBlending::BlendToPose(Context(), ClipPose(20 + k, 2, 0.0f), slots, primary, 1.0f, 0.0f);
     ASSERT_EQ(r.Slot, k);
     primary = r.Slot;
     dominant = ZuvSlotBlending::AdvanceWeights(slots, primary, dominant, settings).DominantSlot;
@@ -236,7 +239,8 @@ TEST_F(SlotBlending, AllSlotsInUseReplaceTheLowestEvenTheDominantOne) {
   const engine::PlayableHandle oldNode = slots[0].TargetPlayable;
   Zuv::SlotSetupContext otherData = Context();
   otherData.AnimDataId = 2;
-  const Zuv::SlotTransitionResult r = ZuvSlotBlending::BlendToPose(otherData, ClipPose(15, 1, 0.5f), slots, primary, 1.0f, 0.0f);
+  const Zuv::SlotTransitionResult r =
+      ZuvSlotBlending::BlendToPose(otherData, ClipPose(15, 1, 0.5f), slots, primary, 1.0f, 0.0f);
   ASSERT_EQ(r.Slot, 0);
   EXPECT_FALSE(oldNode.IsValid());
   EXPECT_EQ(slots[0].StartPoseId, 15);
@@ -298,7 +302,8 @@ TEST_F(SlotBlending, CutClearsEverySlotAndPlaysThePoseInSlotZero) {
   context.PlaybackSpeed = 2.0f;
   context.AnimDataId = 1;
   // A clip pose of a record that plays at 2x: a cut plays the primary clip alone at speed x mod.
-  const Zuv::SlotTransitionResult cut = ZuvSlotBlending::CutToPose(context, ClipPose(14, 1, 0.5f), slots, 0.3f, 0.75f, 0.25f);
+  const Zuv::SlotTransitionResult cut =
+      ZuvSlotBlending::CutToPose(context, ClipPose(14, 1, 0.5f), slots, 0.3f, 0.75f, 0.25f);
   ASSERT_TRUE(cut.Played());
   EXPECT_EQ(cut.Slot, 0);
   EXPECT_FALSE(oldSlot0.IsValid());

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "database/zuv_anim_data.h"
-#include "samples/synthetic/synthetic_humanoid.h"
 #include "samples/demo/synthetic_clip_database.h"
+#include "samples/synthetic/synthetic_humanoid.h"
 
 namespace {
 

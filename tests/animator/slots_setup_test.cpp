@@ -112,28 +112,69 @@ TEST_F(SlotSetup, EachKindBuildsItsTargetWithClipTimesAndSpeeds) {
     bool blendChannel;
   };
   const Case cases[] = {
-      {"clip: record speed 1.5", MakePose(EZuvAnimtype::Clip, 0, 0, 0.5f), false, false, {{0, 0.875, 1.5, 0}}, 0.75f,
+      {"clip: record speed 1.5",
+       MakePose(EZuvAnimtype::Clip, 0, 0, 0.5f),
+       false,
+       false,
+       {{0, 0.875, 1.5, 0}},
+       0.75f,
        false},
-      {"idle-set clip: no record speed", MakePose(EZuvAnimtype::IdleSet, 5, 5, 0.5f), false, false,
-       {{5, 0.875, 1.0, 0}}, 0.5f, false},
-      {"composite on A: A at t, B waits at A's speed", MakePose(EZuvAnimtype::Composite, 0, 0, 0.5f), true, true,
-       {{0, 0.875, 1.5, 1.0f}, {1, 0.0, 1.5, 0.0f}}, 0.75f, false},
-      {"composite past A: B alone at t - A", MakePose(EZuvAnimtype::Composite, 0, 0, 1.25f), false, false,
-       {{1, 0.625, 1.5, 0}}, 0.75f, false},
-      {"blend space, time normalised by clip 0", MakePose(EZuvAnimtype::BlendSpace, 0, 2, 0.5f), true, false,
-       {{2, 0.875, 1.5, 1.0f}, {3, 1.3125, 2.25, 0.0f}}, 0.75f, true},
-      {"blend space without normalisation", MakePose(EZuvAnimtype::BlendSpace, 1, 2, 0.5f), true, false,
-       {{2, 0.875, 1.0, 1.0f}, {3, 0.875, 1.0, 0.0f}, {4, 0.875, 1.0, 0.0f}, {5, 0.875, 1.0, 0.0f}}, 0.5f, true},
-      {"blend clip, time normalised by the record length", MakePose(EZuvAnimtype::BlendClip, 0, 2, 0.5f), true,
-       false, {{2, 1.75, 3.0, 0.25f}, {4, 1.3125, 2.25, 0.75f}}, 0.75f, true},
-      {"blend clip of one clip: record speed too", MakePose(EZuvAnimtype::BlendClip, 1, 5, 0.5f), false, false,
-       {{5, 0.875, 1.5, 0}}, 0.75f, true},
+      {"idle-set clip: no record speed",
+       MakePose(EZuvAnimtype::IdleSet, 5, 5, 0.5f),
+       false,
+       false,
+       {{5, 0.875, 1.0, 0}},
+       0.5f,
+       false},
+      {"composite on A: A at t, B waits at A's speed",
+       MakePose(EZuvAnimtype::Composite, 0, 0, 0.5f),
+       true,
+       true,
+       {{0, 0.875, 1.5, 1.0f}, {1, 0.0, 1.5, 0.0f}},
+       0.75f,
+       false},
+      {"composite past A: B alone at t - A",
+       MakePose(EZuvAnimtype::Composite, 0, 0, 1.25f),
+       false,
+       false,
+       {{1, 0.625, 1.5, 0}},
+       0.75f,
+       false},
+      {"blend space, time normalised by clip 0",
+       MakePose(EZuvAnimtype::BlendSpace, 0, 2, 0.5f),
+       true,
+       false,
+       {{2, 0.875, 1.5, 1.0f}, {3, 1.3125, 2.25, 0.0f}},
+       0.75f,
+       true},
+      {"blend space without normalisation",
+       MakePose(EZuvAnimtype::BlendSpace, 1, 2, 0.5f),
+       true,
+       false,
+       {{2, 0.875, 1.0, 1.0f}, {3, 0.875, 1.0, 0.0f}, {4, 0.875, 1.0, 0.0f}, {5, 0.875, 1.0, 0.0f}},
+       0.5f,
+       true},
+      {"blend clip, time normalised by the record length",
+       MakePose(EZuvAnimtype::BlendClip, 0, 2, 0.5f),
+       true,
+       false,
+       {{2, 1.75, 3.0, 0.25f}, {4, 1.3125, 2.25, 0.75f}},
+       0.75f,
+       true},
+      {"blend clip of one clip: record speed too",
+       MakePose(EZuvAnimtype::BlendClip, 1, 5, 0.5f),
+       false,
+       false,
+       {{5, 0.875, 1.5, 0}},
+       0.75f,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ZuvPlayableState& slot = slots[2];
     const int before = graph.GetPlayableCount();
-    const Zuv::SlotSetupResult result = ComplexAnimPlayback::SetupPoseInSlot(Context(), c.pose, slot, kSpeedMod, kOffset);
+    const Zuv::SlotSetupResult result =
+        ComplexAnimPlayback::SetupPoseInSlot(Context(), c.pose, slot, kSpeedMod, kOffset);
     ASSERT_TRUE(result.Played);
     EXPECT_EQ(result.IsBlendChannel, c.blendChannel);
 
@@ -253,9 +294,9 @@ TEST_F(SlotSetup, TakingASlotAgainDestroysItsOldTree) {
 }
 
 TEST_F(SlotSetup, PosesThatPlayNothingLeaveTheSlotAsItWas) {
-  ASSERT_TRUE(
-      ComplexAnimPlayback::SetupPoseInSlot(Context(), MakePose(EZuvAnimtype::Clip, 0, 0, 0.25f, 3), slots[0], 1.0f, 0.0f)
-          .Played);
+  ASSERT_TRUE(ComplexAnimPlayback::SetupPoseInSlot(Context(), MakePose(EZuvAnimtype::Clip, 0, 0, 0.25f, 3), slots[0],
+                                                   1.0f, 0.0f)
+                  .Played);
   slots[0].BlendStatus = EBlendStatus::Dominant;
   const engine::PlayableHandle node = slots[0].TargetPlayable;
   const int count = graph.GetPlayableCount();
@@ -293,12 +334,13 @@ TEST_F(SlotSetup, PosesThatPlayNothingLeaveTheSlotAsItWas) {
                    .Played);
   Zuv::SlotSetupContext noData = Context();
   noData.Data = nullptr;
-  EXPECT_FALSE(ComplexAnimPlayback::SetupPoseInSlot(noData, MakePose(EZuvAnimtype::Clip, 0, 0, 0.0f), slots[0], 1.0f, 0.0f)
-                   .Played);
+  EXPECT_FALSE(
+      ComplexAnimPlayback::SetupPoseInSlot(noData, MakePose(EZuvAnimtype::Clip, 0, 0, 0.0f), slots[0], 1.0f, 0.0f)
+          .Played);
   ZuvPlayableState unattached;
-  EXPECT_FALSE(ComplexAnimPlayback::SetupPoseInSlot(Context(), MakePose(EZuvAnimtype::Clip, 0, 0, 0.0f), unattached, 1.0f,
-                                                    0.0f)
-                   .Played);
+  EXPECT_FALSE(
+      ComplexAnimPlayback::SetupPoseInSlot(Context(), MakePose(EZuvAnimtype::Clip, 0, 0, 0.0f), unattached, 1.0f, 0.0f)
+          .Played);
 }
 
 // Runs frames of phase 2 (the slot's playback advanced by the caller, then the composite update)
@@ -413,9 +455,9 @@ TEST_F(SlotSetup, BlendSpaceSlotStartsAtTheCurrentPositionAndOnlyBlendSpacesTake
   const glm::vec2 position(0.5f, 0.0f);
   Zuv::SlotSetupContext context = Context();
   context.BlendSpacePosition = &position;
-  ASSERT_TRUE(
-      ComplexAnimPlayback::SetupPoseInSlot(context, MakePose(EZuvAnimtype::BlendSpace, 1, 2, 0.0f), slots[0], 1.0f, 0.0f)
-          .Played);
+  ASSERT_TRUE(ComplexAnimPlayback::SetupPoseInSlot(context, MakePose(EZuvAnimtype::BlendSpace, 1, 2, 0.0f), slots[0],
+                                                   1.0f, 0.0f)
+                  .Played);
   const float expected[] = {1.0f / 6.0f, 1.0f / 3.0f, 1.0f / 6.0f, 1.0f / 3.0f};
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(slots[0].TargetPlayable.GetInputWeight(i), expected[i], 1e-6f) << i;
 

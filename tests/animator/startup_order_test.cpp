@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "animator/interfaces/i_longitudinal_warper.h"
 #include "animator/interfaces/i_zuv_engine_rigging_integration.h"

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "animator/playback/motion_matching_playable.h"
 #include "animator/zuv_animator.h"
@@ -330,8 +330,9 @@ TEST_F(AnimatorStartupTest, DiyGraphNeedsTheFlagAndAValidGraph) {
     AnimatorCharacter c = factory.Build(w, db.data.get());
     c.zuv->p_DIYPlayableGraph = true;
     EXPECT_FALSE(c.zuv->CreateMotionMatchingPlayable(engine::PlayableGraph()).IsValid());
-    EXPECT_EQ(log.Texts(engine::LogLevel::Error),
-              std::vector<std::string>{"Trying to create a MotionMatchingPlayable, but the passed PlayableGraph is invalid"});
+    EXPECT_EQ(
+        log.Texts(engine::LogLevel::Error),
+        std::vector<std::string>{"Trying to create a MotionMatchingPlayable, but the passed PlayableGraph is invalid"});
     EXPECT_FALSE(c.zuv->AnimMixerConnected());
   }
 }

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "animator/zuv_animator.h"
 #include "database/native/zuv_native_anim_data.h"
@@ -70,7 +70,8 @@ TEST_F(AnimatorTagsTest, RequiredTagOperationsByWordNumberAndName) {
       {"RemoveRequiredTag(2)", 0b111, [](ZuvAnimator& a) { a.RemoveRequiredTag(2); }, 0b101},
       {"RemoveRequiredTag(33) nothing", 0b111, [](ZuvAnimator& a) { a.RemoveRequiredTag(33); }, 0b111},
       {"RemoveRequiredTag(name)", 0b11, [](ZuvAnimator& a) { a.RemoveRequiredTag(std::string("Armed")); }, 0b1},
-      {"AddAndRemoveRequiredTag(3, 3) leaves it set", 0, [](ZuvAnimator& a) { a.AddAndRemoveRequiredTag(3, 3); }, 0b100},
+      {"AddAndRemoveRequiredTag(3, 3) leaves it set", 0, [](ZuvAnimator& a) { a.AddAndRemoveRequiredTag(3, 3); },
+       0b100},
       {"AddAndRemoveRequiredTags(bit 0, bit 0) leaves it set", 0,
        [](ZuvAnimator& a) { a.AddAndRemoveRequiredTags(Bits(1), Bits(1)); }, 0b1},
       {"AddAndRemoveRequiredTags(add, remove)", 0b10,

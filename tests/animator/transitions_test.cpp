@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"
@@ -315,7 +315,8 @@ TEST_F(AnimatorTransitionsTest, BlendSpaceAndBlendClipSlotsTimeAndWeighTheirClip
   ASSERT_EQ(c.zuv->ChosenPose().PoseId, spacePose);
 
   c.zuv->TransitionToPose(spacePose, 1.0f, 0.0f);
-  engine::PlayableHandle node = c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())].TargetPlayable;
+  engine::PlayableHandle node =
+      c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())].TargetPlayable;
   ASSERT_EQ(node.GetInputCount(), 2);
   EXPECT_FALSE(node.GetNormalizeWeights());
   EXPECT_EQ(c.zuv->CurrentBlendSpaceChannel(), c.zuv->PrimaryBlendChannel());
@@ -374,7 +375,8 @@ TEST_F(AnimatorTransitionsTest, BlendSpacePositionIsSmoothedTowardItsTarget) {
     c.zuv->UpdateBlendSpaces();
     EXPECT_NEAR(c.zuv->BlendSpacePosition().x, x, 1e-5f);
   }
-  engine::PlayableHandle node = c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())].TargetPlayable;
+  engine::PlayableHandle node =
+      c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())].TargetPlayable;
   EXPECT_NEAR(node.GetInputWeight(1), 0.578125f, 1e-5f);
   // The blend space's own rate.
   c.zuv->m_blendSpaceSmoothing = Zuv::EBlendSpaceSmoothing::Unique;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "animator/playable_utils.h"
 #include "animator/zuv_animator.h"

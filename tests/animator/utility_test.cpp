@@ -1,9 +1,8 @@
-#include "animator/zuv_utility.h"
-#include "animator/zuv_debug_frame.h"
-
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
-#include <glm/gtc/quaternion.hpp>
+#include "animator/zuv_debug_frame.h"
+#include "animator/zuv_utility.h"
 
 namespace Zuv {
 namespace {
@@ -13,14 +12,20 @@ TEST(ZuvUtilityTest, WrapAnimationTimeTable) {
     float time, length, expected;
   };
   const Case cases[] = {
-      {-0.3f, 1.0f, 0.7f}, {-1.0f, 1.0f, 1.0f}, {2.0f, 1.0f, 0.0f},  {1.0f, 1.0f, 1.0f},
-      {-2.5f, 1.0f, 0.5f}, {0.25f, 1.0f, 0.25f}, {2.3f, 1.0f, 0.3f}, {0.0f, 2.0f, 0.0f},
+      {-0.3f, 1.0f, 0.7f},
+      {-1.0f, 1.0f, 1.0f},
+      {2.0f, 1.0f, 0.0f},
+      {1.0f, 1.0f, 1.0f},
+      {-2.5f, 1.0f, 0.5f},
+      {0.25f, 1.0f, 0.25f},
+      {2.3f, 1.0f, 0.3f},
+      {0.0f, 2.0f, 0.0f},
       // A zero-length clip must not divide by zero.
-      {0.5f, 0.0f, 0.0f},  {-0.5f, -1.0f, 0.0f},
+      {0.5f, 0.0f, 0.0f},
+      {-0.5f, -1.0f, 0.0f},
   };
   for (const Case& c : cases)
-    EXPECT_NEAR(ZuvUtility::WrapAnimationTime(c.time, c.length), c.expected, 1e-6f)
-        << c.time << " in " << c.length;
+    EXPECT_NEAR(ZuvUtility::WrapAnimationTime(c.time, c.length), c.expected, 1e-6f) << c.time << " in " << c.length;
 }
 
 TEST(ZuvUtilityTest, CountFlags) {

@@ -2,18 +2,19 @@
 // job, reduction): the same packed index and the same cost, bit for bit, on random and clustered
 // databases with favour tags, every favour method, enforced clip changes and current-pose favour.
 
-#include <gtest/gtest.h>
+#include "database/search/pruned_search.h"
 
 #include <bit>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "database/native/zuv_native_anim_data.h"
-#include "database/search/pruned_search.h"
 #include "database/search/search_setups.h"
 #include "database/zuv_anim_data.h"
 #include "engine/jobs/jobs.h"
@@ -29,231 +30,237 @@ using ZuvSamples::SyntheticDatabaseDesc;
 enum class Shape { Random, Clustered };
 
 glm::vec3 Gauss3(std::mt19937& rng, float sigma) {
-    std::normal_distribution<float> n(0.0f, sigma);
-    return {n(rng), n(rng), n(rng)};
+  std::normal_distribution<float> n(0.0f, sigma);
+  return {n(rng), n(rng), n(rng)};
 }
 
 // Random: every value drawn anew (nothing prunes). Clustered: clips of smooth random walks around a
 // few centres, with runs of exact duplicates (equal costs: ties) and large facings.
 std::unique_ptr<ZuvAnimData> MakeDatabase(Shape shape, int poses, int joints, int points, std::uint32_t seed) {
-    SyntheticDatabaseDesc layout;
-    layout.poseCount = poses;
-    layout.jointCount = joints;
-    layout.pointCount = points;
-    layout.seed = seed;
-    layout.clipCount = 12;
-    auto data = MakeSyntheticDatabase(layout);
-    std::mt19937 rng(seed * 7919u + 13u);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::vector<glm::vec3> centres;
-    for (int c = 0; c < 6; ++c) centres.push_back(Gauss3(rng, 2.0f));
-    PoseData* previous = nullptr;
-    for (int p = 0; p < poses; ++p) {
-        PoseData& pose = data->Poses[static_cast<std::size_t>(p)];
-        pose.PrimaryClipId = p / 97;
-        pose.Favour = unit(rng) < 0.7f ? 1.0f : 0.5f + unit(rng);
-        pose.FavourTags = static_cast<ETags>(rng() & 0x7u);
-        if (shape == Shape::Random) continue;
-        const bool restart = previous == nullptr || p % 97 == 0;
-        if (!restart && unit(rng) < 0.1f) {
-            // An exact copy of the previous pose's features.
-            pose.JointsData = previous->JointsData;
-            pose.LocalVelocity = previous->LocalVelocity;
-            pose.Trajectory = previous->Trajectory;
-            previous = &pose;
-            continue;
-        }
-        const glm::vec3 centre = centres[static_cast<std::size_t>((p / 97) % 6)];
-        for (int j = 0; j < joints; ++j) {
-            JointData& joint = pose.JointsData[static_cast<std::size_t>(j)];
-            if (restart) {
-                joint.Position = centre + Gauss3(rng, 0.3f);
-                joint.Velocity = Gauss3(rng, 1.0f);
-            } else {
-                const JointData& before = previous->JointsData[static_cast<std::size_t>(j)];
-                joint.Position = before.Position + Gauss3(rng, 0.01f);
-                joint.Velocity = before.Velocity + Gauss3(rng, 0.05f);
-            }
-        }
-        pose.LocalVelocity = restart ? Gauss3(rng, 1.5f) : previous->LocalVelocity + Gauss3(rng, 0.03f);
-        for (int k = 0; k < points; ++k) {
-            TrajectoryPoint& t = pose.Trajectory[static_cast<std::size_t>(k)];
-            if (restart) {
-                t.Position = Gauss3(rng, 1.0f) * static_cast<float>(k + 1);
-                t.FacingAngle = (unit(rng) - 0.5f) * (unit(rng) < 0.2f ? 1440.0f : 360.0f);
-            } else {
-                const TrajectoryPoint& before = previous->Trajectory[static_cast<std::size_t>(k)];
-                t.Position = before.Position + Gauss3(rng, 0.02f);
-                t.FacingAngle = before.FacingAngle + (unit(rng) - 0.5f) * 4.0f;
-            }
-        }
-        previous = &pose;
+  SyntheticDatabaseDesc layout;
+  layout.poseCount = poses;
+  layout.jointCount = joints;
+  layout.pointCount = points;
+  layout.seed = seed;
+  layout.clipCount = 12;
+  auto data = MakeSyntheticDatabase(layout);
+  std::mt19937 rng(seed * 7919u + 13u);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<glm::vec3> centres;
+  for (int c = 0; c < 6; ++c) centres.push_back(Gauss3(rng, 2.0f));
+  PoseData* previous = nullptr;
+  for (int p = 0; p < poses; ++p) {
+    PoseData& pose = data->Poses[static_cast<std::size_t>(p)];
+    pose.PrimaryClipId = p / 97;
+    pose.Favour = unit(rng) < 0.7f ? 1.0f : 0.5f + unit(rng);
+    pose.FavourTags = static_cast<ETags>(rng() & 0x7u);
+    if (shape == Shape::Random) continue;
+    const bool restart = previous == nullptr || p % 97 == 0;
+    if (!restart && unit(rng) < 0.1f) {
+      // An exact copy of the previous pose's features.
+      pose.JointsData = previous->JointsData;
+      pose.LocalVelocity = previous->LocalVelocity;
+      pose.Trajectory = previous->Trajectory;
+      previous = &pose;
+      continue;
     }
-    return data;
+    const glm::vec3 centre = centres[static_cast<std::size_t>((p / 97) % 6)];
+    for (int j = 0; j < joints; ++j) {
+      JointData& joint = pose.JointsData[static_cast<std::size_t>(j)];
+      if (restart) {
+        joint.Position = centre + Gauss3(rng, 0.3f);
+        joint.Velocity = Gauss3(rng, 1.0f);
+      } else {
+        const JointData& before = previous->JointsData[static_cast<std::size_t>(j)];
+        joint.Position = before.Position + Gauss3(rng, 0.01f);
+        joint.Velocity = before.Velocity + Gauss3(rng, 0.05f);
+      }
+    }
+    pose.LocalVelocity = restart ? Gauss3(rng, 1.5f) : previous->LocalVelocity + Gauss3(rng, 0.03f);
+    for (int k = 0; k < points; ++k) {
+      TrajectoryPoint& t = pose.Trajectory[static_cast<std::size_t>(k)];
+      if (restart) {
+        t.Position = Gauss3(rng, 1.0f) * static_cast<float>(k + 1);
+        t.FacingAngle = (unit(rng) - 0.5f) * (unit(rng) < 0.2f ? 1440.0f : 360.0f);
+      } else {
+        const TrajectoryPoint& before = previous->Trajectory[static_cast<std::size_t>(k)];
+        t.Position = before.Position + Gauss3(rng, 0.02f);
+        t.FacingAngle = before.FacingAngle + (unit(rng) - 0.5f) * 4.0f;
+      }
+    }
+    previous = &pose;
+  }
+  return data;
 }
 
 struct Buffers {
-    engine::NativeArray<float> poseCosts, trajCosts, chosenCosts;
-    engine::NativeArray<int> chosenIds;
-    std::vector<float> bounds;
-    std::vector<std::uint64_t> order;
-    explicit Buffers(const ZuvNativeAnimData& copy)
-        : poseCosts(copy.PoseCount()), trajCosts(copy.PoseCount()), chosenCosts(copy.MinimaBatchCount()),
-          chosenIds(copy.MinimaBatchCount()), bounds(static_cast<std::size_t>(PrunedBoundCount(copy))),
-          order(static_cast<std::size_t>(PrunedOrderCount(copy))) {}
-    PrunedSearchBuffers View() {
-        return {poseCosts.AsSpan(), trajCosts.AsSpan(), chosenIds.AsSpan(), chosenCosts.AsSpan(), bounds, order};
-    }
+  engine::NativeArray<float> poseCosts, trajCosts, chosenCosts;
+  engine::NativeArray<int> chosenIds;
+  std::vector<float> bounds;
+  std::vector<std::uint64_t> order;
+  explicit Buffers(const ZuvNativeAnimData& copy)
+      : poseCosts(copy.PoseCount()),
+        trajCosts(copy.PoseCount()),
+        chosenCosts(copy.MinimaBatchCount()),
+        chosenIds(copy.MinimaBatchCount()),
+        bounds(static_cast<std::size_t>(PrunedBoundCount(copy))),
+        order(static_cast<std::size_t>(PrunedOrderCount(copy))) {}
+  PrunedSearchBuffers View() {
+    return {poseCosts.AsSpan(), trajCosts.AsSpan(), chosenIds.AsSpan(), chosenCosts.AsSpan(), bounds, order};
+  }
 };
 
 struct Query {
-    PoseData pose;
-    std::vector<TrajectoryPoint> goal;
-    std::vector<float> positionWeights, velocityWeights;
-    SearchCalibration calibration;
-    PrunedSearchSettings settings;
-    EPoseMatchMethod method = EPoseMatchMethod::VelocityCosting;
+  PoseData pose;
+  std::vector<TrajectoryPoint> goal;
+  std::vector<float> positionWeights, velocityWeights;
+  SearchCalibration calibration;
+  PrunedSearchSettings settings;
+  EPoseMatchMethod method = EPoseMatchMethod::VelocityCosting;
 };
 
 Query MakeQuery(const ZuvAnimData& data, const ZuvNativeAnimData& copy, std::mt19937& rng, int joints, int points) {
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    Query q;
-    const int n = copy.PoseCount();
-    const PoseData& near = data.Poses[static_cast<std::size_t>(copy.UsedPoseIds[rng() % static_cast<unsigned>(n)])];
-    const bool cold = unit(rng) < 0.3f;
-    const float jitter = unit(rng) < 0.5f ? 0.0f : 0.05f;
-    q.pose = near;
-    for (int j = 0; j < joints; ++j) {
-        JointData& joint = q.pose.JointsData[static_cast<std::size_t>(j)];
-        joint.Position = cold ? Gauss3(rng, 2.0f) : joint.Position + Gauss3(rng, jitter + 1e-6f);
-        joint.Velocity = cold ? Gauss3(rng, 2.0f) : joint.Velocity + Gauss3(rng, jitter + 1e-6f);
-    }
-    if (cold) q.pose.LocalVelocity = Gauss3(rng, 2.0f);
-    const PoseData& goalPose = data.Poses[static_cast<std::size_t>(copy.UsedPoseIds[rng() % static_cast<unsigned>(n)])];
-    for (int k = 0; k < points; ++k) {
-        TrajectoryPoint t = (unit(rng) < 0.5f ? near : goalPose).Trajectory[static_cast<std::size_t>(k)];
-        if (cold) t.Position = Gauss3(rng, 2.0f);
-        t.FacingAngle += unit(rng) < 0.2f ? 360.0f * static_cast<float>(static_cast<int>(rng() % 5u) - 2) : (unit(rng) - 0.5f) * 10.0f;
-        q.goal.push_back(t);
-    }
-    // Calibration: defaults, random weights, some zero; now and then a negative one (no pruning).
-    for (int j = 0; j < joints; ++j) {
-        q.positionWeights.push_back(unit(rng) < 0.1f ? 0.0f : 3.0f * unit(rng));
-        q.velocityWeights.push_back(unit(rng) < 0.1f ? 0.0f : 1.0f * unit(rng));
-    }
-    if (unit(rng) < 0.02f) q.positionWeights[0] = -1.0f;
-    q.calibration.PoseTrajectoryRatio = unit(rng) < 0.5f ? 0.6f : unit(rng);
-    q.calibration.PoseResultantVelocityMultiplier = unit(rng) < 0.5f ? 0.2f : unit(rng);
-    q.calibration.JointPositionWeights = q.positionWeights;
-    q.calibration.JointVelocityWeights = q.velocityWeights;
-    q.method = unit(rng) < 0.75f ? EPoseMatchMethod::VelocityCosting : EPoseMatchMethod::Basic;
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  Query q;
+  const int n = copy.PoseCount();
+  const PoseData& near = data.Poses[static_cast<std::size_t>(copy.UsedPoseIds[rng() % static_cast<unsigned>(n)])];
+  const bool cold = unit(rng) < 0.3f;
+  const float jitter = unit(rng) < 0.5f ? 0.0f : 0.05f;
+  q.pose = near;
+  for (int j = 0; j < joints; ++j) {
+    JointData& joint = q.pose.JointsData[static_cast<std::size_t>(j)];
+    joint.Position = cold ? Gauss3(rng, 2.0f) : joint.Position + Gauss3(rng, jitter + 1e-6f);
+    joint.Velocity = cold ? Gauss3(rng, 2.0f) : joint.Velocity + Gauss3(rng, jitter + 1e-6f);
+  }
+  if (cold) q.pose.LocalVelocity = Gauss3(rng, 2.0f);
+  const PoseData& goalPose = data.Poses[static_cast<std::size_t>(copy.UsedPoseIds[rng() % static_cast<unsigned>(n)])];
+  for (int k = 0; k < points; ++k) {
+    TrajectoryPoint t = (unit(rng) < 0.5f ? near : goalPose).Trajectory[static_cast<std::size_t>(k)];
+    if (cold) t.Position = Gauss3(rng, 2.0f);
+    t.FacingAngle +=
+        unit(rng) < 0.2f ? 360.0f * static_cast<float>(static_cast<int>(rng() % 5u) - 2) : (unit(rng) - 0.5f) * 10.0f;
+    q.goal.push_back(t);
+  }
+  // Calibration: defaults, random weights, some zero; now and then a negative one (no pruning).
+  for (int j = 0; j < joints; ++j) {
+    q.positionWeights.push_back(unit(rng) < 0.1f ? 0.0f : 3.0f * unit(rng));
+    q.velocityWeights.push_back(unit(rng) < 0.1f ? 0.0f : 1.0f * unit(rng));
+  }
+  if (unit(rng) < 0.02f) q.positionWeights[0] = -1.0f;
+  q.calibration.PoseTrajectoryRatio = unit(rng) < 0.5f ? 0.6f : unit(rng);
+  q.calibration.PoseResultantVelocityMultiplier = unit(rng) < 0.5f ? 0.2f : unit(rng);
+  q.calibration.JointPositionWeights = q.positionWeights;
+  q.calibration.JointVelocityWeights = q.velocityWeights;
+  q.method = unit(rng) < 0.75f ? EPoseMatchMethod::VelocityCosting : EPoseMatchMethod::Basic;
 
-    PrunedSearchSettings& s = q.settings;
-    s.FavourTags = unit(rng) < 0.4f ? ETags::None : static_cast<ETags>(1u + rng() % 7u);
-    s.FavourTagMethod = static_cast<EFavourTagMethod>(rng() % 4u);
-    const float multipliers[] = {0.5f, 0.9f, 1.0f, 1.3f, 2.0f, 0.0f, 0.75f};
-    s.FavourMultiplier = multipliers[rng() % 7u];
-    s.EnforceClipChange = unit(rng) < 0.3f;
-    s.CurrentClipId = near.PrimaryClipId;
-    s.CurrentPacked = unit(rng) < 0.8f ? copy.PackedIndexOf(near.PoseId) : -1;
-    s.FavourCurrentPose = unit(rng) < 0.5f;
-    const float favours[] = {1.0f, 0.9f, 0.5f, 0.0f, 1.2f};
-    s.CurrentPoseFavour = favours[rng() % 5u];
-    s.GuessPacked = unit(rng) < 0.7f ? copy.PackedIndexOf(near.NextPoseId) : -1;
-    return q;
+  PrunedSearchSettings& s = q.settings;
+  s.FavourTags = unit(rng) < 0.4f ? ETags::None : static_cast<ETags>(1u + rng() % 7u);
+  s.FavourTagMethod = static_cast<EFavourTagMethod>(rng() % 4u);
+  const float multipliers[] = {0.5f, 0.9f, 1.0f, 1.3f, 2.0f, 0.0f, 0.75f};
+  s.FavourMultiplier = multipliers[rng() % 7u];
+  s.EnforceClipChange = unit(rng) < 0.3f;
+  s.CurrentClipId = near.PrimaryClipId;
+  s.CurrentPacked = unit(rng) < 0.8f ? copy.PackedIndexOf(near.PoseId) : -1;
+  s.FavourCurrentPose = unit(rng) < 0.5f;
+  const float favours[] = {1.0f, 0.9f, 0.5f, 0.0f, 1.2f};
+  s.CurrentPoseFavour = favours[rng() % 5u];
+  s.GuessPacked = unit(rng) < 0.7f ? copy.PackedIndexOf(near.NextPoseId) : -1;
+  return q;
 }
 
 SearchJobInputs Inputs(const Query& q, const ZuvNativeAnimData& copy, Buffers& b) {
-    SearchJobInputs in;
-    in.CurrentPose = &q.pose;
-    in.DesiredGoal = q.goal;
-    in.Calibration = q.calibration;
-    in.PoseInterval = 0.1f;
-    in.Packed = MakePackedSearchArrays(copy);
-    in.PoseCosts = b.poseCosts.AsSpan();
-    in.TrajCosts = b.trajCosts.AsSpan();
-    return in;
+  SearchJobInputs in;
+  in.CurrentPose = &q.pose;
+  in.DesiredGoal = q.goal;
+  in.Calibration = q.calibration;
+  in.PoseInterval = 0.1f;
+  in.Packed = MakePackedSearchArrays(copy);
+  in.PoseCosts = b.poseCosts.AsSpan();
+  in.TrajCosts = b.trajCosts.AsSpan();
+  return in;
 }
 
 // The full path exactly as the animator runs it.
 MinimaResult FullPath(const Query& q, const ZuvNativeAnimData& copy, Buffers& b, int joints, int points) {
-    const int n = copy.PoseCount();
-    const SearchJobInputs in = Inputs(q, copy, b);
-    const CostJobResult pose = BindPoseJob(joints, q.method)(in, n, {});
-    const CostJobResult traj = BindTrajectoryJob(points)(in, n, {});
-    pose.Handle.Complete();
-    traj.Handle.Complete();
-    const PrunedSearchSettings& s = q.settings;
-    if (s.CurrentPacked >= 0 && s.CurrentPacked < n) {
-        if (s.EnforceClipChange) {
-            if (s.FavourCurrentPose) {
-                b.poseCosts[s.CurrentPacked] *= s.CurrentPoseFavour;
-                b.trajCosts[s.CurrentPacked] *= s.CurrentPoseFavour;
-            }
-        } else {
-            b.poseCosts[s.CurrentPacked] *= s.CurrentPoseFavour;
-        }
+  const int n = copy.PoseCount();
+  const SearchJobInputs in = Inputs(q, copy, b);
+  const CostJobResult pose = BindPoseJob(joints, q.method)(in, n, {});
+  const CostJobResult traj = BindTrajectoryJob(points)(in, n, {});
+  pose.Handle.Complete();
+  traj.Handle.Complete();
+  const PrunedSearchSettings& s = q.settings;
+  if (s.CurrentPacked >= 0 && s.CurrentPacked < n) {
+    if (s.EnforceClipChange) {
+      if (s.FavourCurrentPose) {
+        b.poseCosts[s.CurrentPacked] *= s.CurrentPoseFavour;
+        b.trajCosts[s.CurrentPacked] *= s.CurrentPoseFavour;
+      }
+    } else {
+      b.poseCosts[s.CurrentPacked] *= s.CurrentPoseFavour;
     }
-    MinimaJobInputs m = MakeMinimaJobInputs(copy);
-    m.PoseCosts = b.poseCosts.AsReadOnly();
-    m.TrajCosts = b.trajCosts.AsReadOnly();
-    m.FavourTags = s.FavourTags;
-    m.FavourTagMethod = s.FavourTagMethod;
-    m.FavourMultiplier = s.FavourMultiplier;
-    m.CurrentClipId = s.CurrentClipId;
-    m.ChosenPoseId = b.chosenIds.AsSpan();
-    m.ChosenPoseCost = b.chosenCosts.AsSpan();
-    ScheduleMinimaJob(m, s.EnforceClipChange, n).Complete();
-    return ReduceMinima(b.chosenIds.AsReadOnly(), b.chosenCosts.AsReadOnly(), copy.MinimaBatchCount());
+  }
+  MinimaJobInputs m = MakeMinimaJobInputs(copy);
+  m.PoseCosts = b.poseCosts.AsReadOnly();
+  m.TrajCosts = b.trajCosts.AsReadOnly();
+  m.FavourTags = s.FavourTags;
+  m.FavourTagMethod = s.FavourTagMethod;
+  m.FavourMultiplier = s.FavourMultiplier;
+  m.CurrentClipId = s.CurrentClipId;
+  m.ChosenPoseId = b.chosenIds.AsSpan();
+  m.ChosenPoseCost = b.chosenCosts.AsSpan();
+  ScheduleMinimaJob(m, s.EnforceClipChange, n).Complete();
+  return ReduceMinima(b.chosenIds.AsReadOnly(), b.chosenCosts.AsReadOnly(), copy.MinimaBatchCount());
 }
 
 struct Config {
-    Shape shape;
-    int poses, joints, points, queries;
+  Shape shape;
+  int poses, joints, points, queries;
 };
 
 // Both kernel sets: the eight-pose AVX2 kernels where the CPU has them, and the four-lane ones.
 class PrunedSearchKernels : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { SetWideSearchKernelsAllowed(GetParam()); }
-    void TearDown() override { SetWideSearchKernelsAllowed(true); }
+ protected:
+  void SetUp() override { SetWideSearchKernelsAllowed(GetParam()); }
+  void TearDown() override { SetWideSearchKernelsAllowed(true); }
 };
 
 TEST_P(PrunedSearchKernels, ChoosesTheFullScansPoseAndCostOnTenThousandQueries) {
-    const Config configs[] = {
-        {Shape::Clustered, 6000, 3, 4, 3000}, {Shape::Random, 6000, 3, 4, 1500},   {Shape::Clustered, 3000, 1, 1, 800},
-        {Shape::Clustered, 3000, 4, 5, 800},  {Shape::Clustered, 3000, 6, 10, 800}, {Shape::Clustered, 2000, 8, 12, 800},
-        {Shape::Random, 2000, 5, 7, 700},     {Shape::Clustered, 3001, 7, 9, 800},  {Shape::Clustered, 130, 2, 3, 800},
-    };
-    int total = 0;
-    long long costed = 0, offered = 0;
-    for (const Config& c : configs) {
-        auto data = MakeDatabase(c.shape, c.poses, c.joints, c.points, static_cast<std::uint32_t>(c.poses + c.joints * 31 + c.points));
-        ZuvNativeAnimData copy(ETags::None);
-        copy.Initialize(*data);
-        ASSERT_TRUE(copy.BlockBounds.Built());
-        Buffers full(copy), pruned(copy);
-        std::mt19937 rng(static_cast<std::uint32_t>(c.joints * 1000 + c.points));
-        for (int i = 0; i < c.queries; ++i, ++total) {
-            const Query q = MakeQuery(*data, copy, rng, c.joints, c.points);
-            const MinimaResult expected = FullPath(q, copy, full, c.joints, c.points);
-            auto jobs = std::make_unique<PreparedCostJobs>();
-            const SearchJobInputs in = Inputs(q, copy, pruned);
-            ASSERT_TRUE(BindPreparePoseCosts(c.joints, q.method)(in, copy.PoseCount(), *jobs));
-            ASSERT_TRUE(BindPrepareTrajectoryCosts(c.points)(in, copy.PoseCount(), *jobs));
-            const PrunedSearchResult got = RunPrunedSearch(copy, *jobs, q.settings, copy.PoseCount(), pruned.View());
-            ASSERT_EQ(got.Best.PackedIndex, expected.PackedIndex)
-                << "query " << i << " of config M=" << c.joints << " N=" << c.points << " poses=" << c.poses;
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(got.Best.Cost), std::bit_cast<std::uint32_t>(expected.Cost))
-                << "query " << i << ": " << got.Best.Cost << " vs " << expected.Cost;
-            costed += got.PosesCosted;
-            offered += copy.PoseCount();
-        }
+  const Config configs[] = {
+      {Shape::Clustered, 6000, 3, 4, 3000}, {Shape::Random, 6000, 3, 4, 1500},    {Shape::Clustered, 3000, 1, 1, 800},
+      {Shape::Clustered, 3000, 4, 5, 800},  {Shape::Clustered, 3000, 6, 10, 800}, {Shape::Clustered, 2000, 8, 12, 800},
+      {Shape::Random, 2000, 5, 7, 700},     {Shape::Clustered, 3001, 7, 9, 800},  {Shape::Clustered, 130, 2, 3, 800},
+  };
+  int total = 0;
+  long long costed = 0, offered = 0;
+  for (const Config& c : configs) {
+    auto data = MakeDatabase(c.shape, c.poses, c.joints, c.points,
+                             static_cast<std::uint32_t>(c.poses + c.joints * 31 + c.points));
+    ZuvNativeAnimData copy(ETags::None);
+    copy.Initialize(*data);
+    ASSERT_TRUE(copy.BlockBounds.Built());
+    Buffers full(copy), pruned(copy);
+    std::mt19937 rng(static_cast<std::uint32_t>(c.joints * 1000 + c.points));
+    for (int i = 0; i < c.queries; ++i, ++total) {
+      const Query q = MakeQuery(*data, copy, rng, c.joints, c.points);
+      const MinimaResult expected = FullPath(q, copy, full, c.joints, c.points);
+      auto jobs = std::make_unique<PreparedCostJobs>();
+      const SearchJobInputs in = Inputs(q, copy, pruned);
+      ASSERT_TRUE(BindPreparePoseCosts(c.joints, q.method)(in, copy.PoseCount(), *jobs));
+      ASSERT_TRUE(BindPrepareTrajectoryCosts(c.points)(in, copy.PoseCount(), *jobs));
+      const PrunedSearchResult got = RunPrunedSearch(copy, *jobs, q.settings, copy.PoseCount(), pruned.View());
+      ASSERT_EQ(got.Best.PackedIndex, expected.PackedIndex)
+          << "query " << i << " of config M=" << c.joints << " N=" << c.points << " poses=" << c.poses;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(got.Best.Cost), std::bit_cast<std::uint32_t>(expected.Cost))
+          << "query " << i << ": " << got.Best.Cost << " vs " << expected.Cost;
+      costed += got.PosesCosted;
+      offered += copy.PoseCount();
     }
-    EXPECT_EQ(total, 10000);
-    std::printf("pruned search costed %.1f%% of the poses\n", 100.0 * static_cast<double>(costed) / static_cast<double>(offered));
-    // Not a speed figure: a pruned search that costs everything would prove nothing above.
-    EXPECT_LT(static_cast<double>(costed), 0.9 * static_cast<double>(offered));
+  }
+  EXPECT_EQ(total, 10000);
+  std::printf("pruned search costed %.1f%% of the poses\n",
+              100.0 * static_cast<double>(costed) / static_cast<double>(offered));
+  // Not a speed figure: a pruned search that costs everything would prove nothing above.
+  EXPECT_LT(static_cast<double>(costed), 0.9 * static_cast<double>(offered));
 }
 
 INSTANTIATE_TEST_SUITE_P(PrunedSearch, PrunedSearchKernels, ::testing::Values(true, false),
@@ -261,93 +268,93 @@ INSTANTIATE_TEST_SUITE_P(PrunedSearch, PrunedSearchKernels, ::testing::Values(tr
 
 // Ties across blocks: identical poses in several blocks; the lowest packed index must win.
 TEST(PrunedSearch, TiesAcrossBlocksKeepTheLowestIndex) {
-    auto data = MakeDatabase(Shape::Random, 640, 3, 4, 5);
-    for (int p = 0; p < 640; ++p) {
-        PoseData& pose = data->Poses[static_cast<std::size_t>(p)];
-        pose.Favour = 1.0f;
-        pose.FavourTags = ETags::None;
-        if (p % 64 == 5) {  // one copy of pose 600's features in every block, the last one first visited
-            pose.JointsData = data->Poses[600].JointsData;
-            pose.LocalVelocity = data->Poses[600].LocalVelocity;
-            pose.Trajectory = data->Poses[600].Trajectory;
-        }
+  auto data = MakeDatabase(Shape::Random, 640, 3, 4, 5);
+  for (int p = 0; p < 640; ++p) {
+    PoseData& pose = data->Poses[static_cast<std::size_t>(p)];
+    pose.Favour = 1.0f;
+    pose.FavourTags = ETags::None;
+    if (p % 64 == 5) {  // one copy of pose 600's features in every block, the last one first visited
+      pose.JointsData = data->Poses[600].JointsData;
+      pose.LocalVelocity = data->Poses[600].LocalVelocity;
+      pose.Trajectory = data->Poses[600].Trajectory;
     }
-    ZuvNativeAnimData copy(ETags::None);
-    copy.Initialize(*data);
-    Buffers full(copy), pruned(copy);
-    Query q;
-    q.pose = data->Poses[600];
-    q.goal = data->Poses[600].Trajectory;
-    q.settings.GuessPacked = 600;
-    q.settings.CurrentPacked = 599;
-    q.settings.CurrentPoseFavour = 1.0f;
-    const MinimaResult expected = FullPath(q, copy, full, 3, 4);
-    auto jobs = std::make_unique<PreparedCostJobs>();
-    const SearchJobInputs in = Inputs(q, copy, pruned);
-    ASSERT_TRUE(BindPreparePoseCosts(3, q.method)(in, copy.PoseCount(), *jobs));
-    ASSERT_TRUE(BindPrepareTrajectoryCosts(4)(in, copy.PoseCount(), *jobs));
-    const PrunedSearchResult got = RunPrunedSearch(copy, *jobs, q.settings, copy.PoseCount(), pruned.View());
-    EXPECT_EQ(expected.PackedIndex, 5);
-    EXPECT_EQ(got.Best.PackedIndex, 5);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(got.Best.Cost), std::bit_cast<std::uint32_t>(expected.Cost));
+  }
+  ZuvNativeAnimData copy(ETags::None);
+  copy.Initialize(*data);
+  Buffers full(copy), pruned(copy);
+  Query q;
+  q.pose = data->Poses[600];
+  q.goal = data->Poses[600].Trajectory;
+  q.settings.GuessPacked = 600;
+  q.settings.CurrentPacked = 599;
+  q.settings.CurrentPoseFavour = 1.0f;
+  const MinimaResult expected = FullPath(q, copy, full, 3, 4);
+  auto jobs = std::make_unique<PreparedCostJobs>();
+  const SearchJobInputs in = Inputs(q, copy, pruned);
+  ASSERT_TRUE(BindPreparePoseCosts(3, q.method)(in, copy.PoseCount(), *jobs));
+  ASSERT_TRUE(BindPrepareTrajectoryCosts(4)(in, copy.PoseCount(), *jobs));
+  const PrunedSearchResult got = RunPrunedSearch(copy, *jobs, q.settings, copy.PoseCount(), pruned.View());
+  EXPECT_EQ(expected.PackedIndex, 5);
+  EXPECT_EQ(got.Best.PackedIndex, 5);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(got.Best.Cost), std::bit_cast<std::uint32_t>(expected.Cost));
 }
 
 // Every pose of the copy in the current clip under an enforced clip change: nothing is found.
 TEST(PrunedSearch, NoCandidateStaysMinusOne) {
-    auto data = MakeDatabase(Shape::Clustered, 300, 2, 3, 9);
-    for (PoseData& pose : data->Poses) pose.PrimaryClipId = 4;
-    ZuvNativeAnimData copy(ETags::None);
-    copy.Initialize(*data);
-    Buffers pruned(copy);
-    Query q;
-    q.pose = data->Poses[10];
-    q.goal = data->Poses[10].Trajectory;
-    q.settings.EnforceClipChange = true;
-    q.settings.CurrentClipId = 4;
-    q.settings.GuessPacked = 11;
-    auto jobs = std::make_unique<PreparedCostJobs>();
-    const SearchJobInputs in = Inputs(q, copy, pruned);
-    ASSERT_TRUE(BindPreparePoseCosts(2, q.method)(in, copy.PoseCount(), *jobs));
-    ASSERT_TRUE(BindPrepareTrajectoryCosts(3)(in, copy.PoseCount(), *jobs));
-    const PrunedSearchResult got = RunPrunedSearch(copy, *jobs, q.settings, copy.PoseCount(), pruned.View());
-    EXPECT_EQ(got.Best.PackedIndex, -1);
-    EXPECT_EQ(got.Best.Cost, kNoCandidateCost);
+  auto data = MakeDatabase(Shape::Clustered, 300, 2, 3, 9);
+  for (PoseData& pose : data->Poses) pose.PrimaryClipId = 4;
+  ZuvNativeAnimData copy(ETags::None);
+  copy.Initialize(*data);
+  Buffers pruned(copy);
+  Query q;
+  q.pose = data->Poses[10];
+  q.goal = data->Poses[10].Trajectory;
+  q.settings.EnforceClipChange = true;
+  q.settings.CurrentClipId = 4;
+  q.settings.GuessPacked = 11;
+  auto jobs = std::make_unique<PreparedCostJobs>();
+  const SearchJobInputs in = Inputs(q, copy, pruned);
+  ASSERT_TRUE(BindPreparePoseCosts(2, q.method)(in, copy.PoseCount(), *jobs));
+  ASSERT_TRUE(BindPrepareTrajectoryCosts(3)(in, copy.PoseCount(), *jobs));
+  const PrunedSearchResult got = RunPrunedSearch(copy, *jobs, q.settings, copy.PoseCount(), pruned.View());
+  EXPECT_EQ(got.Best.PackedIndex, -1);
+  EXPECT_EQ(got.Best.Cost, kNoCandidateCost);
 }
 
 // The bound kernels: the wide one against the scalar reference, and both below every block's
 // cheapest (pose + trajectory) cost.
 TEST(PrunedSearch, BlockBoundsStayBelowEveryCostOfTheBlock) {
-    auto data = MakeDatabase(Shape::Clustered, 2500, 3, 4, 21);
-    ZuvNativeAnimData copy(ETags::None);
-    copy.Initialize(*data);
-    Buffers b(copy);
-    std::mt19937 rng(5);
-    int positive = 0;
-    for (int i = 0; i < 50; ++i) {
-        const Query q = MakeQuery(*data, copy, rng, 3, 4);
-        if (q.positionWeights[0] < 0.0f) continue;
-        auto jobs = std::make_unique<PreparedCostJobs>();
-        const SearchJobInputs in = Inputs(q, copy, b);
-        ASSERT_TRUE(BindPreparePoseCosts(3, q.method)(in, copy.PoseCount(), *jobs));
-        ASSERT_TRUE(BindPrepareTrajectoryCosts(4)(in, copy.PoseCount(), *jobs));
-        jobs->Pose->Cost(0, copy.PoseCount());
-        jobs->Traj->Cost(0, copy.PoseCount());
-        std::vector<float> wide(b.bounds.size()), reference(b.bounds.size());
-        ComputeBlockBounds(copy.BlockBounds, jobs->Query, wide, true);
-        ComputeBlockBounds(copy.BlockBounds, jobs->Query, reference, false);
-        for (int block = 0; block < copy.MinimaBatchCount(); ++block) {
-            float cheapest = kNoCandidateCost;
-            for (int p = block * 64; p < std::min(copy.PoseCount(), block * 64 + 64); ++p)
-                cheapest = std::min(cheapest, b.poseCosts[p] + b.trajCosts[p]);
-            const std::size_t at = static_cast<std::size_t>(block);
-            EXPECT_NEAR(wide[at], reference[at], 1e-4f * (1.0f + reference[at])) << "block " << block;
-            EXPECT_LE(wide[at] * (1.0f - 1e-4f), cheapest) << "block " << block;
-            EXPECT_LE(reference[at] * (1.0f - 1e-4f), cheapest) << "block " << block;
-            if (wide[at] > 0.0f) ++positive;
-        }
+  auto data = MakeDatabase(Shape::Clustered, 2500, 3, 4, 21);
+  ZuvNativeAnimData copy(ETags::None);
+  copy.Initialize(*data);
+  Buffers b(copy);
+  std::mt19937 rng(5);
+  int positive = 0;
+  for (int i = 0; i < 50; ++i) {
+    const Query q = MakeQuery(*data, copy, rng, 3, 4);
+    if (q.positionWeights[0] < 0.0f) continue;
+    auto jobs = std::make_unique<PreparedCostJobs>();
+    const SearchJobInputs in = Inputs(q, copy, b);
+    ASSERT_TRUE(BindPreparePoseCosts(3, q.method)(in, copy.PoseCount(), *jobs));
+    ASSERT_TRUE(BindPrepareTrajectoryCosts(4)(in, copy.PoseCount(), *jobs));
+    jobs->Pose->Cost(0, copy.PoseCount());
+    jobs->Traj->Cost(0, copy.PoseCount());
+    std::vector<float> wide(b.bounds.size()), reference(b.bounds.size());
+    ComputeBlockBounds(copy.BlockBounds, jobs->Query, wide, true);
+    ComputeBlockBounds(copy.BlockBounds, jobs->Query, reference, false);
+    for (int block = 0; block < copy.MinimaBatchCount(); ++block) {
+      float cheapest = kNoCandidateCost;
+      for (int p = block * 64; p < std::min(copy.PoseCount(), block * 64 + 64); ++p)
+        cheapest = std::min(cheapest, b.poseCosts[p] + b.trajCosts[p]);
+      const std::size_t at = static_cast<std::size_t>(block);
+      EXPECT_NEAR(wide[at], reference[at], 1e-4f * (1.0f + reference[at])) << "block " << block;
+      EXPECT_LE(wide[at] * (1.0f - 1e-4f), cheapest) << "block " << block;
+      EXPECT_LE(reference[at] * (1.0f - 1e-4f), cheapest) << "block " << block;
+      if (wide[at] > 0.0f) ++positive;
     }
-    // A bound that is always zero would pass the lines above and prune nothing.
-    EXPECT_GT(positive, 0);
+  }
+  // A bound that is always zero would pass the lines above and prune nothing.
+  EXPECT_GT(positive, 0);
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ class SlopeAddon : public FootIKRig {
 TEST_F(SlopeAddon, SimpleAndComplexAlignmentOnA20DegreeRamp) {
   struct Case {
     const char* name;
-    float slope;       // degrees, rising along +z (0: flat)
-    float facingYaw;   // character yaw, degrees
+    float slope;      // degrees, rising along +z (0: flat)
+    float facingYaw;  // character yaw, degrees
     AddonAdaptToSurfaceSlope::AlignmentAlgorithm algorithm;
     float after1, after10, after30;  // delta rotation angle, degrees
   };
@@ -56,8 +56,10 @@ TEST_F(SlopeAddon, SimpleAndComplexAlignmentOnA20DegreeRamp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    if (c.slope == 0.0f) Ground(0.0f);
-    else Slope(engine::math::AngleAxis(-c.slope, vec3(1, 0, 0)));
+    if (c.slope == 0.0f)
+      Ground(0.0f);
+    else
+      Slope(engine::math::AngleAxis(-c.slope, vec3(1, 0, 0)));
     Build(vec3(0.0f), {}, engine::math::AngleAxis(c.facingYaw, vec3(0, 1, 0)));
     AddonAdaptToSurfaceSlope* addon = AddAddon(c.algorithm);
     addon->forceAdaptRotationToSurfaceSlope(true);

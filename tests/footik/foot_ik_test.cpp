@@ -19,9 +19,9 @@ using glm::vec3;
 TEST_F(FootIKRig, GroundedCheckByDistanceSpeedAndValidation) {
   struct Case {
     const char* name;
-    float groundTop;         // y of the ground's top face (the character stands at y = 0)
-    float autoUnground;      // m_autoUngroundUpwardsVelocity
-    float risePerPass;       // metres the character rises every pass
+    float groundTop;     // y of the ground's top face (the character stands at y = 0)
+    float autoUnground;  // m_autoUngroundUpwardsVelocity
+    float risePerPass;   // metres the character rises every pass
     FootIK::ValidationType validation;
     bool grounded, valid;
     int exited = 0;  // a rising character is grounded in its first pass, then leaves the ground
@@ -29,7 +29,8 @@ TEST_F(FootIKRig, GroundedCheckByDistanceSpeedAndValidation) {
   const Case cases[] = {
       {"flat", 0.0f, -1.0f, 0.0f, FootIK::ValidationType::CHECK_IS_GROUNDED, true, true},
       {"ground 0.65 m below, within reach", -0.65f, -1.0f, 0.0f, FootIK::ValidationType::CHECK_IS_GROUNDED, true, true},
-      {"ground 0.75 m below, out of reach", -0.75f, -1.0f, 0.0f, FootIK::ValidationType::CHECK_IS_GROUNDED, false, true},
+      {"ground 0.75 m below, out of reach", -0.75f, -1.0f, 0.0f, FootIK::ValidationType::CHECK_IS_GROUNDED, false,
+       true},
       {"rising 3 m/s, limit 2 m/s", 0.0f, 2.0f, 0.05f, FootIK::ValidationType::CHECK_IS_GROUNDED, false, true, 1},
       {"rising 3 m/s, speed test off", 0.0f, -1.0f, 0.05f, FootIK::ValidationType::CHECK_IS_GROUNDED, true, true},
       {"rising 0.6 m/s, limit 2 m/s", 0.0f, 2.0f, 0.01f, FootIK::ValidationType::CHECK_IS_GROUNDED, true, true},
@@ -60,7 +61,8 @@ TEST_F(FootIKRig, GroundedCheckByDistanceSpeedAndValidation) {
     EXPECT_EQ(exited, c.exited);
     if (c.grounded && c.valid && c.risePerPass == 0.0f) {
       EXPECT_NEAR(enteredWith.groundedNormal.y, 1.0f, 1e-4f);
-      EXPECT_NEAR(enteredWith.groundedPosition.y, c.validation == FootIK::ValidationType::FORCE_VALID ? 0.0f : c.groundTop, 1e-3f);
+      EXPECT_NEAR(enteredWith.groundedPosition.y,
+                  c.validation == FootIK::ValidationType::FORCE_VALID ? 0.0f : c.groundTop, 1e-3f);
     }
   }
 }
@@ -93,24 +95,68 @@ TEST_F(FootIKRig, FootSearchOnFlatRaisedLoweredSlopedAndSteepGround) {
     bool hit, glued;
     vec3 ikPos, gluedIKPos, bottom, surface;
     float normalAngle;
-    float tolerance = 1e-3f;  // metres; a degree is a thousand times it (the sweep's contact normal on a slope is a few tenths of a degree off)
+    float tolerance = 1e-3f;  // metres; a degree is a thousand times it (the sweep's contact normal on a slope is a few
+                              // tenths of a degree off)
   };
   const float h = kAnkle;
   const float k30 = h / std::cos(glm::radians(30.0f));
   const Case cases[] = {
       {"flat", 0.0f, 0.0f, 0.665f, true, true, {0, h, 0}, {0, h, 0}, {0, 0, 0}, {0, 0, 0}, 0.0f},
-      {"raised 0.15", 0.15f, 0.0f, 0.665f, true, true, {0, 0.15f + h, 0}, {0, 0.15f + h, 0}, {0, 0.15f, 0}, {0, 0.15f, 0}, 0.0f},
-      {"lowered 0.2", -0.2f, 0.0f, 0.665f, true, false, {0, h, 0}, {0, h - 0.2f, 0}, {0, -0.2f, 0}, {0, -0.2f, 0}, 0.0f},
+      {"raised 0.15",
+       0.15f,
+       0.0f,
+       0.665f,
+       true,
+       true,
+       {0, 0.15f + h, 0},
+       {0, 0.15f + h, 0},
+       {0, 0.15f, 0},
+       {0, 0.15f, 0},
+       0.0f},
+      {"lowered 0.2",
+       -0.2f,
+       0.0f,
+       0.665f,
+       true,
+       false,
+       {0, h, 0},
+       {0, h - 0.2f, 0},
+       {0, -0.2f, 0},
+       {0, -0.2f, 0},
+       0.0f},
       // 0.6 m below the ankle, 0.3 allowed: bottom and surface rise by the 0.3 excess.
-      {"lowered 0.6, limit 0.3", -0.6f, 0.0f, 0.3f, true, false, {0, h, 0}, {0, h - 0.6f, 0}, {0, -0.3f, 0}, {0, -0.3f, 0}, 0.0f},
-      {"30 degree ramp", 0.0f, -30.0f, 0.665f, true, true, {0, k30, 0}, {0, k30, 0}, {0, 0, 0}, {0, k30 - h, 0}, 30.0f, 3e-3f},
+      {"lowered 0.6, limit 0.3",
+       -0.6f,
+       0.0f,
+       0.3f,
+       true,
+       false,
+       {0, h, 0},
+       {0, h - 0.6f, 0},
+       {0, -0.3f, 0},
+       {0, -0.3f, 0},
+       0.0f},
+      {"30 degree ramp",
+       0.0f,
+       -30.0f,
+       0.665f,
+       true,
+       true,
+       {0, k30, 0},
+       {0, k30, 0},
+       {0, 0, 0},
+       {0, k30 - h, 0},
+       30.0f,
+       3e-3f},
       {"85 degree wall", 0.0f, -85.0f, 0.665f, false, false, {0, h, 0}, {0, h, 0}, {0, 0, 0}, {0, 0, 0}, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    if (c.tiltDegrees == 0.0f) Ground(c.top);
-    else Slope(engine::math::AngleAxis(c.tiltDegrees, vec3(1, 0, 0)));
+    if (c.tiltDegrees == 0.0f)
+      Ground(c.top);
+    else
+      Slope(engine::math::AngleAxis(c.tiltDegrees, vec3(1, 0, 0)));
     Build(vec3(0.0f, 0.0f, 0.0f));
     const IKResult r = ik->findNewIKPos(vec3(0, h, 0), vec3(0.0f), h, 0.065f, vec3(0, 0, 1), glm::quat(1, 0, 0, 0),
                                         vec3(0.0f), vec3(0, -1, 0), 0.5f, c.maxFoot, 0.7f, 0.24f, 0.085f, 1u);

@@ -4,8 +4,6 @@
 // frame, foot IK beside it, and static boxes for ground. Probes read the IK pass before and after
 // foot IK (components run in the order they were added).
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +11,7 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/animator.h"

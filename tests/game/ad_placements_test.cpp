@@ -1,8 +1,9 @@
 // The advertisement placements over the test-mode provider: their log lines, the rewarded button's
 // interactability over its load / show cycle, platform ids, and callbacks after destruction.
 
-#include "engine/core/game_object.h"
 #include "game/ads/ad_placements.h"
+
+#include "engine/core/game_object.h"
 #include "tests/game/game_fixture.h"
 
 namespace {
@@ -54,7 +55,8 @@ TEST_F(AdPlacementsTest, InitialiserUsesThePlatformsGameIdAndLogsTheResult) {
   EXPECT_EQ(bad.gameID, "not-a-number");
   for (int i = 0; i < 60; ++i) other.Update(GameTest::kFrame);
   ASSERT_EQ(Info().size(), 1u);
-  EXPECT_EQ(Info()[0].rfind(std::string(game::AdsInitializer::kFailedPrefix) + "InvalidArgument - ", 0), 0u) << Info()[0];
+  EXPECT_EQ(Info()[0].rfind(std::string(game::AdsInitializer::kFailedPrefix) + "InvalidArgument - ", 0), 0u)
+      << Info()[0];
 }
 
 TEST_F(AdPlacementsTest, BannerLoadsOneSecondAfterStartThenShows) {
@@ -183,9 +185,9 @@ TEST_F(AdPlacementsTest, PlacementsUseTheIOSIdsOnlyOnAnIPhone) {
     EXPECT_EQ(object.AddComponent<game::BannerAds>()->adId, c.banner);
     EXPECT_EQ(object.AddComponent<game::InterstitialAds>()->adID, c.interstitial);
     EXPECT_EQ(object.AddComponent<game::RewardedAds>()->adID, c.rewarded);
-    EXPECT_EQ(object.AddComponent<game::AdsInitializer>()->gameID,
-              c.platform == engine::RuntimePlatform::IPhonePlayer ? game::GameConfig::Current().iOSGameID
-                                                                  : game::GameConfig::Current().androidGameID);
+    EXPECT_EQ(object.AddComponent<game::AdsInitializer>()->gameID, c.platform == engine::RuntimePlatform::IPhonePlayer
+                                                                       ? game::GameConfig::Current().iOSGameID
+                                                                       : game::GameConfig::Current().androidGameID);
     world->DestroyImmediate(&object);
   }
 }

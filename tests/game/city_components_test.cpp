@@ -1,6 +1,8 @@
 // The city scene's components: camera and canvas cycling, the character toggle, teleports, enter
 // prompts by tag, the top-down and minimap followers, floaters on water and the collision props.
 
+#include "game/world/city_components.h"
+
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
@@ -13,7 +15,6 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
-#include "game/world/city_components.h"
 #include "tests/game/game_fixture.h"
 
 namespace {
@@ -234,11 +235,9 @@ TEST(MyFloaterLift, IsClampedBetweenZeroAndTheLimitTimesGravity) {
   };
   const float g = 9.81f;
   const Case cases[] = {
-      {-2.0f, 1.0f, 1.15f, 1.15f * g},  // deep: clamped
-      {-0.5f, 1.0f, 1.15f, 4.905f},
-      {0.3f, 1.0f, 1.15f, 0.0f},        // above the water object's origin
-      {-0.5f, 2.0f, 1.15f, 9.81f},
-      {-0.5f, 1.0f, 0.25f, 0.25f * g},
+      {-2.0f, 1.0f, 1.15f, 1.15f * g},                             // deep: clamped
+      {-0.5f, 1.0f, 1.15f, 4.905f},    {0.3f, 1.0f, 1.15f, 0.0f},  // above the water object's origin
+      {-0.5f, 2.0f, 1.15f, 9.81f},     {-0.5f, 1.0f, 0.25f, 0.25f * g},
   };
   for (const Case& c : cases) {
     game::MyFloater floater;

@@ -6,9 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/app/ads/test_ad_service.h"
 #include "engine/app/application/application.h"
@@ -31,9 +30,8 @@ inline constexpr float kFrame = 1.0f / 60.0f;
 class GameEnvironment : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("zuv-game-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() / ("zuv-game-" + std::to_string(::getpid()) + "-" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     engine::PlayerSettings::SetDirectory(dir);

@@ -18,12 +18,12 @@
 
 namespace {
 
-#define ZUV_REQUIRE_DISPLAY()                                                   \
-  do {                                                                          \
-    if (!::engine::Window::DisplayAvailable()) {                                \
+#define ZUV_REQUIRE_DISPLAY()                                                  \
+  do {                                                                         \
+    if (!::engine::Window::DisplayAvailable()) {                               \
       if (std::getenv("CI")) FAIL() << "no display for an OpenGL 3.3 context"; \
-      GTEST_SKIP() << "no display for an OpenGL 3.3 context";                   \
-    }                                                                           \
+      GTEST_SKIP() << "no display for an OpenGL 3.3 context";                  \
+    }                                                                          \
   } while (0)
 
 constexpr int kWidth = 640, kHeight = 360;
@@ -79,8 +79,8 @@ TEST_F(GameRenderTest, TheMenuShowsItsButtonsAndTheGameSceneItsCharacter) {
     const engine::Button* button = scenes.ActiveWorld()->Find(name)->GetComponent<engine::Button>();
     const float scale = scenes.ActiveWorld()->Find("MenuCanvas")->GetComponent<engine::Canvas>()->ScaleFor(screen);
     const engine::ScreenRect rect = button->GetScreenRect(screen, scale);
-    const glm::ivec3 face = PixelAt(menu, static_cast<int>(rect.min.x + 0.08f * rect.Size().x),
-                                    static_cast<int>(rect.Center().y));
+    const glm::ivec3 face =
+        PixelAt(menu, static_cast<int>(rect.min.x + 0.08f * rect.Size().x), static_cast<int>(rect.Center().y));
     const glm::ivec3 want = glm::ivec3(glm::vec3(button->m_color) * 255.0f + 0.5f);
     EXPECT_LE(MaxDifference(face, want), 24) << face.x << " " << face.y << " " << face.z;
   }

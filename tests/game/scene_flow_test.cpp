@@ -46,8 +46,8 @@ TEST_F(GameFlowTest, ButtonsLeadFromTheStartSceneToTheGameAndThePauseMenuBackToT
     if (!text.empty() && (texts.empty() || texts.back() != text)) texts.push_back(text);
   }
   // One build step per frame; the scene becomes active in the frame after its last step.
-  EXPECT_EQ(texts, (std::vector<std::string>{"Loading Complate   0%", "Loading Complate   33%",
-                                             "Loading Complate   67%"}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"Loading Complate   0%", "Loading Complate   33%", "Loading Complate   67%"}));
   ASSERT_EQ(Active(), game::kGameSceneName);
   EXPECT_NE(World().FindWithTag("Player"), nullptr);
 
@@ -115,8 +115,10 @@ TEST_F(GameFlowTest, QualityButtonsKeepExactlyOneStoredKey) {
     int level;
     const char* key;
   };
-  const Step steps[] = {{"Low", 0, "LowGraphics"}, {"High", 2, "HighGraphics"},
-                        {"Medium", 1, "MediumGraphics"}, {"Low", 0, "LowGraphics"}};
+  const Step steps[] = {{"Low", 0, "LowGraphics"},
+                        {"High", 2, "HighGraphics"},
+                        {"Medium", 1, "MediumGraphics"},
+                        {"Low", 0, "LowGraphics"}};
   const char* keys[] = {"LowGraphics", "MediumGraphics", "HighGraphics"};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.button);
@@ -143,9 +145,9 @@ TEST(LoadlobbyText, ShowsTheRoundedPercentOfTheCappedProgress) {
     const char* text;
   };
   const Case cases[] = {
-      {0.0f, 0.0f, "Loading Complate   0%"},     {0.45f, 0.5f, "Loading Complate   50%"},
+      {0.0f, 0.0f, "Loading Complate   0%"},         {0.45f, 0.5f, "Loading Complate   50%"},
       {0.3f, 1.0f / 3.0f, "Loading Complate   33%"}, {0.6f, 2.0f / 3.0f, "Loading Complate   67%"},
-      {0.9f, 1.0f, "Loading Complate   100%"},   {1.0f, 1.0f, "Loading Complate   100%"},
+      {0.9f, 1.0f, "Loading Complate   100%"},       {1.0f, 1.0f, "Loading Complate   100%"},
       {0.0045f, 0.005f, "Loading Complate   1%"},  // half a percent rounds away from zero
   };
   for (const Case& c : cases) {
@@ -399,7 +401,9 @@ TEST_F(AnimatedPlayerTest, TheHeroWalksFromTheStickAndATeleportResetsItsRecorded
   EXPECT_EQ(goal->resets, resets + 1);
   EXPECT_EQ(hero->GetTransform().GetPosition(), World().Find("VehicleSwamp")->GetTransform().GetPosition());
   Seconds(0.5f);
-  EXPECT_LT(glm::length(hero->GetTransform().GetPosition() - World().Find("VehicleSwamp")->GetTransform().GetPosition()), 1.0f);
+  EXPECT_LT(
+      glm::length(hero->GetTransform().GetPosition() - World().Find("VehicleSwamp")->GetTransform().GetPosition()),
+      1.0f);
 }
 
 }  // namespace

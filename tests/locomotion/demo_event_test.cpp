@@ -1,11 +1,11 @@
 // End to end: the demo's closing event, begun by name toward a mark on the ground ahead of the hero,
 // reaches its contact on the mark through the character controller (Linear warping).
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "samples/demo/demo_scene.h"
 #include "samples/demo/demo_stick.h"

@@ -1,12 +1,12 @@
 // End to end: the demo hero driven by the scripted stick through the player generator.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "samples/demo/demo_report.h"
 #include "samples/demo/demo_scene.h"
@@ -20,8 +20,8 @@ TEST(DemoFollowing, HeroFollowsTheStickAndTheRunIsTracedAndPlotted) {
   // every frame whose half-second look-ahead lies in the run, but for the closing event's frames (the
   // goal is not read while an event plays)
   const long eventFrames = std::lround(s.eventSeconds * 60.0);
-  EXPECT_NEAR(static_cast<double>(s.followSamples), static_cast<double>(ZuvSamples::kDemoScriptFrames - 30 - eventFrames),
-              1.0);
+  EXPECT_NEAR(static_cast<double>(s.followSamples),
+              static_cast<double>(ZuvSamples::kDemoScriptFrames - 30 - eventFrames), 1.0);
   // Loose bounds: the figures are the demo's quality measures, reported by `zuv demo`.
   EXPECT_LT(s.followErrorMean, 0.6);
   EXPECT_LT(s.facingErrorMean, 45.0);

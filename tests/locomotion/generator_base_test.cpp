@@ -1,9 +1,9 @@
 // The generator base: set-up, past record, goal assembly, goal overrides and batching.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "database/records/pose_data.h"
 #include "engine/core/log.h"
@@ -14,10 +14,10 @@
 
 namespace {
 
-using ZuvLocomotionTest::GeneratorWorld;
-using ZuvLocomotionTest::kTimes;
 using Zuv::TrajectoryPoint;
 using Zuv::ZuvTrajectoryGeneratorBase;
+using ZuvLocomotionTest::GeneratorWorld;
+using ZuvLocomotionTest::kTimes;
 
 // A template generator whose buffers and record a test can write directly.
 class Probe : public ZuvTrajectoryGeneratorTemplate {
@@ -120,7 +120,10 @@ TEST(GeneratorBase, FutureSampleIndexRoundsHalfToEven) {
   probe.FillSamples();
   probe.SetCurrentFacing(123.0f);
   probe.ExtractGoal();
-  struct Case { size_t point; float expectedSample; };
+  struct Case {
+    size_t point;
+    float expectedSample;
+  };
   // 0 -> no sample; 2.5 -> 2 (not 3); 7.5 -> 8; 10 -> 10, limited to 9.
   const Case cases[] = {{1, 1.0f}, {2, 7.0f}, {3, 9.0f}};
   for (const Case& c : cases) {
@@ -199,9 +202,9 @@ TEST(GeneratorBase, SetGoalRewritesPredictionAndRecord) {
   Zuv::ZuvTrajectoryGenerator& g = *w.generator;
   g.SetGoalRequirements(kTimes);
   w.Tick(60);  // a record that reaches 0.3 s back
-  const std::vector<TrajectoryPoint> points = {
-      {glm::vec3(0, 0, -0.6f), 0.0f}, {glm::vec3(0, 0, -0.3f), 0.0f}, {glm::vec3(0, 0, 0.4f), 10.0f},
-      {glm::vec3(0, 0, 0.8f), 20.0f}, {glm::vec3(0, 0, 1.2f), 30.0f}, {glm::vec3(0, 0, 2.0f), 40.0f}};
+  const std::vector<TrajectoryPoint> points = {{glm::vec3(0, 0, -0.6f), 0.0f}, {glm::vec3(0, 0, -0.3f), 0.0f},
+                                               {glm::vec3(0, 0, 0.4f), 10.0f}, {glm::vec3(0, 0, 0.8f), 20.0f},
+                                               {glm::vec3(0, 0, 1.2f), 30.0f}, {glm::vec3(0, 0, 2.0f), 40.0f}};
   g.CompletePrediction();
   g.SetGoal(points);
   g.ExtractGoal();
@@ -248,7 +251,10 @@ TEST(GeneratorBase, ExtractMotionInterpolatesAndStopsAtTheLastSample) {
   Probe& probe = *w.object->AddComponent<Probe>();
   probe.SetGoalRequirements(kTimes);
   probe.FillSamples();
-  struct Case { float time; float sample; };
+  struct Case {
+    float time;
+    float sample;
+  };
   // Step 0.05 s; 1.0 s is step 20, one past the last sample; beyond the horizon is clamped.
   const Case cases[] = {{0.0f, 0.0f}, {0.125f, 2.5f}, {0.5f, 10.0f}, {1.0f, 19.0f}, {3.0f, 19.0f}, {-1.0f, 0.0f}};
   for (const Case& c : cases) {

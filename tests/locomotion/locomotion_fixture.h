@@ -22,8 +22,8 @@ inline const std::vector<float> kTimes = {-0.3f, -0.15f, 0.2f, 0.4f, 0.6f, 1.0f}
 
 class Mover final : public engine::Component {
  public:
-  glm::vec3 velocity{0.0f};   // metres per second, world
-  float yawRate = 0.0f;       // degrees per second
+  glm::vec3 velocity{0.0f};  // metres per second, world
+  float yawRate = 0.0f;      // degrees per second
   void Update() override {
     engine::Transform& t = *GetTransform();
     const float dt = engine::Time::DeltaTime();

@@ -2,13 +2,12 @@
 // character controller, the applicators' routing, locks and gravity, and the animator's fallback
 // that adds the standard applicator by type name.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
 
 #include "animator/zuv_animator.h"
 #include "engine/core/component_registry.h"
@@ -134,7 +133,7 @@ TEST_F(WrapperTest, CollisionOnStopsAtTheWallOffPassesThrough) {
 }
 
 TEST_F(WrapperTest, CollisionSwitchTouchesTheColliderOnlyOnAChange) {
-  controller->SetEnabled(false);  // someone else switched the collider off
+  controller->SetEnabled(false);       // someone else switched the collider off
   wrapper->SetCollisionEnabled(true);  // already true: the collider is left alone
   EXPECT_FALSE(controller->GetEnabled());
   controller->SetEnabled(true);
@@ -206,16 +205,43 @@ TEST(ZuvRootMotionApplicator, DisplacementByLockGravityAndWrapperState) {
   const float fall = (-2.0f - 9.81f * 0.02f) * 0.02f;  // (vy + g dt) dt
   const float settle = (0.0f - 9.81f * 0.02f) * 0.02f;
   const Case cases[] = {
-      {"lock drops vertical motion and warp", false, false, false, {1, 0, 1}, {0.1f, 0.05f, 0}, {0, 0.02f, 0.01f},
-       {}, {0.1f, 0, 0.01f}},
-      {"no gravity: everything passes", false, false, false, one, {0.1f, 0.05f, 0}, {0.01f, 0, 0}, {0, -2, 0},
+      {"lock drops vertical motion and warp",
+       false,
+       false,
+       false,
+       {1, 0, 1},
+       {0.1f, 0.05f, 0},
+       {0, 0.02f, 0.01f},
+       {},
+       {0.1f, 0, 0.01f}},
+      {"no gravity: everything passes",
+       false,
+       false,
+       false,
+       one,
+       {0.1f, 0.05f, 0},
+       {0.01f, 0, 0},
+       {0, -2, 0},
        {0.11f, 0.05f, 0}},
-      {"airborne: gravity replaces the vertical", true, false, false, one, {0.1f, 0.05f, 0}, {0, 0.3f, 0},
-       {0, -2, 0}, {0.1f, fall, 0}},
-      {"grounded: the animation's own vertical", true, true, false, {1, 0.5f, 1}, {0.1f, 0.04f, 0}, {}, {0, -2, 0},
+      {"airborne: gravity replaces the vertical",
+       true,
+       false,
+       false,
+       one,
+       {0.1f, 0.05f, 0},
+       {0, 0.3f, 0},
+       {0, -2, 0},
+       {0.1f, fall, 0}},
+      {"grounded: the animation's own vertical",
+       true,
+       true,
+       false,
+       {1, 0.5f, 1},
+       {0.1f, 0.04f, 0},
+       {},
+       {0, -2, 0},
        {0.1f, 0.02f, 0}},
-      {"grounded, gravity while grounded", true, true, true, one, {0.1f, 0.04f, 0}, {}, {0, 0, 0},
-       {0.1f, settle, 0}},
+      {"grounded, gravity while grounded", true, true, true, one, {0.1f, 0.04f, 0}, {}, {0, 0, 0}, {0.1f, settle, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

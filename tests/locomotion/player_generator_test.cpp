@@ -1,12 +1,12 @@
 // The player generator: input to desired velocity and facing, the prediction job, input profiles,
 // settings modules, the AI-mode fallback and the update stage.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "animator/zuv_animator.h"
 #include "engine/animation/animator.h"
@@ -21,11 +21,11 @@
 
 namespace {
 
-using ZuvLocomotionTest::GeneratorWorld;
-using ZuvLocomotionTest::kTimes;
 using Zuv::ETrajectoryControlMode;
 using Zuv::ETrajectoryMoveMode;
 using Zuv::ZuvTrajectoryGenerator;
+using ZuvLocomotionTest::GeneratorWorld;
+using ZuvLocomotionTest::kTimes;
 
 const char* kNoAgentInfo =
     "Trajectory generator was set to an AI control mode but a NavAgent could not be found.The trajectory has been "
@@ -56,28 +56,116 @@ TEST(PlayerGenerator, InputBecomesDesiredVelocityAndFacing) {
   const float s = 4.0f;  // default maximum speed
   const float d = std::sqrt(0.5f) * s;
   const InputCase cases[] = {
-      {"diagonal full input is normalised", {1, 0, 1}, {}, ETrajectoryMoveMode::Normal, false, true, {0, 0, 1},
-       {d, 0, d}, 45.0f, true},
-      {"dead zone, facing the current yaw", {0.02f, 0, 0.02f}, {}, ETrajectoryMoveMode::Normal, false, true, {0, 0, 1},
-       {0, 0, 0}, 60.0f, false},
-      {"dead zone, facing kept", {0.02f, 0, 0.02f}, {}, ETrajectoryMoveMode::Normal, false, false, {0, 0, 1},
-       {0, 0, 0}, 30.0f, false},
-      {"camera turned right", {0, 0, 1}, 90.0f, ETrajectoryMoveMode::Normal, false, true, {0, 0, 1},
-       {s, 0, 0}, 90.0f, true},
-      {"camera behind the character", {0, 0, 0.5f}, 180.0f, ETrajectoryMoveMode::Normal, false, true, {0, 0, 1},
-       {0, 0, -2.0f}, 180.0f, true},
-      {"strafe faces the camera", {1, 0, 0}, 30.0f, ETrajectoryMoveMode::Strafe, false, true, {0, 0, 1},
-       {s * std::cos(glm::radians(30.0f)), 0, -s * std::sin(glm::radians(30.0f))}, 30.0f, true},
-      {"strafe without a camera faces StrafeDirection", {1, 0, 0}, {}, ETrajectoryMoveMode::Strafe, false, true,
-       {-1, 0, 0}, {s, 0, 0}, -90.0f, true},
-      {"climb reads input as normal", {0, 0, 1}, {}, ETrajectoryMoveMode::Climb, false, true, {0, 0, 1},
-       {0, 0, s}, 0.0f, true},
-      {"idle facing the camera", {0, 0, 0}, 30.0f, ETrajectoryMoveMode::Normal, true, true, {0, 0, 1},
-       {0, 0, 0}, 30.0f, false},
-      {"idle without face-direction-on-idle", {0, 0, 0}, 30.0f, ETrajectoryMoveMode::Normal, false, true, {0, 0, 1},
-       {0, 0, 0}, 60.0f, false},
-      {"camera looking straight down leaves world axes", {0, 0, 1}, std::nullopt, ETrajectoryMoveMode::Normal, false,
-       true, {0, 0, 1}, {0, 0, s}, 0.0f, true},
+      {"diagonal full input is normalised",
+       {1, 0, 1},
+       {},
+       ETrajectoryMoveMode::Normal,
+       false,
+       true,
+       {0, 0, 1},
+       {d, 0, d},
+       45.0f,
+       true},
+      {"dead zone, facing the current yaw",
+       {0.02f, 0, 0.02f},
+       {},
+       ETrajectoryMoveMode::Normal,
+       false,
+       true,
+       {0, 0, 1},
+       {0, 0, 0},
+       60.0f,
+       false},
+      {"dead zone, facing kept",
+       {0.02f, 0, 0.02f},
+       {},
+       ETrajectoryMoveMode::Normal,
+       false,
+       false,
+       {0, 0, 1},
+       {0, 0, 0},
+       30.0f,
+       false},
+      {"camera turned right",
+       {0, 0, 1},
+       90.0f,
+       ETrajectoryMoveMode::Normal,
+       false,
+       true,
+       {0, 0, 1},
+       {s, 0, 0},
+       90.0f,
+       true},
+      {"camera behind the character",
+       {0, 0, 0.5f},
+       180.0f,
+       ETrajectoryMoveMode::Normal,
+       false,
+       true,
+       {0, 0, 1},
+       {0, 0, -2.0f},
+       180.0f,
+       true},
+      {"strafe faces the camera",
+       {1, 0, 0},
+       30.0f,
+       ETrajectoryMoveMode::Strafe,
+       false,
+       true,
+       {0, 0, 1},
+       {s * std::cos(glm::radians(30.0f)), 0, -s * std::sin(glm::radians(30.0f))},
+       30.0f,
+       true},
+      {"strafe without a camera faces StrafeDirection",
+       {1, 0, 0},
+       {},
+       ETrajectoryMoveMode::Strafe,
+       false,
+       true,
+       {-1, 0, 0},
+       {s, 0, 0},
+       -90.0f,
+       true},
+      {"climb reads input as normal",
+       {0, 0, 1},
+       {},
+       ETrajectoryMoveMode::Climb,
+       false,
+       true,
+       {0, 0, 1},
+       {0, 0, s},
+       0.0f,
+       true},
+      {"idle facing the camera",
+       {0, 0, 0},
+       30.0f,
+       ETrajectoryMoveMode::Normal,
+       true,
+       true,
+       {0, 0, 1},
+       {0, 0, 0},
+       30.0f,
+       false},
+      {"idle without face-direction-on-idle",
+       {0, 0, 0},
+       30.0f,
+       ETrajectoryMoveMode::Normal,
+       false,
+       true,
+       {0, 0, 1},
+       {0, 0, 0},
+       60.0f,
+       false},
+      {"camera looking straight down leaves world axes",
+       {0, 0, 1},
+       std::nullopt,
+       ETrajectoryMoveMode::Normal,
+       false,
+       true,
+       {0, 0, 1},
+       {0, 0, s},
+       0.0f,
+       true},
   };
   for (const InputCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,7 +236,7 @@ TEST(PlayerGenerator, JobBlendsThePreviousPredictionTowardTheDesire) {
       {2, {0.1f, 0.0f, 0.2f}, 45.0f, 0.25f, 0.1667f, 0.0f},     // Q[1] pulled with w = 1
       {5, {-0.05f, 0.01f, 0.0f}, -170.0f, 2.0f, 3.0f, 170.0f},  // turns through 180, not through 0
       {20, {0.0f, 0.0f, 0.2f}, 90.0f, 0.25f, 0.1667f, 10.0f},
-      {20, {0.3f, 0.0f, -0.1f}, 359.0f, 0.0f, 0.0f, 1.0f},      // rates 0 (paused game): nothing moves
+      {20, {0.3f, 0.0f, -0.1f}, 359.0f, 0.0f, 0.0f, 1.0f},  // rates 0 (paused game): nothing moves
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
@@ -197,7 +285,12 @@ TEST(PlayerGenerator, JobBlendsThePreviousPredictionTowardTheDesire) {
 TEST(PlayerGenerator, InputProfileScalesInputAndWarpScale) {
   Zuv::ZuvInputProfile profile;
   profile.m_viableInputs.push_back({0.5f, 1.0f, 0.4f, 2.0f, 3.0f});
-  struct Case { float input; float speed; float warpScale; float posMultiplier; };
+  struct Case {
+    float input;
+    float speed;
+    float warpScale;
+    float posMultiplier;
+  };
   const Case cases[] = {{0.8f, 1.6f, 2.0f, 2.0f}, {0.5f, 2.0f, 1.0f, 1.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

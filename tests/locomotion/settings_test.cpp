@@ -1,11 +1,12 @@
 // Settings assets and records, and the speed ramp.
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "animator/warp_module.h"
 #include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"
 #include "engine/assets/asset_file.h"
@@ -16,7 +17,6 @@
 #include "locomotion/locomotion_speed_ramp.h"
 #include "locomotion/settings/trajectory_generator_module.h"
 #include "locomotion/settings/turn_in_place_profile.h"
-#include "animator/warp_module.h"
 #include "locomotion/settings/zuv_input_profile.h"
 #include "samples/demo/animator_character.h"
 #include "samples/demo/synthetic_clip_database.h"
@@ -27,14 +27,18 @@ using Zuv::ZuvInputProfile;
 
 TEST(InputProfile, FirstBandAboveItsMinimumUpToItsMaximumWins) {
   ZuvInputProfile profile;
-  profile.m_viableInputs = {{0.5f, 1.0f, 0.4f, 2.0f, 3.0f}, {0.0f, 0.9f, 0.2f, 5.0f, 6.0f}, {-1.0f, 0.0f, 0.3f, 7.0f, 8.0f}};
-  struct Case { float magnitude; ZuvInputProfile::InputScale expected; };
+  profile.m_viableInputs = {
+      {0.5f, 1.0f, 0.4f, 2.0f, 3.0f}, {0.0f, 0.9f, 0.2f, 5.0f, 6.0f}, {-1.0f, 0.0f, 0.3f, 7.0f, 8.0f}};
+  struct Case {
+    float magnitude;
+    ZuvInputProfile::InputScale expected;
+  };
   const Case cases[] = {
-      {0.8f, {0.5f, 2.0f, 3.0f}},    // first band, although the second covers 0.8 too
-      {1.0f, {0.4f, 2.0f, 3.0f}},    // the maximum is included
-      {0.5f, {0.4f, 5.0f, 6.0f}},    // the minimum is not: the second band
-      {1.2f, {1.0f, 1.0f, 1.0f}},    // no band
-      {0.0f, {1.0f, 7.0f, 8.0f}},    // a band below 0 takes zero input, which has nothing to rescale
+      {0.8f, {0.5f, 2.0f, 3.0f}},  // first band, although the second covers 0.8 too
+      {1.0f, {0.4f, 2.0f, 3.0f}},  // the maximum is included
+      {0.5f, {0.4f, 5.0f, 6.0f}},  // the minimum is not: the second band
+      {1.2f, {1.0f, 1.0f, 1.0f}},  // no band
+      {0.0f, {1.0f, 7.0f, 8.0f}},  // a band below 0 takes zero input, which has nothing to rescale
   };
   for (const Case& c : cases) {
     const ZuvInputProfile::InputScale scale = profile.GetInputScale(glm::vec3(0.0f, 0.0f, c.magnitude));
@@ -124,7 +128,7 @@ TEST_F(SpeedRampTest, RunTagFollowsInputAndTheDowngradeTimerCarriesAcrossDips) {
   EXPECT_TRUE(Running());
   for (int i = 0; i < 12; ++i) Frame(0.6f);  // 0.2 s weak
   EXPECT_NEAR(ramp->SpeedTimer(), 0.2f, 1e-4f);
-  for (int i = 0; i < 6; ++i) Frame(0.8f);   // strong again: the timer stays
+  for (int i = 0; i < 6; ++i) Frame(0.8f);  // strong again: the timer stays
   EXPECT_NEAR(ramp->SpeedTimer(), 0.2f, 1e-4f);
   EXPECT_TRUE(Running());
   int frames = 0;

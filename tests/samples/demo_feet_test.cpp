@@ -2,13 +2,13 @@
 // that alternate while walking, one sound per footstep heard in the written mix, and the three
 // generated footstep sounds as files.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/audio/audio_clip.h"
 #include "samples/demo/demo_scene.h"

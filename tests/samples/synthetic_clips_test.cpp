@@ -1,12 +1,13 @@
 // The embedded default character and its generated locomotion clips: mapping, foot plants, speeds,
 // turns and loop seams.
+#include "samples/synthetic/synthetic_clips.h"
+
 #include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/animation/pose.h"
-#include "samples/synthetic/synthetic_clips.h"
 #include "samples/synthetic/synthetic_humanoid.h"
 
 namespace engine {
@@ -30,13 +31,14 @@ TEST(SyntheticHumanoid, MapsEveryMainBoneWithHipsAsRoot) {
   EXPECT_LE(skeleton.BoneCount(), 25);
   EXPECT_EQ(avatar.GetBoneIndex(HumanBodyBones::Hips), 0);
   EXPECT_EQ(skeleton.GetBone(0).parent, -1);
-  for (HumanBodyBones b : {HumanBodyBones::Hips, HumanBodyBones::Spine, HumanBodyBones::Chest, HumanBodyBones::UpperChest,
-                           HumanBodyBones::Neck, HumanBodyBones::Head, HumanBodyBones::LeftShoulder,
-                           HumanBodyBones::RightShoulder, HumanBodyBones::LeftUpperArm, HumanBodyBones::RightUpperArm,
-                           HumanBodyBones::LeftLowerArm, HumanBodyBones::RightLowerArm, HumanBodyBones::LeftHand,
-                           HumanBodyBones::RightHand, HumanBodyBones::LeftUpperLeg, HumanBodyBones::RightUpperLeg,
-                           HumanBodyBones::LeftLowerLeg, HumanBodyBones::RightLowerLeg, HumanBodyBones::LeftFoot,
-                           HumanBodyBones::RightFoot, HumanBodyBones::LeftToes, HumanBodyBones::RightToes})
+  for (HumanBodyBones b : {HumanBodyBones::Hips,          HumanBodyBones::Spine,         HumanBodyBones::Chest,
+                           HumanBodyBones::UpperChest,    HumanBodyBones::Neck,          HumanBodyBones::Head,
+                           HumanBodyBones::LeftShoulder,  HumanBodyBones::RightShoulder, HumanBodyBones::LeftUpperArm,
+                           HumanBodyBones::RightUpperArm, HumanBodyBones::LeftLowerArm,  HumanBodyBones::RightLowerArm,
+                           HumanBodyBones::LeftHand,      HumanBodyBones::RightHand,     HumanBodyBones::LeftUpperLeg,
+                           HumanBodyBones::RightUpperLeg, HumanBodyBones::LeftLowerLeg,  HumanBodyBones::RightLowerLeg,
+                           HumanBodyBones::LeftFoot,      HumanBodyBones::RightFoot,     HumanBodyBones::LeftToes,
+                           HumanBodyBones::RightToes})
     EXPECT_GE(avatar.GetBoneIndex(b), 0) << HumanBodyBonesName(b);
   EXPECT_EQ(avatar.GetBoneIndex(HumanBodyBones::LeftThumbProximal), -1);  // no fingers: reads as missing
 
@@ -52,8 +54,9 @@ TEST(SyntheticHumanoid, MapsEveryMainBoneWithHipsAsRoot) {
 
 TEST(SyntheticClips, HasTheLocomotionSetWithRootMotion) {
   const SyntheticClipSet set = CreateSyntheticClips();
-  for (const char* name : {"idle", "walk_forward", "run_forward", "walk_backward", "walk_left", "walk_right", "run_backward",
-                           "run_left", "run_right", "turn_left_90", "turn_right_90", "turn_180", "walk_start", "walk_stop"}) {
+  for (const char* name :
+       {"idle", "walk_forward", "run_forward", "walk_backward", "walk_left", "walk_right", "run_backward", "run_left",
+        "run_right", "turn_left_90", "turn_right_90", "turn_180", "walk_start", "walk_stop"}) {
     const AnimationClip* clip = set.Find(name);
     ASSERT_NE(clip, nullptr) << name;
     std::string error;
@@ -89,7 +92,8 @@ TEST(SyntheticClips, PlantedFeetDoNotSlide) {
         const glm::vec3 start = BoneWorld(clip, skeleton, foot, static_cast<float>(f0) / clip.GetFrameRate());
         float drift = 0.0f;
         for (int f = f0; f <= f1; ++f)
-          drift = std::max(drift, glm::length(BoneWorld(clip, skeleton, foot, static_cast<float>(f) / clip.GetFrameRate()) - start));
+          drift = std::max(
+              drift, glm::length(BoneWorld(clip, skeleton, foot, static_cast<float>(f) / clip.GetFrameRate()) - start));
         EXPECT_LT(drift, 0.01f) << info.name << (side == 0 ? " left" : " right") << " stance " << from << ".." << to;
       }
     }
@@ -126,13 +130,20 @@ TEST(SyntheticClips, RootMovesAtTheStatedSpeedAndTurnsTheStatedAngle) {
     glm::vec3 direction;
     float turn;
   } stated[] = {
-      {"idle", 0.0f, glm::vec3(0.0f), 0.0f},        {"walk_forward", 1.2f, forward, 0.0f},
-      {"run_forward", 3.0f, forward, 0.0f},         {"walk_backward", 1.0f, -forward, 0.0f},
-      {"run_backward", 2.2f, -forward, 0.0f},       {"walk_left", 0.9f, -right, 0.0f},
-      {"walk_right", 0.9f, right, 0.0f},            {"run_left", 2.0f, -right, 0.0f},
-      {"run_right", 2.0f, right, 0.0f},             {"turn_left_90", 0.0f, glm::vec3(0.0f), -90.0f},
-      {"turn_right_90", 0.0f, glm::vec3(0.0f), 90.0f}, {"turn_180", 0.0f, glm::vec3(0.0f), 180.0f},
-      {"walk_start", 1.2f, forward, 0.0f},          {"walk_stop", 1.2f, forward, 0.0f},
+      {"idle", 0.0f, glm::vec3(0.0f), 0.0f},
+      {"walk_forward", 1.2f, forward, 0.0f},
+      {"run_forward", 3.0f, forward, 0.0f},
+      {"walk_backward", 1.0f, -forward, 0.0f},
+      {"run_backward", 2.2f, -forward, 0.0f},
+      {"walk_left", 0.9f, -right, 0.0f},
+      {"walk_right", 0.9f, right, 0.0f},
+      {"run_left", 2.0f, -right, 0.0f},
+      {"run_right", 2.0f, right, 0.0f},
+      {"turn_left_90", 0.0f, glm::vec3(0.0f), -90.0f},
+      {"turn_right_90", 0.0f, glm::vec3(0.0f), 90.0f},
+      {"turn_180", 0.0f, glm::vec3(0.0f), 180.0f},
+      {"walk_start", 1.2f, forward, 0.0f},
+      {"walk_stop", 1.2f, forward, 0.0f},
   };
   for (const Stated& s : stated) {
     const SyntheticClipInfo* info = set.FindInfo(s.name);

@@ -12,8 +12,7 @@ AnimatorTestDatabase MakeAnimatorTestDatabase(const AnimatorTestDatabaseDesc& la
   data.SetName("AnimatorTestDatabase");
   data.PoseInterval = layout.poseInterval;
   data.PosePredictionTimes = layout.predictionTimes;
-  for (int j = 0; j < layout.jointCount; ++j)
-    data.MatchBones.push_back(static_cast<engine::HumanBodyBones>(j));
+  for (int j = 0; j < layout.jointCount; ++j) data.MatchBones.push_back(static_cast<engine::HumanBodyBones>(j));
   std::mt19937 random(layout.seed);
   std::uniform_real_distribution<float> value(-1.0f, 1.0f);
   auto vec = [&] { return glm::vec3(value(random), value(random), value(random)); };
@@ -27,12 +26,13 @@ AnimatorTestDatabase MakeAnimatorTestDatabase(const AnimatorTestDatabaseDesc& la
     data.Clips.emplace_back(clip.get());
 
     const int first = static_cast<int>(data.Poses.size());
-    const int count = static_cast<int>(std::floor(clipDesc.length / layout.poseInterval + 1e-4f)) + (clipDesc.loop ? 0 : 1);
+    const int count =
+        static_cast<int>(std::floor(clipDesc.length / layout.poseInterval + 1e-4f)) + (clipDesc.loop ? 0 : 1);
     for (int k = 0; k < count; ++k) {
       const int id = first + k;
-      Zuv::PoseData pose(id, static_cast<int>(c), static_cast<int>(c), static_cast<float>(k) * layout.poseInterval, vec(),
-                         layout.jointCount, points, 1.0f, Zuv::ETags::None, Zuv::ETags::None, Zuv::EGenericTags::None,
-                         Zuv::EUserTags::None, Zuv::EZuvAnimtype::Clip);
+      Zuv::PoseData pose(id, static_cast<int>(c), static_cast<int>(c), static_cast<float>(k) * layout.poseInterval,
+                         vec(), layout.jointCount, points, 1.0f, Zuv::ETags::None, Zuv::ETags::None,
+                         Zuv::EGenericTags::None, Zuv::EUserTags::None, Zuv::EZuvAnimtype::Clip);
       for (Zuv::JointData& joint : pose.JointsData) joint = Zuv::JointData(vec(), vec());
       for (int i = 0; i < points; ++i)
         pose.Trajectory[static_cast<size_t>(i)] = Zuv::TrajectoryPoint(vec() * 2.0f, value(random) * 90.0f);

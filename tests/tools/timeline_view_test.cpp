@@ -1,6 +1,8 @@
 // What `zuv play --inspect` draws of a composite, as plain data: rows in order with their names,
 // ranges and value labels, and marker rows at their action ends.
 
+#include "tools/zuv/timeline_view.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,7 +11,6 @@
 
 #include "authoring/tracks/bool_tag_track.h"
 #include "tests/authoring/authoring_fixtures.h"
-#include "tools/zuv/timeline_view.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/engine/import/import_test_files.h"
 #include "tests/tools/run_zuv.h"
@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 // Hips walk 1 unit per frame along +z; the knee bends 10 degrees a frame.
 std::string WalkBvh(int frames) {
   std::string text =
-      "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+      "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation "
+      "Yrotation\n"
       "  JOINT LeftUpLeg\n  {\n    OFFSET -1 0 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
       "    JOINT LeftLeg\n    {\n      OFFSET 0 -4 0\n      CHANNELS 3 Zrotation Xrotation Yrotation\n"
       "      End Site\n      {\n        OFFSET 0 -4 0\n      }\n    }\n  }\n}\n";
@@ -47,7 +48,8 @@ class ZuvImport : public ::testing::Test {
 TEST_F(ZuvImport, BvhBecomesAvatarAndClipThatInspectReads) {
   std::ofstream(m_dir / "walk.bvh") << WalkBvh(5);
   const fs::path out = m_dir / "out";
-  const RunResult import = RunZuv("import " + (m_dir / "walk.bvh").string() + " --out " + out.string() + " --scale 0.1");
+  const RunResult import =
+      RunZuv("import " + (m_dir / "walk.bvh").string() + " --out " + out.string() + " --scale 0.1");
   ASSERT_EQ(import.exitCode, 0) << import.out;
   EXPECT_NE(import.out.find("Motion: 0.400 s, 5 frames at 10 fps, root displacement 0.400 m"), std::string::npos)
       << import.out;
@@ -102,12 +104,10 @@ TEST_F(ZuvImport, InputsWithOneStemAreRefusedBeforeAnythingIsWritten) {
   for (const char* f : {"a/walk.bvh", "b/walk.bvh", "a/run.bvh"}) std::ofstream(m_dir / f) << WalkBvh(3);
   std::ofstream(m_dir / "a/Walk.fbx") << ImportTestFiles::AsciiFbx();
   const fs::path out = m_dir / "out";
-  const struct {
-    std::string second;
-  } cases[] = {{(m_dir / "b/walk.bvh").string()}, {(m_dir / "a/Walk.fbx").string()}};
+  const struct { std::string second; } cases[] = {{(m_dir / "b/walk.bvh").string()}, {(m_dir / "a/Walk.fbx").string()}};
   for (const auto& c : cases) {
-    const RunResult run = RunZuv("import " + (m_dir / "a/run.bvh").string() + " " + (m_dir / "a/walk.bvh").string() + " " +
-                                 c.second + " --out " + out.string());
+    const RunResult run = RunZuv("import " + (m_dir / "a/run.bvh").string() + " " + (m_dir / "a/walk.bvh").string() +
+                                 " " + c.second + " --out " + out.string());
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_NE(run.out.find("[Error] " + (m_dir / "a/walk.bvh").string() + " and " + c.second + " would both write"),
               std::string::npos)
@@ -115,8 +115,8 @@ TEST_F(ZuvImport, InputsWithOneStemAreRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(fs::exists(out)) << run.out;
   }
   // The same file twice is imported once.
-  const RunResult twice = RunZuv("import " + (m_dir / "a/walk.bvh").string() + " " + (m_dir / "a/../a/walk.bvh").string() +
-                                 " --out " + out.string());
+  const RunResult twice = RunZuv("import " + (m_dir / "a/walk.bvh").string() + " " +
+                                 (m_dir / "a/../a/walk.bvh").string() + " --out " + out.string());
   EXPECT_EQ(twice.exitCode, 0) << twice.out;
   EXPECT_NE(twice.out.find("imported once"), std::string::npos) << twice.out;
 }
@@ -128,8 +128,9 @@ TEST_F(ZuvImport, ClipNamesThatCleanAlikeGetTheirOwnFiles) {
   const RunResult run = RunZuv("import " + (m_dir / "moves.gltf").string() + " --out " + out.string());
   ASSERT_EQ(run.exitCode, 0) << run.out;
   EXPECT_NE(run.out.find("5 clips"), std::string::npos) << run.out;
-  EXPECT_EQ(Files(out), (std::set<std::string>{"moves.avatar.json", "moves@Walk_1.clip.json", "moves@Walk_1_2.clip.json",
-                                               "moves@Walk_1_3.clip.json", "moves@walk_1_4.clip.json", "moves@Run.clip.json"}));
+  EXPECT_EQ(Files(out),
+            (std::set<std::string>{"moves.avatar.json", "moves@Walk_1.clip.json", "moves@Walk_1_2.clip.json",
+                                   "moves@Walk_1_3.clip.json", "moves@walk_1_4.clip.json", "moves@Run.clip.json"}));
   EXPECT_NE(run.out.find("[Warning] " + (m_dir / "moves.gltf").string() +
                          ": clips 'Walk.1' and 'Walk 1' clean to the same file name; 'Walk 1' is written as "
                          "moves@Walk_1_2.clip.json"),
@@ -157,7 +158,8 @@ TEST_F(ZuvImport, ReimportKeepsIdsAndTouchesNothingElse) {
   std::ofstream(input) << WalkBvh(4000);
   const RunResult again = RunZuv("import " + input.string() + " --out " + out.string());
   ASSERT_EQ(again.exitCode, 0) << again.out;
-  EXPECT_EQ(Files(out), (std::set<std::string>{"walk.avatar.json", "walk@Motion.clip.cbor", "notes.txt", "run@Motion.clip.json"}));
+  EXPECT_EQ(Files(out),
+            (std::set<std::string>{"walk.avatar.json", "walk@Motion.clip.cbor", "notes.txt", "run@Motion.clip.json"}));
   EXPECT_EQ(JsonId(out / "walk.avatar.json"), avatarId);
   const RunResult inspect = RunZuv("inspect " + (out / "walk@Motion.clip.cbor").string());
   EXPECT_NE(inspect.out.find("id:   " + clipId), std::string::npos) << inspect.out;
@@ -166,14 +168,16 @@ TEST_F(ZuvImport, ReimportKeepsIdsAndTouchesNothingElse) {
   // And back to JSON, still the same id.
   std::ofstream(input) << WalkBvh(5);
   ASSERT_EQ(RunZuv("import " + input.string() + " --out " + out.string()).exitCode, 0);
-  EXPECT_EQ(Files(out), (std::set<std::string>{"walk.avatar.json", "walk@Motion.clip.json", "notes.txt", "run@Motion.clip.json"}));
+  EXPECT_EQ(Files(out),
+            (std::set<std::string>{"walk.avatar.json", "walk@Motion.clip.json", "notes.txt", "run@Motion.clip.json"}));
   EXPECT_EQ(JsonId(out / "walk@Motion.clip.json"), clipId);
 
   // Something at an output name that is not this import's asset is never overwritten.
   std::ofstream(m_dir / "run.bvh") << WalkBvh(3);
   const RunResult blocked = RunZuv("import " + (m_dir / "run.bvh").string() + " --out " + out.string());
   EXPECT_EQ(blocked.exitCode, 1) << blocked.out;
-  EXPECT_NE(blocked.out.find((out / "run@Motion.clip.json").string() + ": exists and is not a readable asset"), std::string::npos)
+  EXPECT_NE(blocked.out.find((out / "run@Motion.clip.json").string() + ": exists and is not a readable asset"),
+            std::string::npos)
       << blocked.out;
   EXPECT_FALSE(fs::exists(out / "run.avatar.json"));
   std::ifstream kept(out / "run@Motion.clip.json");
@@ -194,10 +198,13 @@ TEST_F(ZuvImport, OptionsAndErrorsSayWhy) {
     int exitCode;
     std::string text;
   } cases[] = {
-      {walk + " --out " + (m_dir / "o").string() + " --scale 1e-50", 2, "zuv import: --scale 1e-50: below the smallest supported scale 1e-6"},
-      {walk + " --out " + (m_dir / "o").string() + " --scale 1e9", 2, "zuv import: --scale 1e9: above the largest supported scale 1e6"},
+      {walk + " --out " + (m_dir / "o").string() + " --scale 1e-50", 2,
+       "zuv import: --scale 1e-50: below the smallest supported scale 1e-6"},
+      {walk + " --out " + (m_dir / "o").string() + " --scale 1e9", 2,
+       "zuv import: --scale 1e9: above the largest supported scale 1e6"},
       {walk + " --out " + (m_dir / "o").string() + " --scale abc", 2, "zuv import: --scale abc: not a number"},
-      {walk + " --out " + (m_dir / "walk.bvh/sub").string(), 1, (m_dir / "walk.bvh/sub").string() + ": cannot create the output folder: Not a directory"},
+      {walk + " --out " + (m_dir / "walk.bvh/sub").string(), 1,
+       (m_dir / "walk.bvh/sub").string() + ": cannot create the output folder: Not a directory"},
       {walk, 2, "zuv import: no --out folder"},
       // A generic skeleton says which required bones it lacks.
       {walk + " --out " + (m_dir / "o").string(), 0,
@@ -211,9 +218,11 @@ TEST_F(ZuvImport, OptionsAndErrorsSayWhy) {
   }
   // A nonsense mapping is refused with the offending bones named.
   std::ofstream(m_dir / "map.json") << R"({"bones": {"LeftUpperLeg": "LeftLeg", "LeftLowerLeg": "Hips"}})";
-  const RunResult mapped = RunZuv("import " + walk + " --out " + (m_dir / "o").string() + " --mapping " + (m_dir / "map.json").string());
+  const RunResult mapped =
+      RunZuv("import " + walk + " --out " + (m_dir / "o").string() + " --mapping " + (m_dir / "map.json").string());
   EXPECT_EQ(mapped.exitCode, 1) << mapped.out;
-  EXPECT_NE(mapped.out.find("mapping: the mapped bones break the humanoid hierarchy: Hips and LeftLowerLeg both map to 'Hips'"),
+  EXPECT_NE(mapped.out.find(
+                "mapping: the mapped bones break the humanoid hierarchy: Hips and LeftLowerLeg both map to 'Hips'"),
             std::string::npos)
       << mapped.out;
 
@@ -221,7 +230,8 @@ TEST_F(ZuvImport, OptionsAndErrorsSayWhy) {
   fs::create_directories(m_dir / "blocked" / "walk.avatar.json.tmp");
   const RunResult failed = RunZuv("import " + walk + " --out " + (m_dir / "blocked").string());
   EXPECT_EQ(failed.exitCode, 1) << failed.out;
-  EXPECT_NE(failed.out.find("[Error] cannot write file " + (m_dir / "blocked/walk.avatar.json").string() + ": Is a directory"),
+  EXPECT_NE(failed.out.find("[Error] cannot write file " + (m_dir / "blocked/walk.avatar.json").string() +
+                            ": Is a directory"),
             std::string::npos)
       << failed.out;
 
@@ -232,7 +242,8 @@ TEST_F(ZuvImport, OptionsAndErrorsSayWhy) {
   const RunResult denied = RunZuv("import " + walk + " --out " + locked.string());
   fs::permissions(locked, fs::perms::owner_all);
   EXPECT_EQ(denied.exitCode, 1) << denied.out;
-  EXPECT_NE(denied.out.find("cannot write file " + (locked / "walk.avatar.json").string() + ": Permission denied"), std::string::npos)
+  EXPECT_NE(denied.out.find("cannot write file " + (locked / "walk.avatar.json").string() + ": Permission denied"),
+            std::string::npos)
       << denied.out;
 }
 

@@ -3,26 +3,26 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
-#include <span>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <span>
 #include <string>
-#include <unistd.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/animation/avatar_asset.h"
 #include "engine/assets/asset_file.h"
-#include "tests/engine/assets/sample_assets.h"
 #include "samples/demo/synthetic_database.h"
 #include "samples/synthetic/synthetic_clips.h"
 #include "samples/synthetic/synthetic_humanoid.h"
+#include "tests/engine/assets/sample_assets.h"
 #include "tests/tools/run_zuv.h"
 
 namespace {
@@ -55,9 +55,11 @@ TEST_F(ZuvInspect, TextSummaryOfBothEncodings) {
   for (const char* file : {"db.json", "db.cbor"}) {
     const RunResult run = RunZuv("inspect " + Save(file));
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_NE(run.out.find("type: SampleDatabase (not registered here; fields as stored)\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("type: SampleDatabase (not registered here; fields as stored)\n"), std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("name: sample database\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("id:   " + engine::AssetIdToString(m_db->GetAssetId()) + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("id:   " + engine::AssetIdToString(m_db->GetAssetId()) + "\n"), std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("fields: 31\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("m_startPoseId"), std::string::npos) << run.out;
   }
@@ -105,7 +107,8 @@ TEST_F(ZuvInspect, BrokenFilesAndBadUsage) {
   const std::vector<Case> cases = {
       {"inspect " + truncated.string(), 1,
        "[Error] " + truncated.string() +
-           ": invalid JSON: parse error at line 1, column 39: syntax error while parsing object key - unexpected end of input; expected string literal\n"},
+           ": invalid JSON: parse error at line 1, column 39: syntax error while parsing object key - unexpected end "
+           "of input; expected string literal\n"},
       {"inspect " + notAsset.string(), 1, "[Error] " + notAsset.string() + ": expected a JSON object, got array\n"},
       {"inspect " + (m_dir / "missing.cbor").string(), 1,
        "[Error] " + (m_dir / "missing.cbor").string() + ": cannot open file: No such file or directory\n"},
@@ -113,15 +116,20 @@ TEST_F(ZuvInspect, BrokenFilesAndBadUsage) {
       {"inspect /dev/null", 1, "[Error] /dev/null: is a character device, not a regular file\n"},
       {"inspect " + fifo.string(), 1, "[Error] " + fifo.string() + ": is a named pipe (FIFO), not a regular file\n"},
       {"inspect --json " + notAsset.string(), 1,
-       "[Error] " + notAsset.string() + ": expected a JSON object, got array\n{\n  \"errors\": [\n    \"expected a JSON object, got array\"\n  ],\n  \"path\": \"" +
+       "[Error] " + notAsset.string() +
+           ": expected a JSON object, got array\n{\n  \"errors\": [\n    \"expected a JSON object, got array\"\n  ],\n "
+           " \"path\": \"" +
            notAsset.string() + "\"\n}\n"},
       // Source formats belong to import.
       {"inspect walk.bvh", 2,
-       "zuv inspect: walk.bvh is a BVH file; inspect reads assets (.json, .cbor). zuv import takes BVH: zuv import walk.bvh --out DIR\n"},
+       "zuv inspect: walk.bvh is a BVH file; inspect reads assets (.json, .cbor). zuv import takes BVH: zuv import "
+       "walk.bvh --out DIR\n"},
       {"inspect a/Take.FBX", 2,
-       "zuv inspect: a/Take.FBX is an FBX file; inspect reads assets (.json, .cbor). zuv import takes FBX: zuv import a/Take.FBX --out DIR\n"},
+       "zuv inspect: a/Take.FBX is an FBX file; inspect reads assets (.json, .cbor). zuv import takes FBX: zuv import "
+       "a/Take.FBX --out DIR\n"},
       {"inspect scene.glb --json", 2,
-       "zuv inspect: scene.glb is a glTF file; inspect reads assets (.json, .cbor). zuv import takes glTF: zuv import scene.glb --out DIR\n"},
+       "zuv inspect: scene.glb is a glTF file; inspect reads assets (.json, .cbor). zuv import takes glTF: zuv import "
+       "scene.glb --out DIR\n"},
       {"inspect", 2, std::string("usage: zuv inspect FILE [--json]\n") + kCheckUsage},
       {"inspect a b", 2, "zuv inspect: one file at a time\nusage: zuv inspect FILE [--json]\n" + kCheckUsage},
       {"inspect --yaml x", 2, "zuv inspect: unknown option '--yaml'\nusage: zuv inspect FILE [--json]\n" + kCheckUsage},
@@ -219,21 +227,28 @@ TEST(ZuvInspectInvalid, BrokenInvariantsFailWithTheProblem) {
       {"AnimationClip", "frames0", [](Json& f) { f["m_frameCount"] = 0; }, "frame count 0 is below 1"},
       {"AnimationClip", "fps0", [](Json& f) { f["m_frameRate"] = 0; }, "frame rate is not a positive number"},
       {"AnimationClip", "fps-30", [](Json& f) { f["m_frameRate"] = -30; }, "frame rate is not a positive number"},
-      {"AnimationClip", "duplicate-track", [](Json& f) { f["m_tracks"].push_back(f["m_tracks"][1]); },
-       "appears twice"},
+      {"AnimationClip", "duplicate-track", [](Json& f) { f["m_tracks"].push_back(f["m_tracks"][1]); }, "appears twice"},
       {"AnimationClip", "unnamed-track", [](Json& f) { f["m_tracks"][0]["m_bone"] = ""; }, "track 0 names no bone"},
-      {"AnimationClip", "zero-rotation", [](Json& f) { f["m_tracks"][0]["m_rotations"][0] = {0, 0, 0, 0}; },
+      {"AnimationClip", "zero-rotation",
+       [](Json& f) {
+         f["m_tracks"][0]["m_rotations"][0] = {0, 0, 0, 0};
+       },
        "has an invalid rotation key"},
-      {"AnimationClip", "extra-key", [](Json& f) { f["m_tracks"][0]["m_rotations"].push_back({0, 0, 0, 1}); },
+      {"AnimationClip", "extra-key",
+       [](Json& f) {
+         f["m_tracks"][0]["m_rotations"].push_back({0, 0, 0, 1});
+       },
        "has a key count that is not 0, 1 or"},
       {"AnimationClip", "short-root", [](Json& f) { f["m_rootMotion"].erase(f["m_rootMotion"].size() - 1); },
        "root motion has"},
-      {"Avatar", "parent-out-of-range", [](Json& f) { f["m_bones"][1]["m_parent"] = 99; }, "has parent 99 not before it"},
+      {"Avatar", "parent-out-of-range", [](Json& f) { f["m_bones"][1]["m_parent"] = 99; },
+       "has parent 99 not before it"},
       {"Avatar", "parent-self", [](Json& f) { f["m_bones"][1]["m_parent"] = 1; }, "has parent 1 not before it"},
       {"Avatar", "duplicate-bone", [](Json& f) { f["m_bones"][2]["m_name"] = f["m_bones"][1]["m_name"]; },
        "is used twice"},
       {"Avatar", "unnamed-bone", [](Json& f) { f["m_bones"][0]["m_name"] = ""; }, "bone 0 has no name"},
-      {"Avatar", "human-bone-missing", [](Json& f) { f["m_humanBones"][0] = 500; }, "maps to bone 500, which does not exist"},
+      {"Avatar", "human-bone-missing", [](Json& f) { f["m_humanBones"][0] = 500; },
+       "maps to bone 500, which does not exist"},
       {"Avatar", "human-bone-twice", [](Json& f) { f["m_humanBones"][1] = f["m_humanBones"][0]; }, "both map to bone"},
       {"ZuvAnimData", "interval0", [](Json& f) { f["PoseInterval"] = 0; }, "PoseInterval is not a positive number"},
       {"ZuvAnimData", "start-1", [](Json& f) { f["StartPoseId"] = -1; }, "StartPoseId -1 is not a pose (12 poses)"},
@@ -247,7 +262,8 @@ TEST(ZuvInspectInvalid, BrokenInvariantsFailWithTheProblem) {
     const std::vector<uint8_t> bytes = ValidAssetJson(type);
     valid[type] = Json::parse(bytes.begin(), bytes.end());
     const fs::path path = dir / (std::string(type) + ".json");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const RunResult run = RunZuv("inspect --json " + path.string());
     ASSERT_EQ(run.exitCode, 0) << "the undamaged " << type << " is valid: " << run.out;
     EXPECT_EQ(Json::parse(run.out)["errors"], Json::array()) << type;
@@ -264,12 +280,14 @@ TEST(ZuvInspectInvalid, BrokenInvariantsFailWithTheProblem) {
     const fs::path jsonPath = dir / (std::string(c.name) + ".json");
     const fs::path cborPath = dir / (std::string(c.name) + ".cbor");
     std::ofstream(jsonPath, std::ios::binary) << text;
-    std::ofstream(cborPath, std::ios::binary).write(reinterpret_cast<const char*>(cbor.data()), static_cast<std::streamsize>(cbor.size()));
+    std::ofstream(cborPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(cbor.data()), static_cast<std::streamsize>(cbor.size()));
     for (const fs::path& path : {jsonPath, cborPath}) {
       const std::string line = "[Error] " + path.string() + ": invalid " + c.type + ": ";
       const SplitRun textRun = RunZuvSplit("inspect " + path.string(), dir / "stderr.txt");
       EXPECT_EQ(textRun.exitCode, 1) << path;
-      EXPECT_NE(textRun.out.find(std::string("type: ") + c.type + "\n"), std::string::npos) << "the summary still shows";
+      EXPECT_NE(textRun.out.find(std::string("type: ") + c.type + "\n"), std::string::npos)
+          << "the summary still shows";
       EXPECT_EQ(textRun.err.rfind(line, 0), 0u) << path << ": " << textRun.err;
       EXPECT_NE(textRun.err.find(c.problem), std::string::npos) << path << ": " << textRun.err;
       const SplitRun jsonRun = RunZuvSplit("inspect --json " + path.string(), dir / "stderr.txt");
@@ -279,7 +297,8 @@ TEST(ZuvInspectInvalid, BrokenInvariantsFailWithTheProblem) {
       ASSERT_TRUE(summary.is_object()) << path << ": " << jsonRun.out;
       EXPECT_EQ(summary["type"], c.type) << path;
       ASSERT_EQ(summary["errors"].size(), 1u) << path;
-      EXPECT_NE(summary["errors"][0].get<std::string>().find(c.problem), std::string::npos) << path << ": " << summary["errors"];
+      EXPECT_NE(summary["errors"][0].get<std::string>().find(c.problem), std::string::npos)
+          << path << ": " << summary["errors"];
     }
   }
   fs::remove_all(dir);
@@ -356,8 +375,8 @@ TEST(ZuvHelp, EveryCommandAnswersHelp) {
 
   const RunResult all = RunZuv("--help");
   EXPECT_EQ(all.exitCode, 0);
-  for (const char* text : {"inspect FILE [--json]", "  --json ", "demo [--frames N]", "  --frames N ", "import FILE...",
-                           "--out DIR"})
+  for (const char* text :
+       {"inspect FILE [--json]", "  --json ", "demo [--frames N]", "  --frames N ", "import FILE...", "--out DIR"})
     EXPECT_NE(all.out.find(text), std::string::npos) << text << " in\n" << all.out;
 }
 

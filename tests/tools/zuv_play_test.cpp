@@ -6,9 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "authoring/composites/zuv_animation_clip_composite.h"
 #include "engine/app/window/window.h"
@@ -20,12 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#define ZUV_REQUIRE_DISPLAY()                                                   \
-  do {                                                                          \
-    if (!::engine::Window::DisplayAvailable()) {                                \
+#define ZUV_REQUIRE_DISPLAY()                                                  \
+  do {                                                                         \
+    if (!::engine::Window::DisplayAvailable()) {                               \
       if (std::getenv("CI")) FAIL() << "no display for an OpenGL 3.3 context"; \
-      GTEST_SKIP() << "no display for an OpenGL 3.3 context";                   \
-    }                                                                           \
+      GTEST_SKIP() << "no display for an OpenGL 3.3 context";                  \
+    }                                                                          \
   } while (0)
 
 class ZuvDrawingTest : public ::testing::Test {
@@ -43,7 +42,8 @@ class ZuvDrawingTest : public ::testing::Test {
 TEST_F(ZuvDrawingTest, PlayRunsTheDefaultSceneForTheFramesAsked) {
   ZUV_REQUIRE_DISPLAY();
   // Its settings file goes to the test's folder, not the user's.
-  const RunResult run = RunZuv("play --scene demo --hidden --frames 12 --characters 3 --stats", "XDG_CONFIG_HOME=" + dir.string());
+  const RunResult run =
+      RunZuv("play --scene demo --hidden --frames 12 --characters 3 --stats", "XDG_CONFIG_HOME=" + dir.string());
   EXPECT_EQ(run.exitCode, 0) << run.out;
   EXPECT_NE(run.out.find("zuv play: 12 frames, 3 characters"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("stats: frame "), std::string::npos) << run.out;
@@ -114,8 +114,8 @@ TEST_F(ZuvDrawingTest, PlayInspectDrawsACompositesTimelineOverTheScene) {
   // Clips next to the composite, and in a folder of their own given with --assets.
   const fs::path beside = WriteComposite(dir / "a", dir / "a");
   const fs::path apart = WriteComposite(dir / "clips", dir / "b");
-  for (const std::string& arguments : {"--inspect " + beside.string(),
-                                       "--inspect " + apart.string() + " --assets " + (dir / "clips").string()}) {
+  for (const std::string& arguments :
+       {"--inspect " + beside.string(), "--inspect " + apart.string() + " --assets " + (dir / "clips").string()}) {
     const RunResult run = RunZuv("play --hidden --frames 5 " + arguments, config);
     EXPECT_EQ(run.exitCode, 0) << arguments << "\n" << run.out;
     // 1 require track and the 8 generic tracks; the marker.

@@ -81,266 +81,272 @@ constexpr const char* kHelp =
     "the primary clip.";
 
 int Usage(const std::string& message) {
-    std::fprintf(stderr, "zuv author: %s\n%s", message.c_str(), kUsage);
-    return 2;
+  std::fprintf(stderr, "zuv author: %s\n%s", message.c_str(), kUsage);
+  return 2;
 }
 
 bool IsFolderTarget(const fs::path& out) {
-    std::error_code code;
-    return fs::is_directory(out, code) || (!out.empty() && (out.string().back() == '/'));
+  std::error_code code;
+  return fs::is_directory(out, code) || (!out.empty() && (out.string().back() == '/'));
 }
 
 // "walk@Take 001.clip.json" -> "walk@Take 001"
 std::string ClipStem(const fs::path& clip) {
-    std::string name = clip.filename().string();
-    for (const char* suffix : {".clip.json", ".clip.cbor", ".json", ".cbor"}) {
-        const std::string s = suffix;
-        if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
-            return name.substr(0, name.size() - s.size());
-    }
-    return name;
+  std::string name = clip.filename().string();
+  for (const char* suffix : {".clip.json", ".clip.cbor", ".json", ".cbor"}) {
+    const std::string s = suffix;
+    if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
+      return name.substr(0, name.size() - s.size());
+  }
+  return name;
 }
 
 int RunComposite(const std::vector<std::string>& args) {
-    std::vector<fs::path> clips;
-    fs::path model;
-    fs::path out;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--model" || arg == "--out") {
-            if (i + 1 >= args.size()) return Usage(arg + " needs a value");
-            (arg == "--model" ? model : out) = args[++i];
-        } else if (!arg.empty() && arg[0] == '-') {
-            return Usage("unknown option '" + arg + "'");
-        } else {
-            clips.emplace_back(arg);
-        }
+  std::vector<fs::path> clips;
+  fs::path model;
+  fs::path out;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--model" || arg == "--out") {
+      if (i + 1 >= args.size()) return Usage(arg + " needs a value");
+      (arg == "--model" ? model : out) = args[++i];
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage("unknown option '" + arg + "'");
+    } else {
+      clips.emplace_back(arg);
     }
-    if (clips.empty()) return Usage("no clip given");
-    if (model.empty()) return Usage("--model AVATAR is required");
-    if (out.empty()) return Usage("--out FILE is required");
-    const bool folder = clips.size() > 1 || IsFolderTarget(out);
+  }
+  if (clips.empty()) return Usage("no clip given");
+  if (model.empty()) return Usage("--model AVATAR is required");
+  if (out.empty()) return Usage("--out FILE is required");
+  const bool folder = clips.size() > 1 || IsFolderTarget(out);
 
-    // Decide every output name before writing anything, so that a bad set of inputs writes nothing.
-    std::vector<fs::path> targets;
-    std::set<std::string> seen;
-    for (const fs::path& clip : clips) {
-        const fs::path target = folder ? out / (ClipStem(clip) + ".composite.json") : out;
-        std::error_code code;
-        if (fs::exists(target, code)) {
-            engine::Log::Error(target.string() + ": exists; a composite holds authored edits and is not overwritten "
-                               "(remove it or choose another --out)");
-            return 1;
-        }
-        if (!seen.insert(target.string()).second) {
-            engine::Log::Error(target.string() + ": two clips would write the same composite");
-            return 1;
-        }
-        targets.push_back(target);
+  // Decide every output name before writing anything, so that a bad set of inputs writes nothing.
+  std::vector<fs::path> targets;
+  std::set<std::string> seen;
+  for (const fs::path& clip : clips) {
+    const fs::path target = folder ? out / (ClipStem(clip) + ".composite.json") : out;
+    std::error_code code;
+    if (fs::exists(target, code)) {
+      engine::Log::Error(target.string() +
+                         ": exists; a composite holds authored edits and is not overwritten "
+                         "(remove it or choose another --out)");
+      return 1;
     }
+    if (!seen.insert(target.string()).second) {
+      engine::Log::Error(target.string() + ": two clips would write the same composite");
+      return 1;
+    }
+    targets.push_back(target);
+  }
 
-    engine::AssetStore store;
-    auto* avatar = store.Load<engine::AvatarAsset>(model);
-    if (!avatar) return 1;
-    std::string error;
-    engine::Avatar checked;
-    if (!avatar->GetAvatar(checked, &error)) {
-        engine::Log::Error(model.string() + ": " + error);
-        return 1;
+  engine::AssetStore store;
+  auto* avatar = store.Load<engine::AvatarAsset>(model);
+  if (!avatar) return 1;
+  std::string error;
+  engine::Avatar checked;
+  if (!avatar->GetAvatar(checked, &error)) {
+    engine::Log::Error(model.string() + ": " + error);
+    return 1;
+  }
+  if (folder) {
+    std::error_code code;
+    fs::create_directories(out, code);
+    if (code) {
+      engine::Log::Error(out.string() + ": cannot create folder (" + code.message() + ")");
+      return 1;
     }
-    if (folder) {
-        std::error_code code;
-        fs::create_directories(out, code);
-        if (code) {
-            engine::Log::Error(out.string() + ": cannot create folder (" + code.message() + ")");
-            return 1;
-        }
-    }
+  }
 
-    int failures = 0;
-    for (size_t i = 0; i < clips.size(); ++i) {
-        auto* clip = store.Load<engine::AnimationClip>(clips[i]);
-        if (!clip) {
-            ++failures;
-            continue;
-        }
-        if (!clip->Validate(&error)) {
-            engine::Log::Error(clips[i].string() + ": " + error);
-            ++failures;
-            continue;
-        }
-        auto* composite = store.Create<ZuvAnimationClipComposite>(clip->GetName());
-        composite->CompositeName = clip->GetName();
-        composite->PrimaryClip = clip;
-        composite->SetTargetPrefab(avatar);
-        composite->ValidateBaseData();
-        composite->GenerateRootLookupTable();
-        if (!store.Save(*composite, targets[i])) {
-            ++failures;
-            continue;
-        }
-        std::printf("%s: composite '%s' on %s (%s s, %s, %zu root rows)\n", targets[i].string().c_str(),
-                    composite->CompositeName.c_str(), clips[i].filename().string().c_str(),
-                    ZuvEditor::InspectText::Number(clip->GetLength()).c_str(), clip->IsHumanoid() ? "humanoid" : "generic",
-                    composite->m_rootPosLookupTable.size());
+  int failures = 0;
+  for (size_t i = 0; i < clips.size(); ++i) {
+    auto* clip = store.Load<engine::AnimationClip>(clips[i]);
+    if (!clip) {
+      ++failures;
+      continue;
     }
-    return failures ? 1 : 0;
+    if (!clip->Validate(&error)) {
+      engine::Log::Error(clips[i].string() + ": " + error);
+      ++failures;
+      continue;
+    }
+    auto* composite = store.Create<ZuvAnimationClipComposite>(clip->GetName());
+    composite->CompositeName = clip->GetName();
+    composite->PrimaryClip = clip;
+    composite->SetTargetPrefab(avatar);
+    composite->ValidateBaseData();
+    composite->GenerateRootLookupTable();
+    if (!store.Save(*composite, targets[i])) {
+      ++failures;
+      continue;
+    }
+    std::printf("%s: composite '%s' on %s (%s s, %s, %zu root rows)\n", targets[i].string().c_str(),
+                composite->CompositeName.c_str(), clips[i].filename().string().c_str(),
+                ZuvEditor::InspectText::Number(clip->GetLength()).c_str(), clip->IsHumanoid() ? "humanoid" : "generic",
+                composite->m_rootPosLookupTable.size());
+  }
+  return failures ? 1 : 0;
 }
 
 std::vector<std::string> SplitNames(const std::string& list) {
-    std::vector<std::string> names;
-    std::stringstream stream(list);
-    std::string name;
-    while (std::getline(stream, name, ',')) names.push_back(name);
-    return names;
+  std::vector<std::string> names;
+  std::stringstream stream(list);
+  std::string name;
+  while (std::getline(stream, name, ',')) names.push_back(name);
+  return names;
 }
 
 std::string RangeText(const ZuvEditor::TagRange& range) {
-    return "(" + ZuvEditor::InspectText::Number(range.x) + ", " + ZuvEditor::InspectText::Number(range.y) + ")";
+  return "(" + ZuvEditor::InspectText::Number(range.x) + ", " + ZuvEditor::InspectText::Number(range.y) + ")";
 }
 
 // One line per range that fitting moved, "<file>: field <path>[i]: (a, b) -> (c, d)".
 void ReportRanges(const std::string& file, const std::string& field, const std::vector<ZuvEditor::TagRange>& before,
                   const std::vector<ZuvEditor::TagRange>& after) {
-    for (size_t i = 0; i < before.size() && i < after.size(); ++i)
-        if (before[i] != after[i])
-            std::printf("%s: field %s[%zu]: %s fitted to the clip as %s\n", file.c_str(), field.c_str(), i,
-                        RangeText(before[i]).c_str(), RangeText(after[i]).c_str());
+  for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+    if (before[i] != after[i])
+      std::printf("%s: field %s[%zu]: %s fitted to the clip as %s\n", file.c_str(), field.c_str(), i,
+                  RangeText(before[i]).c_str(), RangeText(after[i]).c_str());
 }
 
 struct Snapshot {
-    std::vector<std::vector<ZuvEditor::TagRange>> require, favour, generic;
-    std::vector<float> eventTimes;
-    std::vector<std::pair<int, std::string>> eventIds;
-    std::vector<size_t> phaseCounts;
-    std::vector<float> sectionEnds;
-    std::vector<size_t> genericValueCounts;
+  std::vector<std::vector<ZuvEditor::TagRange>> require, favour, generic;
+  std::vector<float> eventTimes;
+  std::vector<std::pair<int, std::string>> eventIds;
+  std::vector<size_t> phaseCounts;
+  std::vector<float> sectionEnds;
+  std::vector<size_t> genericValueCounts;
 };
 
 Snapshot Take(ZuvAnimationClipComposite& composite) {
-    Snapshot s;
-    for (const auto& track : composite.TagTracks) s.require.push_back(track.Tags());
-    for (const auto& track : composite.FavourTagTracks) s.favour.push_back(track.Tags());
-    for (auto* track : composite.GenericTagTracks()) {
-        s.generic.push_back(track ? track->TagPositions() : std::vector<ZuvEditor::TagRange>{});
-        const auto* values = dynamic_cast<const ZuvEditor::FloatTagTrack*>(track);
-        s.genericValueCounts.push_back(values ? values->Values().size() : 0);
-    }
-    for (const auto& marker : composite.Events) {
-        s.eventTimes.push_back(marker.EventTime);
-        s.eventIds.emplace_back(marker.EventId, marker.EventName);
-        s.phaseCounts.push_back(marker.Actions.size() * 1000 + marker.Contacts.size());
-    }
-    for (const auto& section : composite.MotionModifier.MotionSections) s.sectionEnds.push_back(section.EndTime);
-    return s;
+  Snapshot s;
+  for (const auto& track : composite.TagTracks) s.require.push_back(track.Tags());
+  for (const auto& track : composite.FavourTagTracks) s.favour.push_back(track.Tags());
+  for (auto* track : composite.GenericTagTracks()) {
+    s.generic.push_back(track ? track->TagPositions() : std::vector<ZuvEditor::TagRange>{});
+    const auto* values = dynamic_cast<const ZuvEditor::FloatTagTrack*>(track);
+    s.genericValueCounts.push_back(values ? values->Values().size() : 0);
+  }
+  for (const auto& marker : composite.Events) {
+    s.eventTimes.push_back(marker.EventTime);
+    s.eventIds.emplace_back(marker.EventId, marker.EventName);
+    s.phaseCounts.push_back(marker.Actions.size() * 1000 + marker.Contacts.size());
+  }
+  for (const auto& section : composite.MotionModifier.MotionSections) s.sectionEnds.push_back(section.EndTime);
+  return s;
 }
 
-int VerifyOne(const fs::path& file, const std::vector<fs::path>& assetDirs, const std::vector<std::string>* events, bool write) {
-    engine::AssetStore store;
-    // The composite's own folder holds (or the --assets folders hold) the clips and the avatar.
-    ZuvAnimationClipComposite* composite = zuv_tool::LoadCompositeWithAssets(store, file, assetDirs);
-    if (!composite) return 1;
-    const std::string name = file.string();
-    for (const char* field : {"BeforeClips", "AfterClips"}) {
-        const auto& list = std::string(field) == "BeforeClips" ? composite->BeforeClips : composite->AfterClips;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (!list[i].Get())
-                std::printf("%s: field %s[%zu]: no clip with id %s in the asset folders\n", name.c_str(), field, i,
-                            engine::AssetIdToString(list[i].GetId()).c_str());
-    }
-    if (composite->m_targetPrefab.IsDangling())
-        std::printf("%s: field m_targetPrefab: no avatar with id %s in the asset folders\n", name.c_str(),
-                    engine::AssetIdToString(composite->m_targetPrefab.GetId()).c_str());
+int VerifyOne(const fs::path& file, const std::vector<fs::path>& assetDirs, const std::vector<std::string>* events,
+              bool write) {
+  engine::AssetStore store;
+  // The composite's own folder holds (or the --assets folders hold) the clips and the avatar.
+  ZuvAnimationClipComposite* composite = zuv_tool::LoadCompositeWithAssets(store, file, assetDirs);
+  if (!composite) return 1;
+  const std::string name = file.string();
+  for (const char* field : {"BeforeClips", "AfterClips"}) {
+    const auto& list = std::string(field) == "BeforeClips" ? composite->BeforeClips : composite->AfterClips;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (!list[i].Get())
+        std::printf("%s: field %s[%zu]: no clip with id %s in the asset folders\n", name.c_str(), field, i,
+                    engine::AssetIdToString(list[i].GetId()).c_str());
+  }
+  if (composite->m_targetPrefab.IsDangling())
+    std::printf("%s: field m_targetPrefab: no avatar with id %s in the asset folders\n", name.c_str(),
+                engine::AssetIdToString(composite->m_targetPrefab.GetId()).c_str());
 
-    const Snapshot before = Take(*composite);
-    composite->VerifyData();
-    if (events) composite->VerifyEventMarkers(*events);
-    const Snapshot after = Take(*composite);
+  const Snapshot before = Take(*composite);
+  composite->VerifyData();
+  if (events) composite->VerifyEventMarkers(*events);
+  const Snapshot after = Take(*composite);
 
-    for (size_t i = 0; i < before.require.size(); ++i)
-        ReportRanges(name, "TagTracks[" + std::to_string(i) + "].m_tags", before.require[i], after.require[i]);
-    for (size_t i = 0; i < before.favour.size(); ++i)
-        ReportRanges(name, "FavourTagTracks[" + std::to_string(i) + "].m_tags", before.favour[i], after.favour[i]);
-    static const char* kGenericFields[] = {"LeftFootStepTrack", "RightFootStepTrack", "WarpPositionTrack",
-                                           "WarpRotationTrack", "EnableRootMotionTrack", "PoseFavourTrack",
-                                           "WarpTrajLatTrack", "WarpTrajLongTrack"};
-    for (size_t i = 0; i < before.generic.size(); ++i) {
-        ReportRanges(name, std::string(kGenericFields[i]) + ".m_tagPositions", before.generic[i], after.generic[i]);
-        if (before.genericValueCounts[i] != after.genericValueCounts[i])
-            std::printf("%s: field %s.m_values: %zu values for %zu ranges; brought to the range count (new values "
-                        "take the track's default)\n",
-                        name.c_str(), kGenericFields[i], before.genericValueCounts[i], after.generic[i].size());
-    }
-    for (size_t i = 0; i < before.eventTimes.size(); ++i) {
-        if (before.eventTimes[i] != after.eventTimes[i])
-            std::printf("%s: field Events[%zu].EventTime: %s past the clip's end, set to %s\n", name.c_str(), i,
-                        ZuvEditor::InspectText::Number(before.eventTimes[i]).c_str(),
-                        ZuvEditor::InspectText::Number(after.eventTimes[i]).c_str());
-        if (before.phaseCounts[i] != after.phaseCounts[i])
-            std::printf("%s: field Events[%zu]: no action or no contact; one action of 0.2 s or a zero contact added\n",
-                        name.c_str(), i);
-        if (before.eventIds[i] != after.eventIds[i])
-            std::printf("%s: field Events[%zu]: event '%s' id %d is now '%s' id %d\n", name.c_str(), i,
-                        before.eventIds[i].second.c_str(), before.eventIds[i].first, after.eventIds[i].second.c_str(),
-                        after.eventIds[i].first);
-    }
-    if (before.sectionEnds != after.sectionEnds)
-        std::printf("%s: field MotionModifier.MotionSections: %s sections fitted to %s\n", name.c_str(),
-                    std::to_string(before.sectionEnds.size()).c_str(), std::to_string(after.sectionEnds.size()).c_str());
-    std::printf("%s: verified ('%s', %zu require, %zu favour, %zu user tracks, %zu events, %zu sections)\n", name.c_str(),
-                composite->CompositeName.c_str(), composite->TagTracks.size(), composite->FavourTagTracks.size(),
-                composite->UserBoolTracks.size(), composite->Events.size(), composite->MotionModifier.MotionSections.size());
-    if (write && !store.Save(*composite, file)) return 1;
-    return 0;
+  for (size_t i = 0; i < before.require.size(); ++i)
+    ReportRanges(name, "TagTracks[" + std::to_string(i) + "].m_tags", before.require[i], after.require[i]);
+  for (size_t i = 0; i < before.favour.size(); ++i)
+    ReportRanges(name, "FavourTagTracks[" + std::to_string(i) + "].m_tags", before.favour[i], after.favour[i]);
+  static const char* kGenericFields[] = {"LeftFootStepTrack", "RightFootStepTrack",    "WarpPositionTrack",
+                                         "WarpRotationTrack", "EnableRootMotionTrack", "PoseFavourTrack",
+                                         "WarpTrajLatTrack",  "WarpTrajLongTrack"};
+  for (size_t i = 0; i < before.generic.size(); ++i) {
+    ReportRanges(name, std::string(kGenericFields[i]) + ".m_tagPositions", before.generic[i], after.generic[i]);
+    if (before.genericValueCounts[i] != after.genericValueCounts[i])
+      std::printf(
+          "%s: field %s.m_values: %zu values for %zu ranges; brought to the range count (new values "
+          "take the track's default)\n",
+          name.c_str(), kGenericFields[i], before.genericValueCounts[i], after.generic[i].size());
+  }
+  for (size_t i = 0; i < before.eventTimes.size(); ++i) {
+    if (before.eventTimes[i] != after.eventTimes[i])
+      std::printf("%s: field Events[%zu].EventTime: %s past the clip's end, set to %s\n", name.c_str(), i,
+                  ZuvEditor::InspectText::Number(before.eventTimes[i]).c_str(),
+                  ZuvEditor::InspectText::Number(after.eventTimes[i]).c_str());
+    if (before.phaseCounts[i] != after.phaseCounts[i])
+      std::printf("%s: field Events[%zu]: no action or no contact; one action of 0.2 s or a zero contact added\n",
+                  name.c_str(), i);
+    if (before.eventIds[i] != after.eventIds[i])
+      std::printf("%s: field Events[%zu]: event '%s' id %d is now '%s' id %d\n", name.c_str(), i,
+                  before.eventIds[i].second.c_str(), before.eventIds[i].first, after.eventIds[i].second.c_str(),
+                  after.eventIds[i].first);
+  }
+  if (before.sectionEnds != after.sectionEnds)
+    std::printf("%s: field MotionModifier.MotionSections: %s sections fitted to %s\n", name.c_str(),
+                std::to_string(before.sectionEnds.size()).c_str(), std::to_string(after.sectionEnds.size()).c_str());
+  std::printf("%s: verified ('%s', %zu require, %zu favour, %zu user tracks, %zu events, %zu sections)\n", name.c_str(),
+              composite->CompositeName.c_str(), composite->TagTracks.size(), composite->FavourTagTracks.size(),
+              composite->UserBoolTracks.size(), composite->Events.size(),
+              composite->MotionModifier.MotionSections.size());
+  if (write && !store.Save(*composite, file)) return 1;
+  return 0;
 }
 
 int RunVerify(const std::vector<std::string>& args) {
-    std::vector<fs::path> files;
-    std::vector<fs::path> assetDirs;
-    std::vector<std::string> events;
-    bool haveEvents = false;
-    bool write = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--assets" || arg == "--events") {
-            if (i + 1 >= args.size()) return Usage(arg + " needs a value");
-            if (arg == "--assets") assetDirs.emplace_back(args[++i]);
-            else {
-                events = SplitNames(args[++i]);
-                haveEvents = true;
-            }
-        } else if (arg == "--write") {
-            write = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            return Usage("unknown option '" + arg + "'");
-        } else {
-            files.emplace_back(arg);
-        }
+  std::vector<fs::path> files;
+  std::vector<fs::path> assetDirs;
+  std::vector<std::string> events;
+  bool haveEvents = false;
+  bool write = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--assets" || arg == "--events") {
+      if (i + 1 >= args.size()) return Usage(arg + " needs a value");
+      if (arg == "--assets")
+        assetDirs.emplace_back(args[++i]);
+      else {
+        events = SplitNames(args[++i]);
+        haveEvents = true;
+      }
+    } else if (arg == "--write") {
+      write = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage("unknown option '" + arg + "'");
+    } else {
+      files.emplace_back(arg);
     }
-    if (files.empty()) return Usage("no composite given");
-    int failures = 0;
-    for (const fs::path& file : files) {
-        if (VerifyOne(file, zuv_tool::CompositeAssetDirs(file, assetDirs), haveEvents ? &events : nullptr, write) != 0) ++failures;
-    }
-    return failures ? 1 : 0;
+  }
+  if (files.empty()) return Usage("no composite given");
+  int failures = 0;
+  for (const fs::path& file : files) {
+    if (VerifyOne(file, zuv_tool::CompositeAssetDirs(file, assetDirs), haveEvents ? &events : nullptr, write) != 0)
+      ++failures;
+  }
+  return failures ? 1 : 0;
 }
 
 int RunAuthor(const zuv_tool::Args& args) {
-    for (const auto& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            std::printf("%s\n%s\n", kUsage, kHelp);
-            return 0;
-        }
+  for (const auto& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      std::printf("%s\n%s\n", kUsage, kHelp);
+      return 0;
     }
-    if (args.empty()) return Usage("which asset? (composite, verify, blendspace, idleset, module, preprocess)");
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (args[0] == "composite") return RunComposite(rest);
-    if (args[0] == "verify") return RunVerify(rest);
-    if (args[0] == "blendspace") return zuv_tool::AuthorBlendSpace(rest);
-    if (args[0] == "idleset") return zuv_tool::AuthorIdleSet(rest);
-    if (args[0] == "module") return zuv_tool::AuthorModule(rest);
-    if (args[0] == "preprocess") return zuv_tool::AuthorPreProcess(rest);
-    return Usage("unknown asset kind '" + args[0] + "'");
+  }
+  if (args.empty()) return Usage("which asset? (composite, verify, blendspace, idleset, module, preprocess)");
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (args[0] == "composite") return RunComposite(rest);
+  if (args[0] == "verify") return RunVerify(rest);
+  if (args[0] == "blendspace") return zuv_tool::AuthorBlendSpace(rest);
+  if (args[0] == "idleset") return zuv_tool::AuthorIdleSet(rest);
+  if (args[0] == "module") return zuv_tool::AuthorModule(rest);
+  if (args[0] == "preprocess") return zuv_tool::AuthorPreProcess(rest);
+  return Usage("unknown asset kind '" + args[0] + "'");
 }
 
 }  // namespace

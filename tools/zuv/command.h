@@ -14,8 +14,8 @@ using Args = std::vector<std::string>;  // the words after the command's name
 
 struct Command {
   const char* name;
-  const char* usage;    // one line, e.g. "inspect FILE [--json]"
-  const char* summary;  // one line
+  const char* usage;             // one line, e.g. "inspect FILE [--json]"
+  const char* summary;           // one line
   int (*run)(const Args& args);  // process exit code: 0 ok, 1 failure, 2 bad usage (never sees --help)
 };
 
@@ -41,6 +41,6 @@ struct CommandRegistrar {
 #define ZUV_COMMAND_CAT(a, b) ZUV_COMMAND_CAT2(a, b)
 #define ZUV_COMMAND(name, usage, summary, fn) \
   static const ::zuv_tool::CommandRegistrar ZUV_COMMAND_CAT(s_zuvCommand_, __LINE__)({name, usage, summary, fn})
-#define ZUV_COMMAND_OPTIONS(name, options) \
-  static const ::zuv_tool::CommandRegistrar ZUV_COMMAND_CAT(s_zuvCommandOptions_, __LINE__)( \
-      ::zuv_tool::CommandOptions{name, options})
+#define ZUV_COMMAND_OPTIONS(name, options)                                        \
+  static const ::zuv_tool::CommandRegistrar ZUV_COMMAND_CAT(s_zuvCommandOptions_, \
+                                                            __LINE__)(::zuv_tool::CommandOptions{name, options})

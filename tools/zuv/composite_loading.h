@@ -16,8 +16,8 @@ namespace zuv_tool {
 // the file does not read, is not a composite, or its primary clip is unset or not in the folders:
 // "<file>: field PrimaryClip: ...". Dangling before / after clips or avatar are left to the caller.
 ZuvEditor::ZuvAnimationClipComposite* LoadCompositeWithAssets(engine::AssetStore& store,
-                                                               const std::filesystem::path& file,
-                                                               const std::vector<std::filesystem::path>& assetDirs);
+                                                              const std::filesystem::path& file,
+                                                              const std::vector<std::filesystem::path>& assetDirs);
 
 // The folders a composite's assets are looked for in: `assetDirs` when given, else the file's own.
 std::vector<std::filesystem::path> CompositeAssetDirs(const std::filesystem::path& file,

@@ -96,11 +96,11 @@ int RunDemo(const zuv_tool::Args& args) {
       if (view->SaveFrame(std::filesystem::path(captureDir) / name)) ++captured;
     };
   }
-  const ZuvSamples::DemoSummary s = ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{
-      .frames = frames,
-      .keepFrames = !tracePath.empty() || !plotPath.empty(),
-      .afterFrame = hook,
-      .audioPath = audioPath});
+  const ZuvSamples::DemoSummary s =
+      ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{.frames = frames,
+                                                       .keepFrames = !tracePath.empty() || !plotPath.empty(),
+                                                       .afterFrame = hook,
+                                                       .audioPath = audioPath});
   const ZuvSamples::DemoSummary plain =
       ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{.frames = frames, .footIK = false});
   std::printf("zuv demo: %ld frames at 1/60 s\n", s.frames);
@@ -116,18 +116,20 @@ int RunDemo(const zuv_tool::Args& args) {
               s.maxSearchSeconds * 1e6);
   std::printf("hero travelled %.3f m, now at (%.3f, %.3f, %.3f), playing %s\n", s.travelled, s.heroAt.x, s.heroAt.y,
               s.heroAt.z, s.playing.c_str());
-  std::printf("hero trajectory following (%.1f s ahead, %ld frames): mean %.3f m, maximum %.3f m; facing error "
-              "mean %.1f deg\n",
-              s.lookAhead, s.followSamples, s.followErrorMean, s.followErrorMax, s.facingErrorMean);
+  std::printf(
+      "hero trajectory following (%.1f s ahead, %ld frames): mean %.3f m, maximum %.3f m; facing error "
+      "mean %.1f deg\n",
+      s.lookAhead, s.followSamples, s.followErrorMean, s.followErrorMax, s.facingErrorMean);
   std::printf("hero states: Matching %.2f s, Idle %.2f s, Event %.2f s; %d idle starts, %d idle variations\n",
               s.matchingSeconds, s.idleSeconds, s.eventSeconds, s.idleStarts, s.idleVariations);
   const double share = s.favourSeconds > 0.0 ? 100.0 * s.favouredSeconds / s.favourSeconds : 0.0;
   std::printf("hero favour tags set %.2f s: chosen pose favoured %.0f%% of that time (%d of %d search winners)\n",
               s.favourSeconds, share, s.favouredWinners, s.favourSearches);
-  std::printf("hero body: grounded %.1f %% of frames (%s at the end), %ld frames blocked by the wall, closest to "
-              "the wall %.3f m, height %.3f to %.3f m\n",
-              s.groundedFraction * 100.0, s.groundedAtEnd ? "grounded" : "airborne", s.wallBlockedFrames,
-              s.wallClearanceMin, s.lowestY, s.highestY);
+  std::printf(
+      "hero body: grounded %.1f %% of frames (%s at the end), %ld frames blocked by the wall, closest to "
+      "the wall %.3f m, height %.3f to %.3f m\n",
+      s.groundedFraction * 100.0, s.groundedAtEnd ? "grounded" : "airborne", s.wallBlockedFrames, s.wallClearanceMin,
+      s.lowestY, s.highestY);
   std::printf("hero angular warp: mean %.2f deg/s\n", s.angularWarpMean);
   std::printf("hero foot skate (planted feet): %.1f cm/s with foot IK, %.1f cm/s without\n", s.footSkate,
               plain.footSkate);
@@ -162,10 +164,11 @@ int RunDemo(const zuv_tool::Args& args) {
     std::printf("hero event \"%s\" toward the mark at (%.3f, %.3f, %.3f): %s; then %s\n", s.eventName.c_str(),
                 s.eventMark.x, s.eventMark.y, s.eventMark.z, s.eventStarted ? states.c_str() : "not started",
                 s.eventExitState.empty() ? "still playing" : s.eventExitState.c_str());
-    std::printf("hero event contact at %.3f s: contact root %.4f m from its target on the ground, %.4f m above it "
-                "(Linear warping)\n",
-                s.eventContactTime, s.eventContactError,
-                std::fabs(s.eventContactHeight) < 5e-5 ? 0.0 : s.eventContactHeight);  // no "-0.0000"
+    std::printf(
+        "hero event contact at %.3f s: contact root %.4f m from its target on the ground, %.4f m above it "
+        "(Linear warping)\n",
+        s.eventContactTime, s.eventContactError,
+        std::fabs(s.eventContactHeight) < 5e-5 ? 0.0 : s.eventContactHeight);  // no "-0.0000"
   }
   std::string error;
   if (!tracePath.empty()) {

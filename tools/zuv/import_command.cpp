@@ -162,7 +162,8 @@ std::string WriteImport(const std::string& input, engine::ImportResult& result, 
   std::map<std::string, std::string> clipOfFileName;  // folded file name -> clip name that took it
   for (const auto& clip : result.clips) {
     size_t keys = 0;
-    for (const auto& track : clip->Tracks()) keys += track.positions.size() + track.rotations.size() + track.scales.size();
+    for (const auto& track : clip->Tracks())
+      keys += track.positions.size() + track.rotations.size() + track.scales.size();
     const bool cbor = keys > kJsonKeyLimit;
     const char* extension = cbor ? ".clip.cbor" : ".clip.json";
     const std::string clean = FileSafe(clip->GetName());
@@ -175,15 +176,19 @@ std::string WriteImport(const std::string& input, engine::ImportResult& result, 
     clipOfFileName[Folded(name)] = clip->GetName();
 
     const fs::path base = outDir / (stem + "@" + name);
-    PlannedFile file{fs::path(base.string() + extension), fs::path(base.string() + (cbor ? ".clip.json" : ".clip.cbor")), {}};
+    PlannedFile file{
+        fs::path(base.string() + extension), fs::path(base.string() + (cbor ? ".clip.json" : ".clip.cbor")), {}};
     const auto id = ExistingAssetId(file.path, "AnimationClip", fault);
     if (!id) return fault;
     const auto twinId = ExistingAssetId(file.staleTwin, "AnimationClip", fault);
     if (!twinId) return fault;
     if (*twinId == engine::kNoAssetId) file.staleTwin.clear();
-    if (*id != engine::kNoAssetId) clip->SetAssetId(*id);
-    else if (*twinId != engine::kNoAssetId) clip->SetAssetId(*twinId);
-    if (!engine::WriteAssetBytes(*clip, cbor ? engine::EAssetFormat::Cbor : engine::EAssetFormat::Json, file.bytes, error))
+    if (*id != engine::kNoAssetId)
+      clip->SetAssetId(*id);
+    else if (*twinId != engine::kNoAssetId)
+      clip->SetAssetId(*twinId);
+    if (!engine::WriteAssetBytes(*clip, cbor ? engine::EAssetFormat::Cbor : engine::EAssetFormat::Json, file.bytes,
+                                 error))
       return file.path.string() + ": " + error;
     files.push_back(std::move(file));
   }

@@ -102,10 +102,13 @@ int RunInspect(const zuv_tool::Args& args) {
     if (json) PrintJson({{"path", path}, {"errors", {error}}});
     return 1;
   }
-  if (json) PrintJson(engine::SummaryToJson(summary));
-  else std::printf("%s", engine::SummaryToText(summary).c_str());
+  if (json)
+    PrintJson(engine::SummaryToJson(summary));
+  else
+    std::printf("%s", engine::SummaryToText(summary).c_str());
   std::fflush(stdout);
-  for (const std::string& problem : summary.errors) engine::Log::Error(path + ": invalid " + summary.type + ": " + problem);
+  for (const std::string& problem : summary.errors)
+    engine::Log::Error(path + ": invalid " + summary.type + ": " + problem);
   return summary.errors.empty() ? 0 : 1;
 }
 

@@ -47,7 +47,8 @@ void PrintOptions(const char* options, int indent) {
 }
 
 void PrintHelp() {
-  std::puts("usage: zuv <command> [options]\n       zuv <command> --help      that command's usage and options\n\ncommands:");
+  std::puts(
+      "usage: zuv <command> [options]\n       zuv <command> --help      that command's usage and options\n\ncommands:");
   auto commands = zuv_tool::Commands();
   std::sort(commands.begin(), commands.end(),
             [](const auto& a, const auto& b) { return std::strcmp(a.name, b.name) < 0; });

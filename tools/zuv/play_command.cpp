@@ -4,17 +4,17 @@
 // --scene demo the default scene. In the game, the start button opens the main menu (play,
 // settings, quit, links, advertisements in test mode); play goes through the loading lobby into the
 // city, where the hero walks with the keys or a game controller, Escape (Start) pauses, C (X)
-// cycles the cameras, Tab (Y) the interface and 1 2 3 teleport. In the demo scene the hero walks where the keyboard or a game controller points it
-// (W A S D or the arrows or the left stick, relative to the camera; Shift runs); the right mouse
-// button orbits the camera, the wheel zooms, Q cycles the quality levels, Escape quits. More
-// characters wander in circles around it. With --inspect, a "Timeline: <clip>" panel over the scene
-// shows an authored clip composite's tag tracks and event markers on its primary clip's time line,
-// with a playhead that loops over the clip at the scene's time.
+// cycles the cameras, Tab (Y) the interface and 1 2 3 teleport. In the demo scene the hero walks where the keyboard or
+// a game controller points it (W A S D or the arrows or the left stick, relative to the camera; Shift runs); the right
+// mouse button orbits the camera, the wheel zooms, Q cycles the quality levels, Escape quits. More characters wander in
+// circles around it. With --inspect, a "Timeline: <clip>" panel over the scene shows an authored clip composite's tag
+// tracks and event markers on its primary clip's time line, with a playhead that loops over the clip at the scene's
+// time.
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,9 +44,9 @@
 #include "game/flow/scene_flow.h"
 #include "game/scenes/game_scenes.h"
 #include "samples/demo/animator_character.h"
+#include "samples/demo/footstep_sounds.h"
 #include "samples/demo/synthetic_clip_database.h"
 #include "samples/game/game_character.h"
-#include "samples/demo/footstep_sounds.h"
 #include "tools/zuv/command.h"
 #include "tools/zuv/composite_loading.h"
 #include "tools/zuv/scene_view.h"
@@ -223,10 +223,11 @@ int RunPlay(const zuv_tool::Args& args) {
     game::Settings::RestoreStoredQuality();
     player = std::make_unique<ZuvSamples::GameCharacterBuilder>();
     // The interface click: the generated sharp click of the demo's footstep sounds.
-    game::RegisterGameScenes(scenes, {.buildCharacter = player->AsBuilder(),
-                                      .clickAudio = ZuvSamples::MakeFootstepSounds().stone});
+    game::RegisterGameScenes(
+        scenes, {.buildCharacter = player->AsBuilder(), .clickAudio = ZuvSamples::MakeFootstepSounds().stone});
     if (scenes.BuildIndexOf(sceneName) < 0) {
-      std::fprintf(stderr, "zuv play: no scene '%s' (Start, MainMenu, Loadlobby, Game, settings, MainMenuScene or demo)\n",
+      std::fprintf(stderr,
+                   "zuv play: no scene '%s' (Start, MainMenu, Loadlobby, Game, settings, MainMenuScene or demo)\n",
                    sceneName.c_str());
       return 2;
     }
@@ -238,45 +239,47 @@ int RunPlay(const zuv_tool::Args& args) {
     return 1;
   }
 
-  if (demo) scenes.AddScene("Default", [&](engine::World& world) {
-    animators.clear();
-    ZuvSamples::AnimatorCharacter hero = factory.Build(world, database.data.get());
-    hero.engineAnimator->SetApplyRootMotion(true);
-    hero.object->SetTag("Player");
-    animators.push_back(hero.zuv);
-    engine::GameObject& camera = zuv_tool::DressForRendering(world, &hero.object->GetTransform());
-    hero.object->AddComponent<KeyboardSteering>(hero.goal, &camera.GetTransform());
-    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(characters - 1))));
-    for (long c = 1; c < characters; ++c) {
-      ZuvSamples::AnimatorCharacter other =
-          factory.Build(world, database.data.get(), {.name = "Character" + std::to_string(c)});
-      other.engineAnimator->SetApplyRootMotion(true);
-      const int row = static_cast<int>(c - 1) / std::max(1, side), column = static_cast<int>(c - 1) % std::max(1, side);
-      other.object->GetTransform().SetPosition(
-          {3.0f * static_cast<float>(column - side / 2), 0.0f, 4.0f + 3.0f * static_cast<float>(row)});
-      other.object->AddComponent<CircleSteering>(other.goal, 37.0f * static_cast<float>(c));
-      other.object->AddComponent<engine::SkeletonRenderer>()->m_color = {0.70f, 0.74f, 0.80f, 1.0f};
-      animators.push_back(other.zuv);
-    }
-    // A few props, and the help line.
-    auto prop = [&](const char* name, engine::ShapeKind kind, glm::vec3 at, glm::vec3 size, glm::vec4 color) {
-      engine::GameObject& object = world.CreateGameObject(name);
-      object.GetTransform().SetPosition(at);
-      object.AddComponent<engine::ShapeRenderer>(kind, size, color);
-    };
-    prop("Crate", engine::ShapeKind::Box, {-3.0f, 0.5f, 3.0f}, glm::vec3(1.0f), {0.75f, 0.55f, 0.30f, 1.0f});
-    prop("Ball", engine::ShapeKind::Sphere, {3.5f, 0.6f, 5.0f}, glm::vec3(0.6f), {0.30f, 0.60f, 0.85f, 1.0f});
-    prop("Post", engine::ShapeKind::Capsule, {2.0f, 1.0f, -2.5f}, glm::vec3(0.25f, 2.0f, 0.25f),
-         {0.55f, 0.75f, 0.35f, 1.0f});
-    engine::GameObject& canvas = world.CreateGameObject("HUD");
-    canvas.AddComponent<engine::Canvas>();
-    engine::GameObject& help = world.CreateGameObject("Help", &canvas.GetTransform());
-    auto* text = help.AddComponent<engine::Text>();
-    text->m_rect = {{0.0f, 0.0f}, {0.0f, 0.0f}, {24.0f, 20.0f}, {1800.0f, 40.0f}};
-    text->m_fontSize = 26.0f;
-    text->m_color = {0.08f, 0.10f, 0.14f, 1.0f};
-    help.AddComponent<QualityCycler>(text);
-  });
+  if (demo)
+    scenes.AddScene("Default", [&](engine::World& world) {
+      animators.clear();
+      ZuvSamples::AnimatorCharacter hero = factory.Build(world, database.data.get());
+      hero.engineAnimator->SetApplyRootMotion(true);
+      hero.object->SetTag("Player");
+      animators.push_back(hero.zuv);
+      engine::GameObject& camera = zuv_tool::DressForRendering(world, &hero.object->GetTransform());
+      hero.object->AddComponent<KeyboardSteering>(hero.goal, &camera.GetTransform());
+      const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(characters - 1))));
+      for (long c = 1; c < characters; ++c) {
+        ZuvSamples::AnimatorCharacter other =
+            factory.Build(world, database.data.get(), {.name = "Character" + std::to_string(c)});
+        other.engineAnimator->SetApplyRootMotion(true);
+        const int row = static_cast<int>(c - 1) / std::max(1, side),
+                  column = static_cast<int>(c - 1) % std::max(1, side);
+        other.object->GetTransform().SetPosition(
+            {3.0f * static_cast<float>(column - side / 2), 0.0f, 4.0f + 3.0f * static_cast<float>(row)});
+        other.object->AddComponent<CircleSteering>(other.goal, 37.0f * static_cast<float>(c));
+        other.object->AddComponent<engine::SkeletonRenderer>()->m_color = {0.70f, 0.74f, 0.80f, 1.0f};
+        animators.push_back(other.zuv);
+      }
+      // A few props, and the help line.
+      auto prop = [&](const char* name, engine::ShapeKind kind, glm::vec3 at, glm::vec3 size, glm::vec4 color) {
+        engine::GameObject& object = world.CreateGameObject(name);
+        object.GetTransform().SetPosition(at);
+        object.AddComponent<engine::ShapeRenderer>(kind, size, color);
+      };
+      prop("Crate", engine::ShapeKind::Box, {-3.0f, 0.5f, 3.0f}, glm::vec3(1.0f), {0.75f, 0.55f, 0.30f, 1.0f});
+      prop("Ball", engine::ShapeKind::Sphere, {3.5f, 0.6f, 5.0f}, glm::vec3(0.6f), {0.30f, 0.60f, 0.85f, 1.0f});
+      prop("Post", engine::ShapeKind::Capsule, {2.0f, 1.0f, -2.5f}, glm::vec3(0.25f, 2.0f, 0.25f),
+           {0.55f, 0.75f, 0.35f, 1.0f});
+      engine::GameObject& canvas = world.CreateGameObject("HUD");
+      canvas.AddComponent<engine::Canvas>();
+      engine::GameObject& help = world.CreateGameObject("Help", &canvas.GetTransform());
+      auto* text = help.AddComponent<engine::Text>();
+      text->m_rect = {{0.0f, 0.0f}, {0.0f, 0.0f}, {24.0f, 20.0f}, {1800.0f, 40.0f}};
+      text->m_fontSize = 26.0f;
+      text->m_color = {0.08f, 0.10f, 0.14f, 1.0f};
+      help.AddComponent<QualityCycler>(text);
+    });
   engine::Application::ResetQuit();
   game::pause_menu::GameIsPaused = false;
   scenes.LoadScene(demo ? std::string("Default") : sceneName);
@@ -293,13 +296,14 @@ int RunPlay(const zuv_tool::Args& args) {
     world.SetInputSource(&view->GetWindow().Input());
     const Clock::time_point start = Clock::now();
     // Real time in a window; a steady 1/60 s when hidden, so scripted runs are repeatable.
-    const float dt = hidden ? 1.0f / 60.0f
-                            : std::clamp(std::chrono::duration<float>(start - last).count(), 1e-4f, 0.1f);
+    const float dt =
+        hidden ? 1.0f / 60.0f : std::clamp(std::chrono::duration<float>(start - last).count(), 1e-4f, 0.1f);
     last = start;
     scenes.Tick(dt);
     engine::Advertisement::Service().Update(dt);
     zuv_tool::DrawMeshColliders(view->GetRenderer().Debug(), world);
-    for (const Zuv::ZuvAnimator* animator : animators) zuv_tool::DrawAnimatorTrajectories(view->GetRenderer().Debug(), *animator);
+    for (const Zuv::ZuvAnimator* animator : animators)
+      zuv_tool::DrawAnimatorTrajectories(view->GetRenderer().Debug(), *animator);
     const Clock::time_point renderStart = Clock::now();
     view->RenderScene(*scenes.ActiveWorld());
     view->BeginUi(*scenes.ActiveWorld(), dt);
@@ -332,11 +336,12 @@ int RunPlay(const zuv_tool::Args& args) {
     double total = 0.0;
     for (double s : sorted) total += s;
     const engine::RenderStats& r = view->GetRenderer().Stats();
-    std::printf("stats: frame %.2f ms average, %.2f ms median, %.2f ms max (render %.2f ms average); "
-                "%d draw calls, %d instances, %d lines, %dx%d, quality %s\n",
-                1e3 * total / static_cast<double>(sorted.size()), 1e3 * sorted[sorted.size() / 2], 1e3 * sorted.back(),
-                1e3 * timing.renderSeconds / static_cast<double>(sorted.size()), r.drawCalls, r.instances, r.lines,
-                view->Frame().Width(), view->Frame().Height(), engine::QualitySettings::Current().name.c_str());
+    std::printf(
+        "stats: frame %.2f ms average, %.2f ms median, %.2f ms max (render %.2f ms average); "
+        "%d draw calls, %d instances, %d lines, %dx%d, quality %s\n",
+        1e3 * total / static_cast<double>(sorted.size()), 1e3 * sorted[sorted.size() / 2], 1e3 * sorted.back(),
+        1e3 * timing.renderSeconds / static_cast<double>(sorted.size()), r.drawCalls, r.instances, r.lines,
+        view->Frame().Width(), view->Frame().Height(), engine::QualitySettings::Current().name.c_str());
   }
   return engine::Application::ExitCode();
 }

@@ -17,9 +17,8 @@ constexpr glm::vec4 kUserColor{0.85f, 0.70f, 0.30f, 1.0f};
 
 TagTrackRow TagRow(const std::string& family, const ZuvEditor::TagTrack& track, const glm::vec4& color) {
   TagTrackRow row;
-  const std::string tag = track.TagName().empty()
-                              ? "tag " + std::to_string(static_cast<std::uint32_t>(track.TagId()))
-                              : track.TagName();
+  const std::string tag =
+      track.TagName().empty() ? "tag " + std::to_string(static_cast<std::uint32_t>(track.TagId())) : track.TagName();
   row.name = family + " " + tag;
   row.ranges.assign(track.Tags().begin(), track.Tags().end());
   row.color = color;
@@ -44,11 +43,13 @@ engine::gui::TagTimelineData CompositeTimeline(const ZuvEditor::ZuvAnimationClip
   data.clipName = clip ? clip->GetName() : composite.CompositeName;
   data.clipLength = clip ? clip->GetLength() : 0.0f;
 
-  for (const ZuvEditor::TagTrack& track : composite.TagTracks) data.tracks.push_back(TagRow("Require", track, kRequireColor));
+  for (const ZuvEditor::TagTrack& track : composite.TagTracks)
+    data.tracks.push_back(TagRow("Require", track, kRequireColor));
   for (const ZuvEditor::TagTrack& track : composite.FavourTagTracks)
     data.tracks.push_back(TagRow("Favour", track, kFavourColor));
   for (int i = 0; i < ZuvEditor::kGenericTrackCount; ++i)
-    if (const ZuvEditor::TagTrackBase* track = composite.GenericTrack(i)) data.tracks.push_back(BaseRow(*track, kGenericColor));
+    if (const ZuvEditor::TagTrackBase* track = composite.GenericTrack(i))
+      data.tracks.push_back(BaseRow(*track, kGenericColor));
   for (const auto& track : composite.UserBoolTracks)
     if (track) data.tracks.push_back(BaseRow(*track, kUserColor));
 

@@ -10,10 +10,10 @@
 namespace engine {
 
 struct FrameData {
-  float deltaTime = 0.0f;     // seconds this node advances in this evaluation (0 when paused)
+  float deltaTime = 0.0f;       // seconds this node advances in this evaluation (0 when paused)
   float graphDeltaTime = 0.0f;  // seconds the graph was evaluated with
-  uint64_t frameId = 0;       // increases by one per evaluation of the graph
-  bool seekOccurred = false;  // the node's time was set since the last evaluation
+  uint64_t frameId = 0;         // increases by one per evaluation of the graph
+  bool seekOccurred = false;    // the node's time was set since the last evaluation
 };
 
 class PlayableBehaviour {

@@ -19,9 +19,7 @@ void CopyResult(const Pose& fromPose, const RootMotionDelta& fromRoot, Pose& pos
   root = fromRoot;
 }
 
-glm::quat Aligned(const glm::quat& reference, const glm::quat& q) {
-  return glm::dot(reference, q) < 0.0f ? -q : q;
-}
+glm::quat Aligned(const glm::quat& reference, const glm::quat& q) { return glm::dot(reference, q) < 0.0f ? -q : q; }
 
 glm::quat NormalizedOr(const glm::quat& q, const glm::quat& fallback) {
   const float len = glm::length(q);
@@ -78,8 +76,10 @@ void Blender::Finish(bool normalise) {
   const size_t count = out->local.size();
   float scaleBy = 1.0f;
   float rest = 0.0f;
-  if (normalise && total > 0.0f) scaleBy = 1.0f / total;
-  else if (total < 1.0f) rest = 1.0f - total;
+  if (normalise && total > 0.0f)
+    scaleBy = 1.0f / total;
+  else if (total < 1.0f)
+    rest = 1.0f - total;
   const glm::quat identity(1.0f, 0.0f, 0.0f, 0.0f);
   for (size_t i = 0; i < count; ++i) {
     const Bone& bone = skeleton->GetBone(static_cast<int>(i));

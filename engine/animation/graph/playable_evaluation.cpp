@@ -13,8 +13,8 @@
 namespace engine {
 
 using detail::GraphImpl;
-using detail::NodeAt;
 using detail::Node;
+using detail::NodeAt;
 
 namespace {
 
@@ -169,8 +169,7 @@ void EvaluateLayers(EvalContext& ctx, Node& node) {
       }
     }
     // Root motion follows override layers whose mask keeps the root (or that have no mask).
-    const bool rootActive =
-        !port.hasMask || port.mask->GetHumanoidBodyPartActive(AvatarMaskBodyPart::Root);
+    const bool rootActive = !port.hasMask || port.mask->GetHumanoidBodyPartActive(AvatarMaskBodyPart::Root);
     if (!port.additive && rootActive) node.root = detail::LerpRoot(node.root, child->root, w);
   }
 }
@@ -230,13 +229,21 @@ void EvaluateNode(EvalContext& ctx, uint32_t index) {
   node->evaluatedFrame = ctx.graph->frameId;
   node->evaluatedSkeleton = ctx.skeleton;
   switch (node->kind) {
-    case EPlayableKind::Clip: EvaluateClip(ctx, *node); break;
-    case EPlayableKind::Mixer: EvaluateMix(ctx, *node, node->normalize, false); break;
+    case EPlayableKind::Clip:
+      EvaluateClip(ctx, *node);
+      break;
+    case EPlayableKind::Mixer:
+      EvaluateMix(ctx, *node, node->normalize, false);
+      break;
     case EPlayableKind::Script:
       EvaluateMix(ctx, *node, false, node->traversal == EPlayableTraversalMode::Passthrough);
       break;
-    case EPlayableKind::LayerMixer: EvaluateLayers(ctx, *node); break;
-    case EPlayableKind::AnimationJob: EvaluateJob(ctx, *node); break;
+    case EPlayableKind::LayerMixer:
+      EvaluateLayers(ctx, *node);
+      break;
+    case EPlayableKind::AnimationJob:
+      EvaluateJob(ctx, *node);
+      break;
     case EPlayableKind::AnimatorController: {
       Node* root = node->controller ? NodeAt(*ctx.graph, node->controller->root) : nullptr;
       if (root) {
@@ -249,7 +256,8 @@ void EvaluateNode(EvalContext& ctx, uint32_t index) {
       }
       break;
     }
-    case EPlayableKind::None: break;
+    case EPlayableKind::None:
+      break;
   }
 }
 

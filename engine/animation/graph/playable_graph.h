@@ -69,7 +69,7 @@ enum class EGraphUpdateMode { Manual, GameTime, UnscaledGameTime };
 
 // Root motion of one evaluation, expressed in the character's frame at the start of the interval.
 struct RootMotionDelta {
-  glm::vec3 position{0.0f};                  // metres
+  glm::vec3 position{0.0f};                    // metres
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // unit quaternion
 };
 
@@ -81,8 +81,7 @@ struct IJobHolder {
   virtual void ProcessAnimation(AnimationStream& stream) = 0;
   virtual void* Data(const std::type_info& type) = 0;
 };
-template <class T>
-struct JobHolder final : IJobHolder {
+template <class T> struct JobHolder final : IJobHolder {
   explicit JobHolder(const T& job) : data(job) {}
   void ProcessRootMotion(AnimationStream& stream) override { data.ProcessRootMotion(stream); }
   void ProcessAnimation(AnimationStream& stream) override { data.ProcessAnimation(stream); }
@@ -144,12 +143,10 @@ class PlayableGraph {
   PlayableHandle CreateLayerMixer(int inputCount = 0) const;
   PlayableHandle CreateAnimatorController(AnimatorController* controller) const;
   PlayableHandle CreateScript(std::unique_ptr<PlayableBehaviour> behaviour, int inputCount = 0) const;
-  template <class T, class... Args>
-  PlayableHandle CreateScript(int inputCount, Args&&... args) const {
+  template <class T, class... Args> PlayableHandle CreateScript(int inputCount, Args&&... args) const {
     return CreateScript(std::make_unique<T>(std::forward<Args>(args)...), inputCount);
   }
-  template <AnimationJob T>
-  PlayableHandle CreateAnimationJob(const T& job, int inputCount = 0) const {
+  template <AnimationJob T> PlayableHandle CreateAnimationJob(const T& job, int inputCount = 0) const {
     return CreateJobNode(std::make_unique<detail::JobHolder<T>>(job), inputCount);
   }
 

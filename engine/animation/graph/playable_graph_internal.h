@@ -10,8 +10,8 @@
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/animator_controller.h"
 #include "engine/animation/avatar_mask.h"
-#include "engine/animation/humanoid.h"
 #include "engine/animation/graph/playable_graph.h"
+#include "engine/animation/humanoid.h"
 #include "engine/animation/pose.h"
 
 namespace engine {
@@ -41,7 +41,7 @@ struct Node {
   uint32_t output = kNoNode;  // consumer node
   int outputPort = -1;
   uint32_t internalOwner = kNoNode;  // a controller node that owns this helper node
-  bool destroying = false;  // in OnPlayableDestroy: destroying the node again meanwhile does nothing
+  bool destroying = false;           // in OnPlayableDestroy: destroying the node again meanwhile does nothing
 
   double time = 0.0;
   double sweepStart = 0.0;  // where the next evaluation's root-motion sweep starts
@@ -171,9 +171,9 @@ void ApplyGraphOutput(Animator& animator, const Pose& pose, const RootMotionDelt
 struct ControllerLayerRuntime {
   PlayableHandle mixer;
   PlayableHandle clips[2];
-  int currentSlot = 0;     // which of clips[] plays the current state
-  int current = -1;        // state index, -1 when the layer has no state
-  int next = -1;           // state index during a cross-fade, else -1
+  int currentSlot = 0;        // which of clips[] plays the current state
+  int current = -1;           // state index, -1 when the layer has no state
+  int next = -1;              // state index during a cross-fade, else -1
   float fadeDuration = 0.0f;  // seconds
   float fadeElapsed = 0.0f;   // seconds
   float weight = 1.0f;

@@ -95,14 +95,11 @@ class PlayableHandle {
 
   // Script nodes.
   PlayableBehaviour* GetBehaviour() const;
-  template <class T>
-  T* GetBehaviour() const { return dynamic_cast<T*>(GetBehaviour()); }
+  template <class T> T* GetBehaviour() const { return dynamic_cast<T*>(GetBehaviour()); }
 
   // Animation-job nodes. Job data is read and written between evaluations on the main thread.
-  template <class T>
-  T* GetJobData() const { return static_cast<T*>(JobData(typeid(T))); }
-  template <class T>
-  void SetJobData(const T& data) const {
+  template <class T> T* GetJobData() const { return static_cast<T*>(JobData(typeid(T))); }
+  template <class T> void SetJobData(const T& data) const {
     if (T* slot = GetJobData<T>()) *slot = data;
   }
   // True (default): the inputs are mixed into the output stream before the job runs. False: the

@@ -98,5 +98,4 @@ RootMotionDelta PlayableOutput::GetRootMotion() const {
   return slot && slot->hasResult ? slot->root : RootMotionDelta{};
 }
 
-
 }  // namespace engine

@@ -89,8 +89,7 @@ GraphPin::~GraphPin() {
   }
   auto& dying = DyingGraphs();
   const GraphImpl* graph = &m_graph;
-  dying.erase(std::remove_if(dying.begin(), dying.end(), [&](const auto& g) { return g.get() == graph; }),
-              dying.end());
+  dying.erase(std::remove_if(dying.begin(), dying.end(), [&](const auto& g) { return g.get() == graph; }), dying.end());
 }
 
 }  // namespace detail

@@ -21,8 +21,16 @@ enum class BannerPosition { TopLeft, TopCenter, TopRight, BottomLeft, BottomCent
 
 enum class AdInitializationError { Unknown, InternalError, InvalidArgument, AdBlockerDetected };
 enum class AdLoadError { Unknown, NotInitialized, InternalError, InvalidArgument, NoFill, Timeout };
-enum class AdShowError { Unknown, NotInitialized, NotReady, VideoPlayerError, InvalidArgument, NoConnection,
-                         AlreadyShowing, InternalError };
+enum class AdShowError {
+  Unknown,
+  NotInitialized,
+  NotReady,
+  VideoPlayerError,
+  InvalidArgument,
+  NoConnection,
+  AlreadyShowing,
+  InternalError
+};
 enum class AdShowCompletionState { Unknown, Skipped, Completed };
 
 // Printable names ("NoFill", "NotReady", ...), used in log lines.

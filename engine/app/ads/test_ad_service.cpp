@@ -9,12 +9,14 @@
 namespace engine {
 
 TestAdService::TestAdService()
-    : placements{"Banner_Android", "Banner_iOS", "Interstitial_Android", "Interstitial_iOS", "Rewarded_Android",
-                 "Rewarded_iOS"} {}
+    : placements{"Banner_Android",   "Banner_iOS",       "Interstitial_Android",
+                 "Interstitial_iOS", "Rewarded_Android", "Rewarded_iOS"} {}
 
 void TestAdService::SetNoFill(const std::string& placementId, bool noFill) {
-  if (noFill) m_noFill.insert(placementId);
-  else m_noFill.erase(placementId);
+  if (noFill)
+    m_noFill.insert(placementId);
+  else
+    m_noFill.erase(placementId);
 }
 
 void TestAdService::After(float seconds, std::function<void()> call) {
@@ -22,8 +24,7 @@ void TestAdService::After(float seconds, std::function<void()> call) {
 }
 
 // Schedules a call on a listener that is skipped when the listener has died by then.
-template <class L, class F>
-void TestAdService::Notify(float seconds, L* listener, F&& call) {
+template <class L, class F> void TestAdService::Notify(float seconds, L* listener, F&& call) {
   if (!listener) return;
   std::weak_ptr<bool> alive = listener->LivenessToken();
   After(seconds, [listener, alive, call = std::forward<F>(call)]() {
@@ -93,7 +94,8 @@ void TestAdService::Load(const std::string& placementId, IAdLoadListener* listen
   }
   if (!ServesPlacement(placementId)) {
     Notify(0.0f, listener, [placementId](IAdLoadListener& l) {
-      l.OnAdFailedToLoad(placementId, AdLoadError::InvalidArgument, "Placement '" + placementId + "' is not configured.");
+      l.OnAdFailedToLoad(placementId, AdLoadError::InvalidArgument,
+                         "Placement '" + placementId + "' is not configured.");
     });
     return;
   }
@@ -125,8 +127,7 @@ void TestAdService::Show(const std::string& placementId, IAdShowListener* listen
   m_showStarted = false;
   m_showListener = listener;
   m_showListenerAlive = listener ? listener->LivenessToken() : std::weak_ptr<bool>();
-  const float duration =
-      placementId.find("Rewarded") != std::string::npos ? delays.rewarded : delays.interstitial;
+  const float duration = placementId.find("Rewarded") != std::string::npos ? delays.rewarded : delays.interstitial;
   m_showEnds = m_clock + delays.showStart + duration;
   After(delays.showStart, [this, placementId] {
     if (m_showing != placementId) return;
@@ -180,13 +181,28 @@ void TestAdService::DrawOverlay(float screenWidth, float screenHeight) {
     const float w = std::min(screenWidth, 320.0f * screenHeight / 720.0f), h = 50.0f * screenHeight / 720.0f;
     float x = (screenWidth - w) * 0.5f, y = screenHeight - h;
     switch (m_bannerPosition) {
-      case BannerPosition::TopLeft: x = 0; y = 0; break;
-      case BannerPosition::TopCenter: y = 0; break;
-      case BannerPosition::TopRight: x = screenWidth - w; y = 0; break;
-      case BannerPosition::BottomLeft: x = 0; break;
-      case BannerPosition::BottomCenter: break;
-      case BannerPosition::BottomRight: x = screenWidth - w; break;
-      case BannerPosition::Center: y = (screenHeight - h) * 0.5f; break;
+      case BannerPosition::TopLeft:
+        x = 0;
+        y = 0;
+        break;
+      case BannerPosition::TopCenter:
+        y = 0;
+        break;
+      case BannerPosition::TopRight:
+        x = screenWidth - w;
+        y = 0;
+        break;
+      case BannerPosition::BottomLeft:
+        x = 0;
+        break;
+      case BannerPosition::BottomCenter:
+        break;
+      case BannerPosition::BottomRight:
+        x = screenWidth - w;
+        break;
+      case BannerPosition::Center:
+        y = (screenHeight - h) * 0.5f;
+        break;
     }
     draw->AddRectFilled({x, y}, {x + w, y + h}, IM_COL32(250, 220, 60, 255));
     draw->AddRect({x, y}, {x + w, y + h}, IM_COL32(40, 40, 40, 255), 0.0f, 0, 2.0f);

@@ -27,10 +27,10 @@ namespace engine {
 class TestAdService final : public IAdService {
  public:
   struct Delays {
-    float initialize = 0.5f;     // seconds
+    float initialize = 0.5f;  // seconds
     float load = 1.2f;
     float showStart = 0.1f;
-    float interstitial = 3.0f;   // full-screen advertisement on screen
+    float interstitial = 3.0f;  // full-screen advertisement on screen
     float rewarded = 5.0f;
   };
 
@@ -76,8 +76,7 @@ class TestAdService final : public IAdService {
   };
 
   void After(float seconds, std::function<void()> call);
-  template <class L, class F>
-  void Notify(float seconds, L* listener, F&& call);
+  template <class L, class F> void Notify(float seconds, L* listener, F&& call);
   bool ServesPlacement(const std::string& placementId) const { return placements.count(placementId) > 0; }
   void FinishShow(AdShowCompletionState state);
 

@@ -1,10 +1,10 @@
 #include "engine/app/application/application.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cctype>
 #include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "engine/core/log.h"
 
@@ -52,11 +52,16 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 const char* RuntimePlatformName(RuntimePlatform platform) {
   switch (platform) {
-    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-    case RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
-    case RuntimePlatform::OSXPlayer: return "OSXPlayer";
-    case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
-    case RuntimePlatform::Android: return "Android";
+    case RuntimePlatform::LinuxPlayer:
+      return "LinuxPlayer";
+    case RuntimePlatform::WindowsPlayer:
+      return "WindowsPlayer";
+    case RuntimePlatform::OSXPlayer:
+      return "OSXPlayer";
+    case RuntimePlatform::IPhonePlayer:
+      return "IPhonePlayer";
+    case RuntimePlatform::Android:
+      return "Android";
   }
   return "Unknown";
 }
@@ -85,9 +90,12 @@ void Application::SetPlatformOverride(std::optional<RuntimePlatform> platform) {
 
 bool Application::IsOpenableUrl(std::string_view url) {
   size_t rest = 0;
-  if (StartsWithNoCase(url, "https://")) rest = 8;
-  else if (StartsWithNoCase(url, "http://")) rest = 7;
-  else return false;
+  if (StartsWithNoCase(url, "https://"))
+    rest = 8;
+  else if (StartsWithNoCase(url, "http://"))
+    rest = 7;
+  else
+    return false;
   if (rest >= url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#') return false;  // no host
   for (char c : url)
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;  // spaces and control characters
@@ -99,8 +107,7 @@ bool Application::OpenURL(std::string_view url) {
     std::string shown(url);  // echoed on one line: control characters become '?'
     for (char& c : shown)
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    Log::Warning("Application: refused to open \"" + shown +
-                 "\": only http and https addresses are opened.");
+    Log::Warning("Application: refused to open \"" + shown + "\": only http and https addresses are opened.");
     return false;
   }
   IUrlOpener* opener = State().opener ? State().opener : &DefaultOpener();

@@ -53,20 +53,20 @@ struct TagTimelineData {
   float clipLength = 0.0f;  // seconds
   std::vector<TagTrackRow> tracks;
   std::vector<EventMarkerRow> markers;
-  float playhead = -1.0f;   // seconds; negative: none
+  float playhead = -1.0f;  // seconds; negative: none
 };
 
 // Pixel layout of the panel: a header row (ruler), then one row per tag track, then one per
 // marker row, each rowHeight high, with the name column on the left.
 struct TimelineLayout {
-  Rect area;                 // the whole panel
+  Rect area;  // the whole panel
   float nameWidth = 120.0f;
   float rowHeight = 30.0f;
   float rulerHeight = 22.0f;
   float clipLength = 1.0f;
 
   float TimeToX(float seconds) const;
-  Rect RowRect(int row) const;                        // row 0: the first tag track
+  Rect RowRect(int row) const;                            // row 0: the first tag track
   Rect RangeRect(int row, float start, float end) const;  // clamped into the clip
 };
 

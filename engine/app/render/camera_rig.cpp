@@ -38,8 +38,10 @@ void CameraRig::Place(float deltaTime, bool snap) {
   m_yaw = std::fmod(m_yaw, 360.0f);
   m_distance = std::clamp(m_distance, m_minDistance, m_maxDistance);
   const glm::vec3 pivot = Pivot();
-  if (snap || m_followSharpness <= 0.0f) m_smoothedPivot = pivot;
-  else m_smoothedPivot += (pivot - m_smoothedPivot) * (1.0f - std::exp(-m_followSharpness * deltaTime));
+  if (snap || m_followSharpness <= 0.0f)
+    m_smoothedPivot = pivot;
+  else
+    m_smoothedPivot += (pivot - m_smoothedPivot) * (1.0f - std::exp(-m_followSharpness * deltaTime));
 
   const glm::quat orbit = glm::angleAxis(glm::radians(m_yaw), glm::vec3(0, 1, 0)) *
                           glm::angleAxis(glm::radians(m_pitch), glm::vec3(1, 0, 0));
@@ -48,8 +50,10 @@ void CameraRig::Place(float deltaTime, bool snap) {
   self.SetPosition(position);
   const Transform* lookAt = m_lookAt.Get();
   const glm::vec3 target = lookAt ? lookAt->GetPosition() + glm::vec3(0.0f, m_pivotHeight, 0.0f) : m_smoothedPivot;
-  if (glm::length(target - position) > 1e-4f) self.LookAt(target);
-  else self.SetRotation(orbit);
+  if (glm::length(target - position) > 1e-4f)
+    self.LookAt(target);
+  else
+    self.SetRotation(orbit);
 }
 
 }  // namespace engine

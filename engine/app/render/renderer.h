@@ -25,9 +25,9 @@ class Transform;
 class World;
 
 struct RenderStats {
-  int cameras = 0;     // cameras rendered last frame
+  int cameras = 0;  // cameras rendered last frame
   int drawCalls = 0;
-  int instances = 0;   // shape, bone and debug instances
+  int instances = 0;  // shape, bone and debug instances
   int lines = 0;
 };
 
@@ -53,7 +53,7 @@ class Renderer {
   glm::vec3 m_groundColor{0.46f, 0.50f, 0.44f};
   glm::vec3 m_gridColor{0.30f, 0.33f, 0.29f};
   glm::vec3 m_lightDirection{0.35f, 0.85f, -0.40f};  // toward the light; normalised when used
-  float m_ambient = 0.35f;                            // light on faces turned away
+  float m_ambient = 0.35f;                           // light on faces turned away
   bool m_drawGround = true;
   bool m_drawGrid = true;
 

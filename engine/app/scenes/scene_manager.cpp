@@ -66,8 +66,10 @@ bool SceneManager::LoadScene(std::string_view name) {
 
 bool SceneManager::LoadScene(int buildIndex) {
   if (ResolveIndex(buildIndex, "load") < 0) return false;
-  if (m_ticking) m_pendingLoad = buildIndex;
-  else LoadNow(buildIndex);
+  if (m_ticking)
+    m_pendingLoad = buildIndex;
+  else
+    LoadNow(buildIndex);
   return true;
 }
 
@@ -124,8 +126,8 @@ void SceneManager::StepAsync() {
     entry.steps[m_async.nextStep](*m_async.world);
     ++m_async.nextStep;
   }
-  const float done = entry.steps.empty() ? 1.0f
-                                         : static_cast<float>(m_async.nextStep) / static_cast<float>(entry.steps.size());
+  const float done =
+      entry.steps.empty() ? 1.0f : static_cast<float>(m_async.nextStep) / static_cast<float>(entry.steps.size());
   m_async.operation->progress = std::max(m_async.operation->progress, 0.9f * done);
 }
 

@@ -6,9 +6,8 @@
 #include <sstream>
 #include <system_error>
 
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "engine/core/log.h"
 
@@ -86,7 +85,8 @@ void SettingsStore::Reload() {
   text << in.rdbuf();
   std::string reason;
   std::map<std::string, int, std::less<>> values;
-  if (!in.good() && !in.eof()) reason = "it could not be read";
+  if (!in.good() && !in.eof())
+    reason = "it could not be read";
   else if (ParseSettings(text.str(), values, reason)) {
     m_ints = std::move(values);
     return;

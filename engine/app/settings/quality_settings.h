@@ -11,7 +11,7 @@ namespace engine {
 struct QualityLevel {
   std::string name;
   bool shadows = true;
-  int antiAliasing = 0;        // samples per pixel; 0 or 1 is off
+  int antiAliasing = 0;         // samples per pixel; 0 or 1 is off
   float drawDistance = 100.0f;  // metres
 };
 

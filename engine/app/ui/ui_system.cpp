@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 #include <imgui_stdlib.h>
-#include <backends/imgui_impl_opengl3.h>
 
 #include "engine/app/render/render_target.h"
 #include "engine/app/render/texture.h"
@@ -143,8 +143,8 @@ void UiSystem::DrawWidgets(const Transform& transform, float scale) {
       if (fill > 0.0f) {
         if (image->m_renderTexture) {
           // Render targets hold rows bottom to top.
-          draw->AddImage(TextureId(image->m_renderTexture->ColorTexture()), min, fillMax, ImVec2(0, 1),
-                         ImVec2(fill, 0), ToImU32(image->m_color));
+          draw->AddImage(TextureId(image->m_renderTexture->ColorTexture()), min, fillMax, ImVec2(0, 1), ImVec2(fill, 0),
+                         ToImU32(image->m_color));
         } else if (image->m_texture) {
           draw->AddImage(TextureId(image->m_texture->NativeId()), min, fillMax, ImVec2(0, 0), ImVec2(fill, 1),
                          ToImU32(image->m_color));
@@ -169,8 +169,8 @@ void UiSystem::DrawWidgets(const Transform& transform, float scale) {
       ImGui::PushStyleColor(ImGuiCol_Text, ToIm(button->m_labelColor));
       const bool disabled = !button->m_interactable;
       if (disabled) ImGui::BeginDisabled();
-      if (ImGui::Button(button->m_label.empty() ? "##button" : button->m_label.c_str(), r.Size().x > 0 ?
-                        ImVec2(r.Size().x, r.Size().y) : ImVec2(0, 0)))
+      if (ImGui::Button(button->m_label.empty() ? "##button" : button->m_label.c_str(),
+                        r.Size().x > 0 ? ImVec2(r.Size().x, r.Size().y) : ImVec2(0, 0)))
         button->Click();
       if (disabled) ImGui::EndDisabled();
       ImGui::PopStyleColor(4);

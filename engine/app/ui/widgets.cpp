@@ -17,7 +17,9 @@ ScreenRect UiElement::GetScreenRect(const glm::vec2& screenSize, float scale) co
   return r;
 }
 
-void Image::SetFillAmount(float amount) { m_fillAmount = std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f; }
+void Image::SetFillAmount(float amount) {
+  m_fillAmount = std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f;
+}
 
 bool Button::Click() {
   if (!m_interactable || !IsActiveAndEnabled()) return false;
@@ -30,7 +32,9 @@ std::string InputField::Filter(const std::string& text) const {
   for (char c : text) {
     const bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0;
     switch (m_contentType) {
-      case ContentType::Standard: out += c; break;
+      case ContentType::Standard:
+        out += c;
+        break;
       case ContentType::IntegerNumber:
         if (digit || (c == '-' && out.empty())) out += c;
         break;

@@ -23,8 +23,8 @@ class Texture2D;
 struct UiRect {
   glm::vec2 anchor{0.5f, 0.5f};
   glm::vec2 pivot{0.5f, 0.5f};
-  glm::vec2 position{0.0f};        // reference pixels
-  glm::vec2 size{160.0f, 40.0f};   // reference pixels
+  glm::vec2 position{0.0f};       // reference pixels
+  glm::vec2 size{160.0f, 40.0f};  // reference pixels
 };
 
 // Screen rectangle (pixels, top-left origin) of a layout rectangle.
@@ -57,8 +57,8 @@ class UiElement : public Component {
 class Image : public UiElement {
  public:
   glm::vec4 m_color{1.0f};
-  float m_fillAmount = 1.0f;  // [0, 1]
-  Texture2D* m_texture = nullptr;        // not owned
+  float m_fillAmount = 1.0f;                // [0, 1]
+  Texture2D* m_texture = nullptr;           // not owned
   RenderTarget* m_renderTexture = nullptr;  // not owned
   void SetFillAmount(float amount);
 };

@@ -17,46 +17,76 @@ KeyCode FromScancode(SDL_Scancode code) {
   if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12)
     return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (code - SDL_SCANCODE_F1));
   switch (code) {
-    case SDL_SCANCODE_0: return KeyCode::Alpha0;
-    case SDL_SCANCODE_SPACE: return KeyCode::Space;
-    case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
-    case SDL_SCANCODE_RETURN: return KeyCode::Return;
-    case SDL_SCANCODE_TAB: return KeyCode::Tab;
-    case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
-    case SDL_SCANCODE_DELETE: return KeyCode::Delete;
-    case SDL_SCANCODE_LSHIFT: return KeyCode::LeftShift;
-    case SDL_SCANCODE_RSHIFT: return KeyCode::RightShift;
-    case SDL_SCANCODE_LCTRL: return KeyCode::LeftControl;
-    case SDL_SCANCODE_RCTRL: return KeyCode::RightControl;
-    case SDL_SCANCODE_LALT: return KeyCode::LeftAlt;
-    case SDL_SCANCODE_RALT: return KeyCode::RightAlt;
-    case SDL_SCANCODE_UP: return KeyCode::UpArrow;
-    case SDL_SCANCODE_DOWN: return KeyCode::DownArrow;
-    case SDL_SCANCODE_LEFT: return KeyCode::LeftArrow;
-    case SDL_SCANCODE_RIGHT: return KeyCode::RightArrow;
-    default: return KeyCode::None;
+    case SDL_SCANCODE_0:
+      return KeyCode::Alpha0;
+    case SDL_SCANCODE_SPACE:
+      return KeyCode::Space;
+    case SDL_SCANCODE_ESCAPE:
+      return KeyCode::Escape;
+    case SDL_SCANCODE_RETURN:
+      return KeyCode::Return;
+    case SDL_SCANCODE_TAB:
+      return KeyCode::Tab;
+    case SDL_SCANCODE_BACKSPACE:
+      return KeyCode::Backspace;
+    case SDL_SCANCODE_DELETE:
+      return KeyCode::Delete;
+    case SDL_SCANCODE_LSHIFT:
+      return KeyCode::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return KeyCode::RightShift;
+    case SDL_SCANCODE_LCTRL:
+      return KeyCode::LeftControl;
+    case SDL_SCANCODE_RCTRL:
+      return KeyCode::RightControl;
+    case SDL_SCANCODE_LALT:
+      return KeyCode::LeftAlt;
+    case SDL_SCANCODE_RALT:
+      return KeyCode::RightAlt;
+    case SDL_SCANCODE_UP:
+      return KeyCode::UpArrow;
+    case SDL_SCANCODE_DOWN:
+      return KeyCode::DownArrow;
+    case SDL_SCANCODE_LEFT:
+      return KeyCode::LeftArrow;
+    case SDL_SCANCODE_RIGHT:
+      return KeyCode::RightArrow;
+    default:
+      return KeyCode::None;
   }
 }
 
 KeyCode FromControllerButton(Uint8 button) {
   switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: return KeyCode::Space;
-    case SDL_CONTROLLER_BUTTON_B: return KeyCode::LeftControl;
-    case SDL_CONTROLLER_BUTTON_X: return KeyCode::K;
-    case SDL_CONTROLLER_BUTTON_Y: return KeyCode::H;
-    case SDL_CONTROLLER_BUTTON_START: return KeyCode::Escape;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return KeyCode::LeftShift;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return KeyCode::Mouse1;
-    default: return KeyCode::None;
+    case SDL_CONTROLLER_BUTTON_A:
+      return KeyCode::Space;
+    case SDL_CONTROLLER_BUTTON_B:
+      return KeyCode::LeftControl;
+    case SDL_CONTROLLER_BUTTON_X:
+      return KeyCode::K;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return KeyCode::H;
+    case SDL_CONTROLLER_BUTTON_START:
+      return KeyCode::Escape;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return KeyCode::LeftShift;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return KeyCode::Mouse1;
+    default:
+      return KeyCode::None;
   }
 }
 
 KeyCode FromMouseButton(Uint8 button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return KeyCode::Mouse0;
-    case SDL_BUTTON_RIGHT: return KeyCode::Mouse1;
-    case SDL_BUTTON_MIDDLE: return KeyCode::Mouse2;
-    default: return KeyCode::None;
+    case SDL_BUTTON_LEFT:
+      return KeyCode::Mouse0;
+    case SDL_BUTTON_RIGHT:
+      return KeyCode::Mouse1;
+    case SDL_BUTTON_MIDDLE:
+      return KeyCode::Mouse2;
+    default:
+      return KeyCode::None;
   }
 }
 
@@ -136,10 +166,10 @@ void WindowInput::Poll(InputFrame& frame, int64_t /*frameCount*/) {
   m_pressed.reset();
   m_released.reset();
   auto held = [this](KeyCode key) { return m_held[static_cast<size_t>(key)] ? 1.0f : 0.0f; };
-  float horizontal = std::max(held(KeyCode::D), held(KeyCode::RightArrow)) -
-                     std::max(held(KeyCode::A), held(KeyCode::LeftArrow));
-  float vertical = std::max(held(KeyCode::W), held(KeyCode::UpArrow)) -
-                   std::max(held(KeyCode::S), held(KeyCode::DownArrow));
+  float horizontal =
+      std::max(held(KeyCode::D), held(KeyCode::RightArrow)) - std::max(held(KeyCode::A), held(KeyCode::LeftArrow));
+  float vertical =
+      std::max(held(KeyCode::W), held(KeyCode::UpArrow)) - std::max(held(KeyCode::S), held(KeyCode::DownArrow));
   glm::vec2 look = m_mouseDelta * 0.1f;
   for (void* slot : m_controllers) {
     auto* controller = static_cast<SDL_GameController*>(slot);

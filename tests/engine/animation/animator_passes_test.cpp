@@ -5,9 +5,9 @@
 
 #include "engine/animation/animator.h"
 #include "engine/animation/skeleton_hierarchy.h"
-#include "samples/synthetic/synthetic_humanoid.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/world.h"
+#include "samples/synthetic/synthetic_humanoid.h"
 #include "tests/engine/animation/graph_fixture.h"
 
 namespace graph_test {
@@ -218,7 +218,7 @@ TEST(StringToHash, IsStableAcrossRuns) {
     const char* name;
     int hash;
   } cases[] = {
-      {"", -2128831035}, {"Idle", 1168775091}, {"Walk", 583849776}, {"Base Layer.Idle", -853148385},
+      {"", -2128831035},          {"Idle", 1168775091}, {"Walk", 583849776}, {"Base Layer.Idle", -853148385},
       {"Locomotion", 1989750836},
   };
   for (const Case& c : cases) EXPECT_EQ(Animator::StringToHash(c.name), c.hash) << c.name;
@@ -360,7 +360,10 @@ TEST_F(HumanoidIKTest, GettersReturnTheAnimatedPoseEveryPass) {
   // The body write moved the hips (and everything below) for this frame's output.
   EXPECT_NEAR(BoneWorld(engine::HumanBodyBones::Hips).y, body.y - 0.05f, 1e-5f);
   // Hints are world positions of the animated knees.
-  EXPECT_NEAR(knee.x, 2.0f + avatar.GetSkeleton().GetBone(avatar.GetBoneIndex(engine::HumanBodyBones::LeftUpperLeg)).localPosition.x, 1e-5f);
+  EXPECT_NEAR(
+      knee.x,
+      2.0f + avatar.GetSkeleton().GetBone(avatar.GetBoneIndex(engine::HumanBodyBones::LeftUpperLeg)).localPosition.x,
+      1e-5f);
 }
 
 TEST_F(HumanoidIKTest, FootReachesItsGoalByWeight) {

@@ -47,8 +47,10 @@ TEST(AnimationClip, SamplingTable) {
     float t;
     float x;
     float yaw;
-  } cases[] = {{0.0f, 0.0f, 0.0f},  {0.05f, 0.5f, 45.0f}, {0.1f, 1.0f, 90.0f},  {0.15f, 2.0f, 135.0f},
-               {0.2f, 3.0f, 180.0f}, {-1.0f, 0.0f, 0.0f},  {7.0f, 3.0f, 180.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f}};
+  } cases[] = {{0.0f, 0.0f, 0.0f},   {0.05f, 0.5f, 45.0f},
+               {0.1f, 1.0f, 90.0f},  {0.15f, 2.0f, 135.0f},
+               {0.2f, 3.0f, 180.0f}, {-1.0f, 0.0f, 0.0f},
+               {7.0f, 3.0f, 180.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f}};
   Pose pose;
   for (const auto& c : cases) {
     clip->SampleLocal(skeleton, c.t, pose);

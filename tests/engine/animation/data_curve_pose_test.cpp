@@ -26,11 +26,10 @@ TEST(AnimationCurve, HermiteAndClampTable) {
     float t;
     float expected;
   } cases[] = {
-      {&ease, 0.5f, 0.5f},       {&ease, 0.25f, 0.15625f},  {&ease, -1.0f, 0.0f}, {&ease, 2.0f, 1.0f},
-      {&line, 1.0f, 2.0f},       {&line, 0.5f, 1.0f},       {&line, -3.0f, 0.0f}, {&line, 9.0f, 4.0f},
-      {&bump, 0.5f, 0.0f},       {&bump, 0.25f, 0.1875f},   {&bump, 0.75f, -0.1875f},
-      {&constant, 2.5f, 7.0f},   {&single, -5.0f, 3.0f},    {&single, 5.0f, 3.0f},
-      {&empty, 1.0f, 0.0f},      {&ease, kNaN, 0.0f},
+      {&ease, 0.5f, 0.5f},    {&ease, 0.25f, 0.15625f}, {&ease, -1.0f, 0.0f},     {&ease, 2.0f, 1.0f},
+      {&line, 1.0f, 2.0f},    {&line, 0.5f, 1.0f},      {&line, -3.0f, 0.0f},     {&line, 9.0f, 4.0f},
+      {&bump, 0.5f, 0.0f},    {&bump, 0.25f, 0.1875f},  {&bump, 0.75f, -0.1875f}, {&constant, 2.5f, 7.0f},
+      {&single, -5.0f, 3.0f}, {&single, 5.0f, 3.0f},    {&empty, 1.0f, 0.0f},     {&ease, kNaN, 0.0f},
   };
   for (const auto& c : cases) EXPECT_NEAR(c.curve->Evaluate(c.t), c.expected, 1e-6f) << "t=" << c.t;
 }
@@ -54,7 +53,9 @@ TEST(AnimationCurve, KeysStaySortedFiniteAndUnique) {
 Skeleton ThreeBones() {
   Skeleton s;
   EXPECT_EQ(s.AddBone(Bone{"Hips", -1, {0, 1, 0}, glm::identity<glm::quat>(), glm::vec3(1)}), 0);
-  EXPECT_EQ(s.AddBone(Bone{"Spine", 0, {0, 0.5f, 0}, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)), glm::vec3(2)}), 1);
+  EXPECT_EQ(
+      s.AddBone(Bone{"Spine", 0, {0, 0.5f, 0}, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)), glm::vec3(2)}),
+      1);
   EXPECT_EQ(s.AddBone(Bone{"Chest", 1, {0, 0, 1}, glm::identity<glm::quat>(), glm::vec3(1)}), 2);
   return s;
 }
@@ -68,8 +69,8 @@ TEST(Skeleton, FindsBonesByNameAndPath) {
   const struct {
     const char* path;
     int bone;
-  } paths[] = {{"Hips", 0}, {"Hips/Spine", 1}, {"Hips/Spine/Chest", 2}, {"Spine", -1}, {"Hips/Chest", -1},
-               {"Hips//Spine", -1}, {"Hips/Spine/", -1}, {"", -1}};
+  } paths[] = {{"Hips", 0},        {"Hips/Spine", 1},   {"Hips/Spine/Chest", 2}, {"Spine", -1},
+               {"Hips/Chest", -1}, {"Hips//Spine", -1}, {"Hips/Spine/", -1},     {"", -1}};
   for (const auto& p : paths) EXPECT_EQ(s.FindBoneByPath(p.path), p.bone) << p.path;
   // Bad bones are refused and change nothing.
   EXPECT_EQ(s.AddBone(Bone{"Chest", 0}), -1);  // name taken
@@ -122,8 +123,8 @@ TEST(Pose, BlendsTakeTheShortWayAndAccumulateByWeight) {
   acc.Reset(1);
   acc.Add(a, 1.0f);
   acc.Add(b, 3.0f);
-  acc.Add(b, 0.0f);   // ignored
-  acc.Add(b, kNaN);   // ignored
+  acc.Add(b, 0.0f);  // ignored
+  acc.Add(b, kNaN);  // ignored
   acc.Finish(a, true, out);
   EXPECT_FLOAT_EQ(out.local[0].position.x, 1.5f);
   EXPECT_NEAR(glm::length(out.local[0].rotation), 1.0f, 1e-6f);

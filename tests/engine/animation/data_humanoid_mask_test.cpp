@@ -7,8 +7,8 @@
 
 #include "engine/animation/avatar_asset.h"
 #include "engine/animation/avatar_mask.h"
-#include "samples/synthetic/synthetic_humanoid.h"
 #include "engine/assets/asset_file.h"
+#include "samples/synthetic/synthetic_humanoid.h"
 
 namespace engine {
 namespace {
@@ -16,12 +16,24 @@ namespace {
 using B = HumanBodyBones;
 
 TEST(HumanBodyBones, NumbersAreStableAndNamesRoundTrip) {
-  const std::pair<B, int> ids[] = {{B::Hips, 0},        {B::LeftUpperLeg, 1},       {B::RightFoot, 6},
-                                   {B::Spine, 7},       {B::Chest, 8},              {B::Head, 10},
-                                   {B::LeftHand, 17},   {B::RightHand, 18},         {B::LeftToes, 19},
-                                   {B::RightToes, 20},  {B::Jaw, 23},               {B::LeftThumbProximal, 24},
-                                   {B::LeftIndexProximal, 27}, {B::LeftLittleDistal, 38}, {B::RightThumbProximal, 39},
-                                   {B::RightLittleDistal, 53}, {B::UpperChest, 54}, {B::LastBone, 55}};
+  const std::pair<B, int> ids[] = {{B::Hips, 0},
+                                   {B::LeftUpperLeg, 1},
+                                   {B::RightFoot, 6},
+                                   {B::Spine, 7},
+                                   {B::Chest, 8},
+                                   {B::Head, 10},
+                                   {B::LeftHand, 17},
+                                   {B::RightHand, 18},
+                                   {B::LeftToes, 19},
+                                   {B::RightToes, 20},
+                                   {B::Jaw, 23},
+                                   {B::LeftThumbProximal, 24},
+                                   {B::LeftIndexProximal, 27},
+                                   {B::LeftLittleDistal, 38},
+                                   {B::RightThumbProximal, 39},
+                                   {B::RightLittleDistal, 53},
+                                   {B::UpperChest, 54},
+                                   {B::LastBone, 55}};
   for (const auto& [bone, id] : ids) EXPECT_EQ(static_cast<int>(bone), id) << HumanBodyBonesName(bone);
   for (int i = 0; i < kHumanBoneCount; ++i) {
     const auto bone = static_cast<B>(i);
@@ -76,10 +88,17 @@ TEST(AvatarMask, BodyPartsAndTransformPaths) {
   const struct {
     int bone;
     bool active;
-  } cases[] = {{bone(B::LeftUpperArm), false}, {bone(B::LeftHand), false}, {prop, false},
-               {bone(B::LeftShoulder), false},  {bone(B::RightHand), true}, {bone(B::Hips), false},
-               {bone(B::Chest), false},         {bone(B::Head), true},      {bone(B::LeftFoot), true},
-               {-1, false},                     {s.BoneCount(), false}};
+  } cases[] = {{bone(B::LeftUpperArm), false},
+               {bone(B::LeftHand), false},
+               {prop, false},
+               {bone(B::LeftShoulder), false},
+               {bone(B::RightHand), true},
+               {bone(B::Hips), false},
+               {bone(B::Chest), false},
+               {bone(B::Head), true},
+               {bone(B::LeftFoot), true},
+               {-1, false},
+               {s.BoneCount(), false}};
   for (const auto& c : cases) EXPECT_EQ(mask.IsBoneActive(avatar, c.bone), c.active) << c.bone;
   const std::vector<bool> flags = mask.BoneFlags(avatar);
   EXPECT_EQ(flags.size(), static_cast<size_t>(s.BoneCount()));

@@ -22,8 +22,8 @@ TEST_F(GraphTest, ClipNodeSamplesAtItsTimeHoldingOrWrapping) {
     float z;
     float yaw;
   } cases[] = {
-      {false, 0.0, 0.0f, 0.0f},  {false, 0.25, 0.5f, 22.5f}, {false, 1.0, 2.0f, 90.0f},
-      {false, 1.5, 2.0f, 90.0f},  // holds the last frame
+      {false, 0.0, 0.0f, 0.0f},   {false, 0.25, 0.5f, 22.5f},
+      {false, 1.0, 2.0f, 90.0f},  {false, 1.5, 2.0f, 90.0f},  // holds the last frame
       {false, -0.5, 0.0f, 0.0f},  {true, 1.25, 0.5f, 22.5f},  // wraps
       {true, -0.25, 1.5f, 67.5f},
   };
@@ -55,9 +55,9 @@ TEST_F(GraphTest, MixerBlendsPosesAndRootByWeight) {
   struct Case {
     bool normalise;
     float wa, wb;
-    float x;      // hips x
-    float yaw;    // spine yaw
-    float hipsY;  // bind y is 1 for every input, so it stays 1 unless weights scale it
+    float x;         // hips x
+    float yaw;       // spine yaw
+    float hipsY;     // bind y is 1 for every input, so it stays 1 unless weights scale it
     glm::vec3 root;  // over 0.1 s
   } cases[] = {
       {true, 0.25f, 0.75f, 0.75f, 71.565f, 1.0f, {0.075f, 0.0f, 0.025f}},
@@ -199,9 +199,9 @@ TEST_F(GraphTest, LoopingClipWrapsWithContinuousRootMotion) {
     node.Destroy();
     return std::pair(position, rotation);
   };
-  const auto fine = integrate(0.05f, 50);    // 2.5 s: crosses the loop end three times
+  const auto fine = integrate(0.05f, 50);  // 2.5 s: crosses the loop end three times
   const auto coarse = integrate(0.5f, 5);
-  const auto single = integrate(2.5f, 1);    // one sweep over several loops
+  const auto single = integrate(2.5f, 1);  // one sweep over several loops
   EXPECT_VEC3_NEAR(fine.first, coarse.first, 1e-4f);
   EXPECT_VEC3_NEAR(fine.first, single.first, 1e-4f);
   EXPECT_NEAR(YawOf(fine.second), YawOf(single.second), 1e-2f);
@@ -505,8 +505,10 @@ class ReentrantBehaviour : public engine::PlayableBehaviour {
   int destroyed = 0;
   void PrepareFrame(engine::PlayableHandle playable, const engine::FrameData&) override {
     engine::PlayableGraph graph = playable.GetGraph();
-    if (destroyGraph) graph.Destroy();
-    else graph.Evaluate(0.1f);
+    if (destroyGraph)
+      graph.Destroy();
+    else
+      graph.Evaluate(0.1f);
   }
   void OnPlayableDestroy(engine::PlayableHandle) override { ++destroyed; }
 };
@@ -528,7 +530,6 @@ TEST_F(GraphTest, ReentrantEvaluateIsRefusedAndDestroyInsidePrepareIsSafe) {
   EXPECT_FALSE(graph.IsValid());
   EXPECT_FALSE(script.IsValid());
 }
-
 
 // Destroys its own node, its own subtree or its graph from one chosen callback, then keeps using its
 // own members (which must still be alive).
@@ -556,9 +557,15 @@ class SelfDestroyingBehaviour : public engine::PlayableBehaviour {
   void Act(engine::PlayableHandle playable) {
     engine::PlayableGraph graph = playable.GetGraph();
     switch (what) {
-      case What::Node: playable.Destroy(); break;
-      case What::Subtree: playable.DestroyRecursive(); break;
-      case What::Graph: graph.Destroy(); break;
+      case What::Node:
+        playable.Destroy();
+        break;
+      case What::Subtree:
+        playable.DestroyRecursive();
+        break;
+      case What::Graph:
+        graph.Destroy();
+        break;
     }
     ++calls;
   }
@@ -577,8 +584,7 @@ TEST_F(GraphTest, CallbacksMayDestroyTheirOwnNodeOrTheGraph) {
   } cases[] = {
       {"subtree from OnPlayableDestroy", When::OnDestroy, What::Subtree, Trigger::DestroyNode, true},
       {"graph from OnPlayableDestroy of one node", When::OnDestroy, What::Graph, Trigger::DestroyNode, false},
-      {"graph from OnPlayableDestroy during graph destroy", When::OnDestroy, What::Graph, Trigger::DestroyGraph,
-       false},
+      {"graph from OnPlayableDestroy during graph destroy", When::OnDestroy, What::Graph, Trigger::DestroyGraph, false},
       {"graph from OnGraphStop during graph destroy", When::OnStop, What::Graph, Trigger::DestroyGraph, false},
       {"own node from PrepareFrame", When::OnPrepare, What::Node, Trigger::Evaluate, true},
       {"own subtree from PrepareFrame", When::OnPrepare, What::Subtree, Trigger::Evaluate, true},
@@ -601,9 +607,15 @@ TEST_F(GraphTest, CallbacksMayDestroyTheirOwnNodeOrTheGraph) {
     out.SetSourcePlayable(script);
     g.Play();
     switch (c.trigger) {
-      case Trigger::DestroyNode: script.Destroy(); break;
-      case Trigger::DestroyGraph: g.Destroy(); break;
-      case Trigger::Evaluate: g.Evaluate(0.1f); break;
+      case Trigger::DestroyNode:
+        script.Destroy();
+        break;
+      case Trigger::DestroyGraph:
+        g.Destroy();
+        break;
+      case Trigger::Evaluate:
+        g.Evaluate(0.1f);
+        break;
     }
     EXPECT_FALSE(script.IsValid());
     EXPECT_EQ(destroyCalls, 1);

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/animation_clip.h"
-#include "engine/animation/humanoid.h"
 #include "engine/animation/graph/playable_graph.h"
+#include "engine/animation/humanoid.h"
 #include "engine/animation/pose.h"
 #include "tests/support/glm_expect.h"
 
@@ -32,14 +32,14 @@ inline engine::Avatar MakeAvatar() {
 }
 
 struct ClipDesc {
-  float length = 1.0f;     // seconds; frames at 10 fps
+  float length = 1.0f;  // seconds; frames at 10 fps
   bool loop = false;
   glm::vec3 hipsFrom{0.0f, 1.0f, 0.0f};
   glm::vec3 hipsTo{0.0f, 1.0f, 0.0f};
   float spineYawFrom = 0.0f;  // degrees
   float spineYawTo = 0.0f;
-  glm::vec3 rootTo{0.0f};     // root displacement over the clip (linear)
-  float rootYawTo = 0.0f;     // root yaw over the clip (linear, degrees)
+  glm::vec3 rootTo{0.0f};  // root displacement over the clip (linear)
+  float rootYawTo = 0.0f;  // root yaw over the clip (linear, degrees)
 };
 
 // Keys are linear in time, so the frame interpolation gives exact values between keys.

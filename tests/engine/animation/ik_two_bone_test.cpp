@@ -48,8 +48,8 @@ TEST(TwoBoneIK, ClampsUnreachableTargets) {
   // Too close to fold to: pushed out to |upper - lower| (0 here, so it folds fully); with unequal
   // limbs it stays at the difference.
   const glm::vec3 shortEnd(0.0f, -0.6f, 0.0f);  // lower limb 0.2
-  const auto folded = engine::SolveTwoBoneIK(kRoot, kMid, shortEnd, glm::vec3(0.0f, -0.05f, 0.0f), glm::vec3(0.0f),
-                                             0.0f, kForward);
+  const auto folded =
+      engine::SolveTwoBoneIK(kRoot, kMid, shortEnd, glm::vec3(0.0f, -0.05f, 0.0f), glm::vec3(0.0f), 0.0f, kForward);
   ASSERT_TRUE(folded.solved);
   EXPECT_FALSE(folded.reached);
   EXPECT_NEAR(glm::length(folded.end - kRoot), 0.2f, 1e-5f);

@@ -61,9 +61,9 @@ TEST_F(AdsTest, InitialiseLoadAndShowTakeRealisticTimes) {
   Run(2.0f);
   EXPECT_EQ(lines.back(), "click Interstitial_Android");
   Run(1.0f);
-  EXPECT_EQ(lines, (std::vector<std::string>{"init complete", "loaded Interstitial_Android",
-                                             "show start Interstitial_Android", "click Interstitial_Android",
-                                             "complete Interstitial_Android Completed"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"init complete", "loaded Interstitial_Android", "show start Interstitial_Android",
+                                      "click Interstitial_Android", "complete Interstitial_Android Completed"}));
   EXPECT_TRUE(ads.ShowingPlacement().empty());
   EXPECT_FALSE(ads.IsLoaded("Interstitial_Android"));  // a show uses the load up
 }
@@ -81,16 +81,17 @@ TEST_F(AdsTest, FailuresCarryPrintableErrorKinds) {
   ads.Load("Rewarded_iOS", &recorder);
   ads.Show("Rewarded_Android", &recorder);  // never loaded
   Run(1.3f);
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "load failed Rewarded_Android: NotInitialized - The advertisement service is not initialised.",
-                       "init failed InvalidArgument - The game id must be a string of digits.",
-                       "init failed InvalidArgument - This provider serves test advertisements only; initialise it "
-                       "in test mode.",
-                       "init complete",
-                       "load failed Rewarded_Nowhere: InvalidArgument - Placement 'Rewarded_Nowhere' is not configured.",
-                       "show failed Rewarded_Android: NotReady - Placement 'Rewarded_Android' is not ready.",
-                       "load failed Rewarded_iOS: NoFill - No advertisement is available for 'Rewarded_iOS'.",
-                   }));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                "load failed Rewarded_Android: NotInitialized - The advertisement service is not initialised.",
+                "init failed InvalidArgument - The game id must be a string of digits.",
+                "init failed InvalidArgument - This provider serves test advertisements only; initialise it "
+                "in test mode.",
+                "init complete",
+                "load failed Rewarded_Nowhere: InvalidArgument - Placement 'Rewarded_Nowhere' is not configured.",
+                "show failed Rewarded_Android: NotReady - Placement 'Rewarded_Android' is not ready.",
+                "load failed Rewarded_iOS: NoFill - No advertisement is available for 'Rewarded_iOS'.",
+            }));
 }
 
 TEST_F(AdsTest, RewardedShowsLongerAndCanBeSkipped) {

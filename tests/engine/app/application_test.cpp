@@ -1,8 +1,9 @@
 // The application object: web addresses (what is opened and what is refused), platform, quit.
 
+#include "engine/app/application/application.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/app/application/application.h"
 #include "engine/core/log.h"
 
 namespace {
@@ -30,9 +31,12 @@ TEST_F(ApplicationTest, HttpAndHttpsAddressesReachTheOpener) {
 
 TEST_F(ApplicationTest, OtherAddressesAreRefusedWithALine) {
   const char* refused[] = {
-      "file:///etc/passwd", "javascript:alert(1)", "ftp://example.org", "mailto:someone@example.org",
-      "example.org",        "",                    "https://",          "http:///path",
-      "-x https://a.org",   "https://a.org/ b",    "https://a.org/\nb", "httpx://a.org",
+      "file:///etc/passwd", "javascript:alert(1)",
+      "ftp://example.org",  "mailto:someone@example.org",
+      "example.org",        "",
+      "https://",           "http:///path",
+      "-x https://a.org",   "https://a.org/ b",
+      "https://a.org/\nb",  "httpx://a.org",
   };
   for (const char* url : refused) {
     SCOPED_TRACE(url);

@@ -1,9 +1,10 @@
 // The follow-and-orbit camera rig under scripted input.
 
+#include "engine/app/render/camera_rig.h"
+
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/app/render/camera_rig.h"
 #include "engine/core/input.h"
 #include "engine/core/world.h"
 #include "tests/support/glm_expect.h"

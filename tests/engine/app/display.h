@@ -10,12 +10,12 @@
 #include "engine/app/application/game_view.h"
 #include "engine/app/window/window.h"
 
-#define ZUV_REQUIRE_DISPLAY()                                                                   \
-  do {                                                                                          \
-    if (!::engine::Window::DisplayAvailable()) {                                                \
+#define ZUV_REQUIRE_DISPLAY()                                                                     \
+  do {                                                                                            \
+    if (!::engine::Window::DisplayAvailable()) {                                                  \
       if (std::getenv("CI")) FAIL() << "no display for an OpenGL 3.3 context (is Xvfb running?)"; \
-      GTEST_SKIP() << "no display for an OpenGL 3.3 context";                                   \
-    }                                                                                           \
+      GTEST_SKIP() << "no display for an OpenGL 3.3 context";                                     \
+    }                                                                                             \
   } while (0)
 
 namespace ZuvAppTest {

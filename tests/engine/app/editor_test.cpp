@@ -1,7 +1,7 @@
 // Editor drawing helpers: the tag label box, one-colour textures, the tag timeline panel.
 
-#include <imgui.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "engine/app/editor/tag_track_drawing.h"
 #include "engine/app/render/texture.h"
@@ -22,9 +22,9 @@ TEST(EditorDrawingTest, LabelBoxIsCentredAboveTheRangeOrAbsent) {
     float textWidth;
     std::optional<Rect> box;
   } cases[] = {
-      {{10, 50, 100, 20}, 30, Rect{43, 44, 34, 18}},   // x + (100 - 30) / 2 - 2, 6 higher
-      {{0, 0, 34, 20}, 30, Rect{0, -6, 34, 18}},       // exactly text width + 4: still drawn
-      {{0, 0, 33.9f, 20}, 30, std::nullopt},           // narrower: nothing
+      {{10, 50, 100, 20}, 30, Rect{43, 44, 34, 18}},  // x + (100 - 30) / 2 - 2, 6 higher
+      {{0, 0, 34, 20}, 30, Rect{0, -6, 34, 18}},      // exactly text width + 4: still drawn
+      {{0, 0, 33.9f, 20}, 30, std::nullopt},          // narrower: nothing
       {{5, 5, 0, 20}, 0, std::nullopt},
       {{-20, 10, 200, 40}, 0, Rect{78, 4, 4, 18}},
   };
@@ -95,18 +95,18 @@ TEST(EditorDrawingTest, TimelinePanelDrawsRangesAndMarkers) {
   const int w = view.Frame().Width();
   // The range's lower part (below its label box) is the track colour.
   const Rect range = layout.RangeRect(0, 0.5f, 1.5f);
-  const glm::u8vec4 inRange = PixelAt(rgba, w, static_cast<int>(range.x + range.width * 0.25f),
-                                      static_cast<int>(range.y + range.height - 3));
+  const glm::u8vec4 inRange =
+      PixelAt(rgba, w, static_cast<int>(range.x + range.width * 0.25f), static_cast<int>(range.y + range.height - 3));
   EXPECT_LT(inRange.x, 30);
   EXPECT_GT(inRange.y, 180);
   // Left of the range: not the track colour.
-  const glm::u8vec4 before = PixelAt(rgba, w, static_cast<int>(layout.TimeToX(0.2f)),
-                                     static_cast<int>(range.y + range.height - 3));
+  const glm::u8vec4 before =
+      PixelAt(rgba, w, static_cast<int>(layout.TimeToX(0.2f)), static_cast<int>(range.y + range.height - 3));
   EXPECT_LT(before.y, 150);
   // The marker's diamond at 1 s on the marker row.
   const Rect row = layout.RowRect(1);
-  const glm::u8vec4 marker = PixelAt(rgba, w, static_cast<int>(layout.TimeToX(1.0f)),
-                                     static_cast<int>(row.y + row.height * 0.5f));
+  const glm::u8vec4 marker =
+      PixelAt(rgba, w, static_cast<int>(layout.TimeToX(1.0f)), static_cast<int>(row.y + row.height * 0.5f));
   EXPECT_GT(marker.x, 200);
   EXPECT_LT(marker.y, 60);
   EXPECT_GT(marker.z, 200);

@@ -15,7 +15,6 @@
 #include "engine/app/settings/quality_settings.h"
 #include "engine/core/world.h"
 #include "tests/engine/app/display.h"
-
 #include "tests/support/counting_allocator.h"
 
 namespace {

@@ -26,9 +26,8 @@ class Marker final : public engine::Component {
 class ScenesTest : public ::testing::Test {
  protected:
   ScenesTest() {
-    menu = scenes.AddScene("MainMenu", [this](engine::World& w) {
-      w.CreateGameObject("Menu").AddComponent<Marker>(events, "menu");
-    });
+    menu = scenes.AddScene(
+        "MainMenu", [this](engine::World& w) { w.CreateGameObject("Menu").AddComponent<Marker>(events, "menu"); });
     // The city builds in four steps (one per frame when loaded asynchronously).
     std::vector<engine::SceneBuilder> steps;
     for (int i = 0; i < 4; ++i)
@@ -68,8 +67,8 @@ TEST_F(ScenesTest, LoadByNameOrIndexReplacesTheActiveScene) {
   EXPECT_EQ(scenes.GetActiveScene().buildIndex, 1);
   EXPECT_EQ(scenes.ActiveWorld()->Find("Menu"), nullptr);
   EXPECT_NE(scenes.ActiveWorld()->Find("Block3"), nullptr);
-  EXPECT_EQ(events, (std::vector<std::string>{"menu.Update", "build 0", "build 1", "build 2", "build 3",
-                                              "menu.OnDestroy"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"menu.Update", "build 0", "build 1", "build 2", "build 3", "menu.OnDestroy"}));
 }
 
 TEST_F(ScenesTest, UnknownScenesAreRefusedWithALine) {
@@ -79,11 +78,10 @@ TEST_F(ScenesTest, UnknownScenesAreRefusedWithALine) {
   EXPECT_FALSE(scenes.LoadScene(-1));
   EXPECT_EQ(scenes.LoadSceneAsync("settings"), nullptr);
   EXPECT_EQ(log.Texts(engine::LogLevel::Error),
-            (std::vector<std::string>{
-                "SceneManager: cannot load scene 'Loadlobby': no scene has that name.",
-                "SceneManager: cannot load scene with build index 2: 2 scenes are registered.",
-                "SceneManager: cannot load scene with build index -1: 2 scenes are registered.",
-                "SceneManager: cannot load scene 'settings': no scene has that name."}));
+            (std::vector<std::string>{"SceneManager: cannot load scene 'Loadlobby': no scene has that name.",
+                                      "SceneManager: cannot load scene with build index 2: 2 scenes are registered.",
+                                      "SceneManager: cannot load scene with build index -1: 2 scenes are registered.",
+                                      "SceneManager: cannot load scene 'settings': no scene has that name."}));
   EXPECT_FALSE(scenes.GetActiveScene().IsValid());
 }
 
@@ -147,8 +145,9 @@ TEST_F(ScenesTest, ActivationWaitsForPermission) {
   EXPECT_EQ(scenes.GetActiveScene().name, "MainMenu");
   engine::LogCapture log;
   EXPECT_EQ(scenes.LoadSceneAsync(0), nullptr);  // one at a time
-  EXPECT_EQ(log.Texts(engine::LogLevel::Warning),
-            std::vector<std::string>{"SceneManager: an asynchronous load is already running; 'MainMenu' is not loaded."});
+  EXPECT_EQ(
+      log.Texts(engine::LogLevel::Warning),
+      std::vector<std::string>{"SceneManager: an asynchronous load is already running; 'MainMenu' is not loaded."});
   operation->allowSceneActivation = true;
   scenes.Tick(0.1f);
   EXPECT_TRUE(operation->isDone);

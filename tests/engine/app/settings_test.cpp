@@ -3,9 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/app/settings/player_settings.h"
 #include "engine/app/settings/quality_settings.h"
@@ -18,9 +17,8 @@ namespace fs = std::filesystem;
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("zuv-settings-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("zuv-settings-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     file = dir / "settings.json";
@@ -130,8 +128,8 @@ TEST_F(SettingsTest, AFailedWriteKeepsTheOldFile) {
   engine::LogCapture log;
   EXPECT_FALSE(store.Save());
   fs::permissions(dir, fs::perms::owner_all);
-  EXPECT_EQ(log.Texts(), std::vector<std::string>{"PlayerSettings: could not write the settings file " +
-                                                  file.string() + "."});
+  EXPECT_EQ(log.Texts(),
+            std::vector<std::string>{"PlayerSettings: could not write the settings file " + file.string() + "."});
   EXPECT_EQ(engine::SettingsStore(file).GetInt("Kept"), 1);
 }
 

@@ -89,10 +89,12 @@ TEST_F(UiTest, ClicksMissWhenTheButtonCannotTakeThem) {
   } cases[] = {
       {"not interactable", [](UiTest& t) { t.button->m_interactable = false; },
        [](UiTest& t) { t.button->m_interactable = true; }},
-      {"button disabled", [](UiTest& t) { t.button->SetEnabled(false); }, [](UiTest& t) { t.button->SetEnabled(true); }},
+      {"button disabled", [](UiTest& t) { t.button->SetEnabled(false); },
+       [](UiTest& t) { t.button->SetEnabled(true); }},
       {"canvas object hidden", [](UiTest& t) { t.canvasObject->SetActive(false); },
        [](UiTest& t) { t.canvasObject->SetActive(true); }},
-      {"canvas disabled", [](UiTest& t) { t.canvas->SetEnabled(false); }, [](UiTest& t) { t.canvas->SetEnabled(true); }},
+      {"canvas disabled", [](UiTest& t) { t.canvas->SetEnabled(false); },
+       [](UiTest& t) { t.canvas->SetEnabled(true); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,9 +1,9 @@
 // Window events to the engine's input: keys to named axes and key codes, mouse to axes and buttons.
 
+#include "engine/app/window/window_input.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
-
-#include "engine/app/window/window_input.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ TEST(WindowInputTest, KeysDriveTheHorizontalAndVerticalAxes) {
       {{SDL_SCANCODE_S}, 0, -1},
       {{SDL_SCANCODE_D, SDL_SCANCODE_W}, 1, 1},
       {{SDL_SCANCODE_LEFT}, -1, 0},
-      {{SDL_SCANCODE_A, SDL_SCANCODE_D}, 0, 0},       // opposite keys cancel
-      {{SDL_SCANCODE_W, SDL_SCANCODE_UP}, 0, 1},      // both forward keys: still 1
+      {{SDL_SCANCODE_A, SDL_SCANCODE_D}, 0, 0},   // opposite keys cancel
+      {{SDL_SCANCODE_W, SDL_SCANCODE_UP}, 0, 1},  // both forward keys: still 1
   };
   for (const auto& c : cases) {
     engine::WindowInput input;
@@ -89,9 +89,9 @@ TEST(WindowInputTest, MouseGivesButtonsMotionAxesAndWheel) {
   input.Poll(frame, 1);
   EXPECT_TRUE(frame.held[static_cast<size_t>(engine::KeyCode::Mouse1)]);
   EXPECT_EQ(frame.mousePosition, glm::vec2(300, 200));
-  EXPECT_FLOAT_EQ(frame.axes[2], 2.0f);   // Mouse X: pixels * 0.1
-  EXPECT_FLOAT_EQ(frame.axes[3], 1.0f);   // Mouse Y: up is positive
-  EXPECT_FLOAT_EQ(frame.axes[4], 2.0f);   // wheel steps
+  EXPECT_FLOAT_EQ(frame.axes[2], 2.0f);  // Mouse X: pixels * 0.1
+  EXPECT_FLOAT_EQ(frame.axes[3], 1.0f);  // Mouse Y: up is positive
+  EXPECT_FLOAT_EQ(frame.axes[4], 2.0f);  // wheel steps
   EXPECT_EQ(input.TakeTypedText(), "42");
   EXPECT_EQ(input.TakeTypedText(), "");
   input.Poll(frame, 2);

@@ -35,7 +35,8 @@ std::string JsonText(const engine::Asset& asset) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-std::unique_ptr<engine::Asset> Read(const std::vector<uint8_t>& bytes, EAssetFormat format, std::string* errorOut = nullptr) {
+std::unique_ptr<engine::Asset> Read(const std::vector<uint8_t>& bytes, EAssetFormat format,
+                                    std::string* errorOut = nullptr) {
   std::string error;
   auto asset = engine::ReadAssetBytes(bytes, format, error);
   if (errorOut) *errorOut = error;
@@ -105,7 +106,8 @@ TEST_P(AssetFileRoundTrip, NonFiniteFloatsAreKept) {
   SampleDatabase original;
   original.m_poseInterval = std::numeric_limits<float>::infinity();
   original.m_precise = -std::numeric_limits<double>::infinity();
-  original.m_predictionTimes = {std::numeric_limits<float>::quiet_NaN(), -0.f, std::numeric_limits<float>::denorm_min()};
+  original.m_predictionTimes = {std::numeric_limits<float>::quiet_NaN(), -0.f,
+                                std::numeric_limits<float>::denorm_min()};
   auto loaded = Read(Write(original, GetParam()), GetParam());
   ASSERT_NE(loaded, nullptr);
   auto& db = static_cast<SampleDatabase&>(*loaded);
@@ -268,32 +270,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenJson{"empty", " \n", "empty file"},
         BrokenJson{"truncated", R"({"type": "SampleDatabase", "fields": {"m_ids": [1, 2)",
-                   "invalid JSON: parse error at line 1, column 53: syntax error while parsing array - unexpected end of input; expected ']'"},
+                   "invalid JSON: parse error at line 1, column 53: syntax error while parsing array - unexpected end "
+                   "of input; expected ']'"},
         BrokenJson{"not an object", "[1, 2]", "expected a JSON object, got array"},
         BrokenJson{"no type", R"({"name": "x"})", "no asset type"},
         BrokenJson{"type not a string", R"({"type": 5})", "type: expected string, got number"},
         BrokenJson{"unknown type", R"({"type": "NoSuchAsset"})", "unknown asset type 'NoSuchAsset'"},
         BrokenJson{"bad id", R"({"type": "SampleClip", "id": "xyz"})", "id: invalid asset id 'xyz'"},
         BrokenJson{"zero id", R"({"type": "SampleClip", "id": "0"})", "id: invalid asset id '0'"},
-        BrokenJson{"fields not an object", R"({"type": "SampleClip", "fields": []})", "fields: expected object, got array"},
+        BrokenJson{"fields not an object", R"({"type": "SampleClip", "fields": []})",
+                   "fields: expected object, got array"},
         BrokenJson{"wrong type in a record", Db(R"("m_poses": [{}, {}, {}, {"m_time": "soon"}])"),
                    "field m_poses[3].m_time: expected number, got string"},
-        BrokenJson{"float for an integer", Db(R"("m_startPoseId": 1.5)"), "field m_startPoseId: expected integer, got number 1.5"},
+        BrokenJson{"float for an integer", Db(R"("m_startPoseId": 1.5)"),
+                   "field m_startPoseId: expected integer, got number 1.5"},
         BrokenJson{"int8 out of range", Db(R"("m_int8": 128)"), "field m_int8: value 128 out of range for int8"},
         BrokenJson{"negative unsigned", Db(R"("m_uint16": -1)"), "field m_uint16: value -1 out of range for uint16"},
-        BrokenJson{"enum out of range", Db(R"("m_pace": 4294967296)"), "field m_pace: value 4294967296 out of range for int32"},
-        BrokenJson{"float out of range", Db(R"("m_poseInterval": 1e300)"), "field m_poseInterval: value 1e+300 out of range for float"},
+        BrokenJson{"enum out of range", Db(R"("m_pace": 4294967296)"),
+                   "field m_pace: value 4294967296 out of range for int32"},
+        BrokenJson{"float out of range", Db(R"("m_poseInterval": 1e300)"),
+                   "field m_poseInterval: value 1e+300 out of range for float"},
         BrokenJson{"bool as number", Db(R"("m_enabledFlag": 1)"), "field m_enabledFlag: expected boolean, got number"},
-        BrokenJson{"vec3 too short", Db(R"("m_vec3": [1, 2])"), "field m_vec3: expected array of 3 numbers, got array of 2"},
+        BrokenJson{"vec3 too short", Db(R"("m_vec3": [1, 2])"),
+                   "field m_vec3: expected array of 3 numbers, got array of 2"},
         BrokenJson{"std::array size", Db(R"("m_weights": [1, 2, 3])"), "field m_weights: expected 4 elements, got 3"},
         BrokenJson{"nested vector element", Db(R"("m_poses": [{"m_curves": [[1], [2, "x"]]}])"),
                    "field m_poses[0].m_curves[1][1]: expected number, got string"},
         BrokenJson{"unknown record type", Db(R"("m_tracks": [null, {"type": "LaserTrack", "fields": {}}])"),
                    "field m_tracks[1]: unknown record type 'LaserTrack'"},
-        BrokenJson{"record without type", Db(R"("m_primaryTrack": {"fields": {}})"), "field m_primaryTrack: element has no type"},
-        BrokenJson{"derived field wrong", Db(R"("m_tracks": [{"type": "FloatTagTrack", "fields": {"m_values": [1, true]}}])"),
+        BrokenJson{"record without type", Db(R"("m_primaryTrack": {"fields": {}})"),
+                   "field m_primaryTrack: element has no type"},
+        BrokenJson{"derived field wrong",
+                   Db(R"("m_tracks": [{"type": "FloatTagTrack", "fields": {"m_values": [1, true]}}])"),
                    "field m_tracks[0].m_values[1]: expected number, got boolean"},
-        BrokenJson{"reference not an id", Db(R"("m_mainClip": 12)"), "field m_mainClip: expected asset id or null, got number"},
+        BrokenJson{"reference not an id", Db(R"("m_mainClip": 12)"),
+                   "field m_mainClip: expected asset id or null, got number"},
         BrokenJson{"reference bad hex", Db(R"("m_clips": ["00zz"])"), "field m_clips[0]: invalid asset id '00zz'"},
         BrokenJson{"deep nesting", std::string(300, '[') + std::string(300, ']'), "nesting deeper than 128 levels"}),
     [](const auto& param) {
@@ -307,7 +318,8 @@ TEST(AssetFile, BrokenCborFilesGiveOneErrorAndNoAsset) {
   const auto good = Write(*sample::MakeSampleDatabase(3), EAssetFormat::Cbor);
   auto patched = [&](size_t at, std::vector<uint8_t> replacement) {
     auto bytes = good;
-    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + replacement.size()));
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                bytes.begin() + static_cast<std::ptrdiff_t>(at + replacement.size()));
     bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), replacement.begin(), replacement.end());
     return bytes;
   };
@@ -340,19 +352,29 @@ TEST(AssetFile, BrokenCborFilesGiveOneErrorAndNoAsset) {
 
   const std::vector<Case> cases = {
       {"empty", {}, "empty file"},
-      {"truncated in a typed array", std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(find("m_predictionTimes") + 5)),
+      {"truncated in a typed array",
+       std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(find("m_predictionTimes") + 5)),
        "field m_predictionTimes: byte string of 16 bytes runs past the end of the data"},
-      {"truncated at the end", std::vector<uint8_t>(good.begin(), good.end() - 1), "field m_clips: unexpected end of data at byte " + std::to_string(good.size() - 1)},
-      {"trailing bytes", [&] { auto b = good; b.push_back(0); return b; }(), "unexpected data after the asset at byte " + std::to_string(good.size())},
+      {"truncated at the end", std::vector<uint8_t>(good.begin(), good.end() - 1),
+       "field m_clips: unexpected end of data at byte " + std::to_string(good.size() - 1)},
+      {"trailing bytes",
+       [&] {
+         auto b = good;
+         b.push_back(0);
+         return b;
+       }(),
+       "unexpected data after the asset at byte " + std::to_string(good.size())},
       {"wrong kind", patched(find("m_startPoseId"), {0xF5}), "field m_startPoseId: expected integer, got boolean"},
       {"int8 out of range", patched(find("m_int8"), {0x18, 200}), "field m_int8: value 200 out of range for int8"},
       {"typed array of the wrong element", patched(find("m_predictionTimes"), {0xD8, 86}),
        "field m_predictionTimes: expected typed array tag 85, got tag 86"},
-      {"hostile array length", hugeArray.Buffer(), "field m_poses: array of 1099511627775 items is longer than the remaining 0 bytes"},
+      {"hostile array length", hugeArray.Buffer(),
+       "field m_poses: array of 1099511627775 items is longer than the remaining 0 bytes"},
       {"hostile string length", hugeText.Buffer(), "string of 4611686018427387904 bytes runs past the end of the data"},
       {"indefinite length", {0xBF, 0xFF}, "indefinite-length item at byte 0 (not supported)"},
       {"not a map", {0x83, 1, 2, 3}, "expected a CBOR map, got array"},
-      {"deep nesting", [&] {
+      {"deep nesting",
+       [&] {
          engine::CborWriter w;
          w.MapHead(2);
          w.Text("type");
@@ -361,7 +383,8 @@ TEST(AssetFile, BrokenCborFilesGiveOneErrorAndNoAsset) {
          auto b = w.Buffer();
          b.insert(b.end(), deep.begin(), deep.end());
          return b;
-       }(), "nesting deeper than 64 levels"},
+       }(),
+       "nesting deeper than 64 levels"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -24,11 +24,21 @@ std::vector<uint8_t> Mutate(std::vector<uint8_t> bytes, std::mt19937& random) {
   for (int e = 0; e < edits && !bytes.empty(); ++e) {
     const size_t at = random() % bytes.size();
     switch (random() % 6) {
-      case 0: bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
-      case 1: bytes[at] = kInteresting[random() % sizeof kInteresting]; break;
-      case 2: bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at)); break;
-      case 3: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), kInteresting[random() % sizeof kInteresting]); break;
-      case 4: bytes.resize(at); break;
+      case 0:
+        bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+        break;
+      case 1:
+        bytes[at] = kInteresting[random() % sizeof kInteresting];
+        break;
+      case 2:
+        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        break;
+      case 3:
+        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), kInteresting[random() % sizeof kInteresting]);
+        break;
+      case 4:
+        bytes.resize(at);
+        break;
       default: {  // copy a run of the file elsewhere (repeats structures)
         const size_t from = random() % bytes.size();
         const size_t length = std::min<size_t>(random() % 32, bytes.size() - from);

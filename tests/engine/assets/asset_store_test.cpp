@@ -1,17 +1,17 @@
 // The asset store: lifecycle notifications, references by stable id (dangling, late, unloaded),
 // failed loads that leave nothing behind, folders, saving.
 
+#include "engine/assets/asset_store.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
-
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/assets/asset_file.h"
-#include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
 #include "tests/engine/assets/sample_assets.h"
 
@@ -161,13 +161,15 @@ TEST_F(AssetStoreTest, FailedLoadLogsOneLineAndRegistersNothing) {
 
   LogCapture log;
   EXPECT_EQ(store.Load<SampleDatabase>(Path("clip.json")), nullptr);
-  EXPECT_EQ(log.Texts(), (std::vector<std::string>{Path("clip.json").string() + ": expected a SampleDatabase asset, got SampleClip"}));
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{Path("clip.json").string() +
+                                                   ": expected a SampleDatabase asset, got SampleClip"}));
   EXPECT_EQ(store.Count(), 0u);
 
   ASSERT_NE(store.Load(Path("clip.json")), nullptr);
   log.Clear();
   EXPECT_EQ(store.Load(Path("clip.json")), nullptr) << "one live asset per id";
-  EXPECT_EQ(log.Texts(), (std::vector<std::string>{Path("clip.json").string() + ": id 00000000000000bb is already in use by ''"}));
+  EXPECT_EQ(log.Texts(),
+            (std::vector<std::string>{Path("clip.json").string() + ": id 00000000000000bb is already in use by ''"}));
   EXPECT_EQ(store.Count(), 1u);
 }
 
@@ -237,7 +239,8 @@ TEST(AssetId, TextForm) {
   EXPECT_EQ(engine::AssetIdToString(0xFF), "00000000000000ff");
   EXPECT_EQ(engine::AssetIdFromString("00000000000000FF"), engine::AssetId{0xFF});
   EXPECT_EQ(engine::AssetIdFromString("ffffffffffffffff"), UINT64_MAX);
-  for (const char* bad : {"", "12345678901234567", "0x12", "g", " 1"}) EXPECT_FALSE(engine::AssetIdFromString(bad)) << bad;
+  for (const char* bad : {"", "12345678901234567", "0x12", "g", " 1"})
+    EXPECT_FALSE(engine::AssetIdFromString(bad)) << bad;
   EXPECT_NE(engine::GenerateAssetId(), engine::GenerateAssetId());
 }
 

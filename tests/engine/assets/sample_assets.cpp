@@ -11,7 +11,8 @@ ENGINE_REGISTER_RECORD(sample::FootStepTagTrack, sample::TagTrackBase, "FootStep
 namespace sample {
 
 void SampleDatabase::InspectDetails(engine::AssetSummary& summary) const {
-  summary.AddDetail("poses", std::to_string(m_poses.size()), "poses", engine::SummaryValue::MakeInteger(static_cast<int64_t>(m_poses.size())));
+  summary.AddDetail("poses", std::to_string(m_poses.size()), "poses",
+                    engine::SummaryValue::MakeInteger(static_cast<int64_t>(m_poses.size())));
 }
 
 std::unique_ptr<SampleDatabase> MakeSampleDatabase(int poseCount) {

@@ -25,8 +25,7 @@ struct PoseRecord {
   std::vector<glm::vec3> m_jointPositions;
   std::vector<float> m_costs;
   std::vector<std::vector<float>> m_curves;
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("m_time", m_time);
     v("m_clipId", m_clipId);
     v("m_pace", m_pace);
@@ -40,8 +39,7 @@ struct TagTrackBase {
   virtual ~TagTrackBase() = default;
   std::string m_name;
   std::vector<glm::vec2> m_ranges;  // (start, end) seconds
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("m_name", m_name);
     v("m_ranges", m_ranges);
   }
@@ -50,8 +48,7 @@ struct TagTrackBase {
 struct FloatTagTrack : TagTrackBase {
   std::vector<float> m_values;
   float m_defaultValue = 1.f;
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     TagTrackBase::Fields(v);
     v("m_values", m_values);
     v("m_defaultValue", m_defaultValue);
@@ -60,8 +57,7 @@ struct FloatTagTrack : TagTrackBase {
 
 struct FootStepTagTrack : TagTrackBase {
   std::vector<EFootstepPace> m_paces;
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     TagTrackBase::Fields(v);
     v("m_paces", m_paces);
   }
@@ -71,8 +67,7 @@ class SampleClip : public engine::Asset {
   ENGINE_ASSET_TYPE(SampleClip, "SampleClip")
   float m_length = 1.f;  // seconds
   bool m_loop = false;
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("m_length", m_length);
     v("m_loop", m_loop);
   }
@@ -122,8 +117,7 @@ class SampleDatabase : public engine::Asset {
   // Not declared: run-time state that files and clones never carry.
   int runtimeCounter = 0;
 
-  template <class V>
-  void Fields(V& v) {
+  template <class V> void Fields(V& v) {
     v("m_enabledFlag", m_enabledFlag);
     v("m_int8", m_int8);
     v("m_uint8", m_uint8);

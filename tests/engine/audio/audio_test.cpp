@@ -1,15 +1,15 @@
 // Audio on the offline mixer: clips through libsndfile, distance attenuation and spatial blend as
 // heard in the rendered output, one-shot overlap and stop.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -28,7 +28,8 @@ using engine::AudioSystem;
 std::shared_ptr<AudioClip> Sine(float seconds, float amplitude = 0.5f, int rate = 48000) {
   std::vector<float> samples(static_cast<size_t>(seconds * static_cast<float>(rate)));
   for (size_t i = 0; i < samples.size(); ++i)
-    samples[i] = amplitude * std::sin(2.0f * std::numbers::pi_v<float> * 440.0f * static_cast<float>(i) / static_cast<float>(rate));
+    samples[i] = amplitude *
+                 std::sin(2.0f * std::numbers::pi_v<float> * 440.0f * static_cast<float>(i) / static_cast<float>(rate));
   return AudioClip::FromSamples("sine", std::move(samples), 1, rate);
 }
 
@@ -82,8 +83,8 @@ TEST_F(OfflineAudio, AttenuationAndBlendFollowDistanceAndWeights) {
     double gain;  // expected, relative to a fully positioned source inside its minimum distance
   };
   const Case cases[] = {
-      {1.0f, 1.0f, 1.0},   // at the minimum distance
-      {1.0f, 5.5f, 0.5},   // half way from minimum to maximum
+      {1.0f, 1.0f, 1.0},  // at the minimum distance
+      {1.0f, 5.5f, 0.5},  // half way from minimum to maximum
       {1.0f, 8.2f, 0.2},
       {1.0f, 10.0f, 0.0},  // at the maximum
       {1.0f, 25.0f, 0.0},  // beyond it
@@ -113,9 +114,11 @@ TEST_F(OfflineAudio, OneShotsOverlapAndStopCutsThemAll) {
   for (int i = 0; i < 6; ++i) world.Tick(1.0f / 60.0f);
   const std::vector<float>& recording = AudioSystem::Recording();
   // 7 frames of sound, then silence; the recording follows the ticked time.
-  EXPECT_NEAR(static_cast<double>(recording.size()) / AudioSystem::kChannels / AudioSystem::SampleRate(), 13.0 / 60.0, 1e-4);
+  EXPECT_NEAR(static_cast<double>(recording.size()) / AudioSystem::kChannels / AudioSystem::SampleRate(), 13.0 / 60.0,
+              1e-4);
   double after = 0.0;
-  for (size_t i = stoppedAt; i < recording.size(); ++i) after = std::max(after, static_cast<double>(std::abs(recording[i])));
+  for (size_t i = stoppedAt; i < recording.size(); ++i)
+    after = std::max(after, static_cast<double>(std::abs(recording[i])));
   EXPECT_EQ(after, 0.0);
   EXPECT_EQ(AudioSystem::VoicesPlaying(), 0);
 }

@@ -39,8 +39,7 @@ const LifecycleCase kCases[] = {
        world.Tick(0.01f);
        world.Tick(0.01f);
      },
-     {"a.Awake", "a.OnEnable", "--added", "a.Start", "a.Update", "a.LateUpdate", "a.Update",
-      "a.LateUpdate"}},
+     {"a.Awake", "a.OnEnable", "--added", "a.Start", "a.Update", "a.LateUpdate", "a.Update", "a.LateUpdate"}},
     {"DisabledBeforeFirstFrameGetsNoStartUntilEnabled",
      [](World& world, Journal& j) {
        GameObject& go = world.CreateGameObject("a");
@@ -51,8 +50,7 @@ const LifecycleCase kCases[] = {
        r->SetEnabled(true);
        world.Tick(0.01f);
      },
-     {"a.Awake", "a.OnEnable", "a.OnDisable", "--frame", "a.OnEnable", "a.Start", "a.Update",
-      "a.LateUpdate"}},
+     {"a.Awake", "a.OnEnable", "a.OnDisable", "--frame", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}},
     {"SetEnabledRunsHandlersOnlyOnChange",
      [](World& world, Journal& j) {
        GameObject& go = world.CreateGameObject("a");
@@ -92,9 +90,9 @@ const LifecycleCase kCases[] = {
        j.push_back("--activate");
        root.SetActive(true);
      },
-     {"root.Awake", "root.OnEnable", "child.Awake", "child.OnEnable", "grand.Awake",
-      "grand.OnEnable", "--deactivate", "root.OnDisable", "child.OnDisable", "grand.OnDisable",
-      "--activate", "root.OnEnable", "child.OnEnable", "grand.OnEnable"}},
+     {"root.Awake", "root.OnEnable", "child.Awake", "child.OnEnable", "grand.Awake", "grand.OnEnable", "--deactivate",
+      "root.OnDisable", "child.OnDisable", "grand.OnDisable", "--activate", "root.OnEnable", "child.OnEnable",
+      "grand.OnEnable"}},
     {"DestroyIsDeferredToEndOfFrameDisableBeforeDestroy",
      [](World& world, Journal& j) {
        GameObject& go = world.CreateGameObject("a");
@@ -161,8 +159,8 @@ const LifecycleCase kCases[] = {
        j.push_back("--next");
        world.Tick(0.01f);
      },
-     {"a.Update", "late.Awake", "late.OnEnable", "a.LateUpdate", "--next", "late.Start", "a.Update",
-      "late.Update", "a.LateUpdate", "late.LateUpdate"}},
+     {"a.Update", "late.Awake", "late.OnEnable", "a.LateUpdate", "--next", "late.Start", "a.Update", "late.Update",
+      "a.LateUpdate", "late.LateUpdate"}},
     {"FixedUpdateNeverPrecedesStart",
      [](World& world, Journal& j) {
        world.SetFixedDeltaTime(0.02f);
@@ -291,8 +289,7 @@ TEST(Lifecycle, HandlerExceptionIsLoggedAndFrameContinues) {
   go.AddComponent<Recorder>(&j, "b");
   r->onUpdate = [](Recorder&) { throw std::runtime_error("boom"); };
   world.Tick(0.01f);
-  EXPECT_TRUE(capture.Contains(engine::LogLevel::Error,
-                               "Exception in Update of a component on 'thrower': boom"));
+  EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "Exception in Update of a component on 'thrower': boom"));
   EXPECT_NE(std::find(j.begin(), j.end(), "b.Update"), j.end());
 }
 
@@ -363,8 +360,7 @@ TEST(FrameLoop, StagesRunInDocumentedOrder) {
   Journal j;
   World world;
   world.Stages().fixedAnimators.AddListener([&](float dt) {
-    j.push_back("fixedAnimators " + std::to_string(dt) + " " +
-                std::to_string(engine::Time::DeltaTime()));
+    j.push_back("fixedAnimators " + std::to_string(dt) + " " + std::to_string(engine::Time::DeltaTime()));
   });
   world.Stages().physicsStep.AddListener([&](float) { j.push_back("physicsStep"); });
   world.Stages().navigation.AddListener([&](float) { j.push_back("navigation"); });
@@ -379,13 +375,26 @@ TEST(FrameLoop, StagesRunInDocumentedOrder) {
   };
   j.clear();
   world.Tick(0.04f);
-  EXPECT_EQ(j, (Journal{"a.Start", "b.Start",
-                        "a.FixedUpdate", "b.FixedUpdate", "fixedAnimators 0.020000 0.020000",
+  EXPECT_EQ(j, (Journal{"a.Start",
+                        "b.Start",
+                        "a.FixedUpdate",
+                        "b.FixedUpdate",
+                        "fixedAnimators 0.020000 0.020000",
                         "physicsStep",
-                        "a.FixedUpdate", "b.FixedUpdate", "fixedAnimators 0.020000 0.020000",
+                        "a.FixedUpdate",
+                        "b.FixedUpdate",
+                        "fixedAnimators 0.020000 0.020000",
                         "physicsStep",
-                        "a.Update", "b.Update", "routine", "navigation", "animators", "a.LateUpdate",
-                        "b.LateUpdate", "endOfFrame", "a.OnDisable", "a.OnDestroy"}));
+                        "a.Update",
+                        "b.Update",
+                        "routine",
+                        "navigation",
+                        "animators",
+                        "a.LateUpdate",
+                        "b.LateUpdate",
+                        "endOfFrame",
+                        "a.OnDisable",
+                        "a.OnDestroy"}));
 }
 
 // A layer's per-world state outlives every component of the world: OnDestroy may still reach it.

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
@@ -152,8 +152,7 @@ TEST(Instantiate, NestedTemplateWithoutParentAppearsAtItsWorldPose) {
   EXPECT_EQ(copy.GetTransform().GetLocalScale(), glm::vec3(2, 2, 2));
   // Children keep their local values.
   ASSERT_EQ(copy.GetTransform().ChildCount(), 1);
-  EXPECT_EQ(copy.GetTransform().GetChild(0)->GetLocalPosition(),
-            t.x.GetTransform().GetLocalPosition());
+  EXPECT_EQ(copy.GetTransform().GetChild(0)->GetLocalPosition(), t.x.GetTransform().GetLocalPosition());
 
   // Under a parent the local pose is kept instead.
   GameObject& under = t.world.Instantiate(t.a, &t.c.GetTransform());

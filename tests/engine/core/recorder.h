@@ -21,8 +21,8 @@ class Recorder : public engine::ClonableComponent<Recorder> {
 
   Journal* m_journal = nullptr;
   std::string m_label;
-  std::function<void(Recorder&)> onAwake, onEnable, onStart, onUpdate, onLateUpdate, onFixedUpdate,
-      onDisable, onDestroy;
+  std::function<void(Recorder&)> onAwake, onEnable, onStart, onUpdate, onLateUpdate, onFixedUpdate, onDisable,
+      onDestroy;
 
   void Awake() override { Note("Awake", onAwake); }
   void OnEnable() override { Note("OnEnable", onEnable); }
@@ -44,9 +44,7 @@ class Recorder : public engine::ClonableComponent<Recorder> {
 inline Journal WithoutFrameHandlers(const Journal& journal) {
   Journal out;
   for (const std::string& entry : journal) {
-    if (entry.ends_with(".Update") || entry.ends_with(".LateUpdate") ||
-        entry.ends_with(".FixedUpdate"))
-      continue;
+    if (entry.ends_with(".Update") || entry.ends_with(".LateUpdate") || entry.ends_with(".FixedUpdate")) continue;
     out.push_back(entry);
   }
   return out;

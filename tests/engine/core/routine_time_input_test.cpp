@@ -77,9 +77,8 @@ TEST(Routine, WaitForSecondsUsesScaledTimeTable) {
     int framesOf100ms;  // frames ticked after starting
     bool resumed;
   } cases[] = {
-      {0.3f, 1.0f, 2, false}, {0.3f, 1.0f, 3, true}, {0.0f, 1.0f, 1, true},
-      {0.1f, 0.5f, 1, false}, {0.1f, 0.5f, 2, true}, {0.1f, 0.0f, 50, false},
-      {-1.0f, 1.0f, 1, true},
+      {0.3f, 1.0f, 2, false}, {0.3f, 1.0f, 3, true},   {0.0f, 1.0f, 1, true},  {0.1f, 0.5f, 1, false},
+      {0.1f, 0.5f, 2, true},  {0.1f, 0.0f, 50, false}, {-1.0f, 1.0f, 1, true},
   };
   for (const Case& c : cases) {
     Journal j;
@@ -88,8 +87,8 @@ TEST(Routine, WaitForSecondsUsesScaledTimeTable) {
     auto* host = world.CreateGameObject("host").AddComponent<Host>();
     host->StartRoutine(Wait(&j, c.wait));
     for (int i = 0; i < c.framesOf100ms; ++i) world.Tick(0.1f);
-    EXPECT_EQ(j.size() == 2, c.resumed)
-        << "wait " << c.wait << " scale " << c.timeScale << " frames " << c.framesOf100ms;
+    EXPECT_EQ(j.size() == 2, c.resumed) << "wait " << c.wait << " scale " << c.timeScale << " frames "
+                                        << c.framesOf100ms;
   }
 }
 
@@ -176,8 +175,8 @@ TEST(Time, FixedStepsAccumulateScaledTimeTable) {
     float timeScale;
     int fixedSteps;
   } cases[] = {
-      {{0.02f}, 1, 1},  {{0.01f, 0.01f}, 1, 1}, {{0.05f}, 1, 2},   {{0.1f}, 1, 5},
-      {{0.1f}, 0.5f, 2}, {{0.1f}, 0, 0},        {{1.0f}, 1, 16},  {{1.0f / 60, 1.0f / 60, 1.0f / 60}, 1, 2},
+      {{0.02f}, 1, 1},   {{0.01f, 0.01f}, 1, 1}, {{0.05f}, 1, 2}, {{0.1f}, 1, 5},
+      {{0.1f}, 0.5f, 2}, {{0.1f}, 0, 0},         {{1.0f}, 1, 16}, {{1.0f / 60, 1.0f / 60, 1.0f / 60}, 1, 2},
   };
   for (const Case& c : cases) {
     World world;

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
-#include <vector>
+#include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"

@@ -1,4 +1,6 @@
 // Humanoid mapping at import: naming conventions and the user mapping on top.
+#include "engine/import/humanoid_mapping.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -6,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/humanoid.h"
-#include "engine/import/humanoid_mapping.h"
 
 namespace engine {
 namespace {
@@ -25,9 +26,13 @@ Skeleton Rig(const std::vector<std::pair<std::string, std::string>>& bones) {
 
 Skeleton PrefixedRig() {
   const std::string m = "mixamorig:";
-  std::vector<std::pair<std::string, std::string>> bones = {
-      {m + "Hips", ""},          {m + "Spine", m + "Hips"},   {m + "Spine1", m + "Spine"}, {m + "Spine2", m + "Spine1"},
-      {m + "Neck", m + "Spine2"}, {m + "Head", m + "Neck"},    {m + "HeadTop_End", m + "Head"}};
+  std::vector<std::pair<std::string, std::string>> bones = {{m + "Hips", ""},
+                                                            {m + "Spine", m + "Hips"},
+                                                            {m + "Spine1", m + "Spine"},
+                                                            {m + "Spine2", m + "Spine1"},
+                                                            {m + "Neck", m + "Spine2"},
+                                                            {m + "Head", m + "Neck"},
+                                                            {m + "HeadTop_End", m + "Head"}};
   for (const std::string side : {"Left", "Right"}) {
     bones.push_back({m + side + "Shoulder", m + "Spine2"});
     bones.push_back({m + side + "Arm", m + side + "Shoulder"});
@@ -46,9 +51,13 @@ Skeleton PrefixedRig() {
 }
 
 Skeleton SuffixedRig() {
-  std::vector<std::pair<std::string, std::string>> bones = {
-      {"root", ""}, {"pelvis", "root"}, {"spine_01", "pelvis"}, {"spine_02", "spine_01"}, {"spine_03", "spine_02"},
-      {"neck_01", "spine_03"}, {"head", "neck_01"}};
+  std::vector<std::pair<std::string, std::string>> bones = {{"root", ""},
+                                                            {"pelvis", "root"},
+                                                            {"spine_01", "pelvis"},
+                                                            {"spine_02", "spine_01"},
+                                                            {"spine_03", "spine_02"},
+                                                            {"neck_01", "spine_03"},
+                                                            {"head", "neck_01"}};
   for (const std::string s : {"l", "r"}) {
     bones.push_back({"clavicle_" + s, "spine_03"});
     bones.push_back({"upperarm_" + s, "clavicle_" + s});
@@ -71,22 +80,35 @@ TEST(AutoMapHumanoid, NamingConventionsTable) {
     B bone;
     std::string name;  // "" = not mapped
   } cases[] = {
-      {&prefixed, B::Hips, m + "Hips"},          {&prefixed, B::Spine, m + "Spine"},
-      {&prefixed, B::Chest, m + "Spine1"},       {&prefixed, B::UpperChest, m + "Spine2"},
-      {&prefixed, B::Neck, m + "Neck"},          {&prefixed, B::Head, m + "Head"},
-      {&prefixed, B::LeftShoulder, m + "LeftShoulder"}, {&prefixed, B::LeftUpperArm, m + "LeftArm"},
-      {&prefixed, B::LeftLowerArm, m + "LeftForeArm"},  {&prefixed, B::RightHand, m + "RightHand"},
-      {&prefixed, B::LeftUpperLeg, m + "LeftUpLeg"},    {&prefixed, B::LeftLowerLeg, m + "LeftLeg"},
-      {&prefixed, B::RightFoot, m + "RightFoot"},       {&prefixed, B::RightToes, m + "RightToeBase"},
+      {&prefixed, B::Hips, m + "Hips"},
+      {&prefixed, B::Spine, m + "Spine"},
+      {&prefixed, B::Chest, m + "Spine1"},
+      {&prefixed, B::UpperChest, m + "Spine2"},
+      {&prefixed, B::Neck, m + "Neck"},
+      {&prefixed, B::Head, m + "Head"},
+      {&prefixed, B::LeftShoulder, m + "LeftShoulder"},
+      {&prefixed, B::LeftUpperArm, m + "LeftArm"},
+      {&prefixed, B::LeftLowerArm, m + "LeftForeArm"},
+      {&prefixed, B::RightHand, m + "RightHand"},
+      {&prefixed, B::LeftUpperLeg, m + "LeftUpLeg"},
+      {&prefixed, B::LeftLowerLeg, m + "LeftLeg"},
+      {&prefixed, B::RightFoot, m + "RightFoot"},
+      {&prefixed, B::RightToes, m + "RightToeBase"},
       {&prefixed, B::LeftThumbProximal, m + "LeftHandThumb1"},
       {&prefixed, B::LeftIndexDistal, m + "LeftHandIndex3"},
       {&prefixed, B::RightLittleIntermediate, m + "RightHandPinky2"},
-      {&prefixed, B::Jaw, ""},                   {&prefixed, B::LeftEye, ""},
-      {&suffixed, B::Hips, "pelvis"},            {&suffixed, B::Spine, "spine_01"},
-      {&suffixed, B::UpperChest, "spine_03"},    {&suffixed, B::Neck, "neck_01"},
-      {&suffixed, B::LeftShoulder, "clavicle_l"}, {&suffixed, B::RightUpperArm, "upperarm_r"},
-      {&suffixed, B::LeftHand, "hand_l"},        {&suffixed, B::LeftUpperLeg, "thigh_l"},
-      {&suffixed, B::RightLowerLeg, "calf_r"},   {&suffixed, B::LeftToes, "ball_l"},
+      {&prefixed, B::Jaw, ""},
+      {&prefixed, B::LeftEye, ""},
+      {&suffixed, B::Hips, "pelvis"},
+      {&suffixed, B::Spine, "spine_01"},
+      {&suffixed, B::UpperChest, "spine_03"},
+      {&suffixed, B::Neck, "neck_01"},
+      {&suffixed, B::LeftShoulder, "clavicle_l"},
+      {&suffixed, B::RightUpperArm, "upperarm_r"},
+      {&suffixed, B::LeftHand, "hand_l"},
+      {&suffixed, B::LeftUpperLeg, "thigh_l"},
+      {&suffixed, B::RightLowerLeg, "calf_r"},
+      {&suffixed, B::LeftToes, "ball_l"},
       {&suffixed, B::LeftThumbProximal, ""},
   };
   for (const auto& c : cases) {
@@ -105,8 +127,8 @@ TEST(Avatar, UserMappingOverridesAndRejectsBadEntries) {
   const Skeleton rig = SuffixedRig();
   HumanBoneMap map = AutoMapHumanoid(rig);
   std::string error;
-  ASSERT_TRUE(ApplyUserHumanMapping(rig, {{"Hips", "root"}, {"Neck", "root/pelvis/spine_01/spine_02/spine_03"}, {"UpperChest", ""}},
-                                    map, &error))
+  ASSERT_TRUE(ApplyUserHumanMapping(
+      rig, {{"Hips", "root"}, {"Neck", "root/pelvis/spine_01/spine_02/spine_03"}, {"UpperChest", ""}}, map, &error))
       << error;
   EXPECT_EQ(map[static_cast<size_t>(B::Hips)], rig.FindBone("root"));
   EXPECT_EQ(map[static_cast<size_t>(B::Neck)], rig.FindBone("spine_03"));
@@ -132,9 +154,11 @@ TEST(Avatar, UserMappingOverridesAndRejectsBadEntries) {
 // "face" for the head; with or without hands, and with "DEF-" deform-layer prefixes.
 Skeleton PartNamedRig(bool hands, const std::string& prefix = "") {
   auto n = [&](const std::string& name) { return prefix + name; };
-  std::vector<std::pair<std::string, std::string>> bones = {
-      {n("pelvis"), ""}, {n("spine"), n("pelvis")}, {n("spine.001"), n("spine")}, {n("neck"), n("spine.001")},
-      {n("face"), n("neck")}};
+  std::vector<std::pair<std::string, std::string>> bones = {{n("pelvis"), ""},
+                                                            {n("spine"), n("pelvis")},
+                                                            {n("spine.001"), n("spine")},
+                                                            {n("neck"), n("spine.001")},
+                                                            {n("face"), n("neck")}};
   for (const std::string s : {"L", "R"}) {
     bones.push_back({n("shoulder." + s), n("spine.001")});
     bones.push_back({n("upper_arm." + s), n("shoulder." + s)});
@@ -153,13 +177,24 @@ TEST(AutoMapHumanoid, BodyPartNamesMapWhatTheySay) {
     for (bool hands : {true, false}) {
       const Skeleton rig = PartNamedRig(hands, prefix);
       const HumanBoneMap map = AutoMapHumanoid(rig);
-      const std::pair<B, std::string> expected[] = {
-          {B::Hips, "pelvis"},           {B::Spine, "spine"},           {B::Chest, "spine.001"},
-          {B::UpperChest, ""},           {B::Neck, "neck"},             {B::Head, "face"},
-          {B::LeftShoulder, "shoulder.L"}, {B::LeftUpperArm, "upper_arm.L"}, {B::LeftLowerArm, "forearm.L"},
-          {B::RightLowerArm, "forearm.R"}, {B::LeftHand, hands ? "hand.L" : ""}, {B::RightHand, hands ? "hand.R" : ""},
-          {B::LeftUpperLeg, "thigh.L"},  {B::LeftLowerLeg, "shin.L"},   {B::LeftFoot, "foot.L"},
-          {B::RightUpperLeg, "thigh.R"}, {B::RightFoot, "foot.R"},      {B::LeftToes, ""}};
+      const std::pair<B, std::string> expected[] = {{B::Hips, "pelvis"},
+                                                    {B::Spine, "spine"},
+                                                    {B::Chest, "spine.001"},
+                                                    {B::UpperChest, ""},
+                                                    {B::Neck, "neck"},
+                                                    {B::Head, "face"},
+                                                    {B::LeftShoulder, "shoulder.L"},
+                                                    {B::LeftUpperArm, "upper_arm.L"},
+                                                    {B::LeftLowerArm, "forearm.L"},
+                                                    {B::RightLowerArm, "forearm.R"},
+                                                    {B::LeftHand, hands ? "hand.L" : ""},
+                                                    {B::RightHand, hands ? "hand.R" : ""},
+                                                    {B::LeftUpperLeg, "thigh.L"},
+                                                    {B::LeftLowerLeg, "shin.L"},
+                                                    {B::LeftFoot, "foot.L"},
+                                                    {B::RightUpperLeg, "thigh.R"},
+                                                    {B::RightFoot, "foot.R"},
+                                                    {B::LeftToes, ""}};
       for (const auto& [bone, name] : expected) {
         const int index = map[static_cast<size_t>(bone)];
         EXPECT_EQ(index < 0 ? std::string() : rig.GetBone(index).name, name.empty() ? "" : prefix + name)
@@ -167,8 +202,7 @@ TEST(AutoMapHumanoid, BodyPartNamesMapWhatTheySay) {
       }
       EXPECT_TRUE(CheckHumanHierarchy(rig, map));
       EXPECT_EQ(Avatar(rig, map).IsHuman(), hands);
-      EXPECT_EQ(MissingRequiredHumanBones(map),
-                hands ? std::vector<B>{} : (std::vector<B>{B::LeftHand, B::RightHand}));
+      EXPECT_EQ(MissingRequiredHumanBones(map), hands ? std::vector<B>{} : (std::vector<B>{B::LeftHand, B::RightHand}));
     }
   }
 }
@@ -176,9 +210,14 @@ TEST(AutoMapHumanoid, BodyPartNamesMapWhatTheySay) {
 // A control bone named like a body part but outside the limb (an IK foot target under the root)
 // stays unmapped; the limb above it maps from its own names.
 TEST(AutoMapHumanoid, NamesThatBreakTheHierarchyStayUnmapped) {
-  const Skeleton rig = Rig({{"Root", ""},          {"Foot.L", "Root"},          {"Hips", "Root"},
-                            {"UpperLeg.L", "Hips"}, {"LowerLeg.L", "UpperLeg.L"}, {"Spine", "Hips"},
-                            {"Head", "Spine"},      {"Jaw", "Root"}});
+  const Skeleton rig = Rig({{"Root", ""},
+                            {"Foot.L", "Root"},
+                            {"Hips", "Root"},
+                            {"UpperLeg.L", "Hips"},
+                            {"LowerLeg.L", "UpperLeg.L"},
+                            {"Spine", "Hips"},
+                            {"Head", "Spine"},
+                            {"Jaw", "Root"}});
   const HumanBoneMap map = AutoMapHumanoid(rig);
   EXPECT_EQ(map[static_cast<size_t>(B::LeftUpperLeg)], rig.FindBone("UpperLeg.L"));
   EXPECT_EQ(map[static_cast<size_t>(B::LeftLowerLeg)], rig.FindBone("LowerLeg.L"));
@@ -186,7 +225,8 @@ TEST(AutoMapHumanoid, NamesThatBreakTheHierarchyStayUnmapped) {
   EXPECT_EQ(map[static_cast<size_t>(B::Jaw)], -1);  // not below the head
   EXPECT_EQ(map[static_cast<size_t>(B::Head)], rig.FindBone("Head"));
   EXPECT_TRUE(CheckHumanHierarchy(rig, map));
-  for (const Skeleton& other : {PrefixedRig(), SuffixedRig()}) EXPECT_TRUE(CheckHumanHierarchy(other, AutoMapHumanoid(other)));
+  for (const Skeleton& other : {PrefixedRig(), SuffixedRig()})
+    EXPECT_TRUE(CheckHumanHierarchy(other, AutoMapHumanoid(other)));
 }
 
 TEST(Avatar, UserMappingThatBreaksTheHierarchyIsRefusedWithTheBonesNamed) {
@@ -197,14 +237,17 @@ TEST(Avatar, UserMappingThatBreaksTheHierarchyIsRefusedWithTheBonesNamed) {
   std::string error;
   EXPECT_FALSE(ApplyUserHumanMapping(rig, {{"LeftHand", m + "Hips"}, {"Head", m + "LeftFoot"}}, map, &error));
   EXPECT_EQ(map, before);
-  EXPECT_EQ(error, "the mapped bones break the humanoid hierarchy: LeftFoot and Head both map to '" + m + "LeftFoot'; Head ('" +
-                       m + "LeftFoot') is not below Neck ('" + m + "Neck'); Hips and LeftHand both map to '" + m +
-                       "Hips'; LeftHand ('" + m + "Hips') is not below LeftLowerArm ('" + m + "LeftForeArm')");
+  EXPECT_EQ(error, "the mapped bones break the humanoid hierarchy: LeftFoot and Head both map to '" + m +
+                       "LeftFoot'; Head ('" + m + "LeftFoot') is not below Neck ('" + m +
+                       "Neck'); Hips and LeftHand both map to '" + m + "Hips'; LeftHand ('" + m +
+                       "Hips') is not below LeftLowerArm ('" + m + "LeftForeArm')");
   // A hand mapped to the wrong arm: below the other side's forearm, not its own.
   const Skeleton plain = SuffixedRig();
   map = AutoMapHumanoid(plain);
   EXPECT_FALSE(ApplyUserHumanMapping(plain, {{"LeftHand", "hand_r"}, {"RightHand", ""}}, map, &error));
-  EXPECT_EQ(error, "the mapped bones break the humanoid hierarchy: LeftHand ('hand_r') is not below LeftLowerArm ('lowerarm_l')");
+  EXPECT_EQ(
+      error,
+      "the mapped bones break the humanoid hierarchy: LeftHand ('hand_r') is not below LeftLowerArm ('lowerarm_l')");
   // Skipping an optional bone is fine: the hand then only needs to be below the upper arm.
   EXPECT_TRUE(ApplyUserHumanMapping(plain, {{"LeftLowerArm", ""}}, map, &error)) << error;
 }

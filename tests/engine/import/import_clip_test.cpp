@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/import/clip_importer.h"
 #include "engine/animation/pose.h"
 #include "engine/core/log.h"
+#include "engine/import/clip_importer.h"
 #include "tests/engine/import/import_test_files.h"
 
 namespace engine {
@@ -41,7 +41,8 @@ class ImportTest : public ::testing::Test {
 // Hips (6 channels) with two legs and a spine; the hips walk 1 unit per frame along +z.
 std::string SmallBvh(int frames, const std::string& firstValue = "0") {
   std::string text =
-      "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+      "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation "
+      "Yrotation\n"
       "  JOINT LeftUpLeg\n  {\n    OFFSET -1 0 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
       "    JOINT LeftLeg\n    {\n      OFFSET 0 -4 0\n      CHANNELS 3 Zrotation Xrotation Yrotation\n"
       "      JOINT LeftFoot\n      {\n        OFFSET 0 -4 0\n        CHANNELS 3 Zrotation Xrotation Yrotation\n"
@@ -62,7 +63,8 @@ TEST_F(ImportTest, SmallBvhGivesSkeletonClipAndRootMotion) {
   options.unitScale = 0.1f;
   ImportResult result;
   LogCapture log;
-  ASSERT_TRUE(ImportAnimationFile(Write("walk.bvh", SmallBvh(5)), options, result)) << ::testing::PrintToString(log.Texts());
+  ASSERT_TRUE(ImportAnimationFile(Write("walk.bvh", SmallBvh(5)), options, result))
+      << ::testing::PrintToString(log.Texts());
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
   const Skeleton& skeleton = result.avatar.GetSkeleton();
   ASSERT_EQ(skeleton.BoneCount(), 5);  // end sites are not bones
@@ -91,7 +93,8 @@ TEST_F(ImportTest, SmallBvhGivesSkeletonClipAndRootMotion) {
   const glm::quat expected = glm::angleAxis(glm::radians(40.0f), glm::vec3(1, 0, 0));
   EXPECT_GT(std::fabs(glm::dot(pose.local[2].rotation, expected)), 1.0f - 1e-6f);
   clip.SampleLocal(skeleton, 0.35f, pose);
-  EXPECT_GT(std::fabs(glm::dot(pose.local[2].rotation, glm::angleAxis(glm::radians(35.0f), glm::vec3(1, 0, 0)))), 1.0f - 1e-6f);
+  EXPECT_GT(std::fabs(glm::dot(pose.local[2].rotation, glm::angleAxis(glm::radians(35.0f), glm::vec3(1, 0, 0)))),
+            1.0f - 1e-6f);
 }
 
 // Broken or hostile files: exactly one error line naming the file and the fault, and no result.
@@ -114,9 +117,11 @@ TEST_F(ImportTest, BadFilesGiveOneErrorLineAndNoResult) {
       {"braces.bvh", "HIERARCHY\nROOT Hips\n{\n}\n}\nMOTION\n", "unbalanced braces in the hierarchy"},
       {"deep.bvh", deep, "hierarchy deeper than 256 levels"},
       {"text.bvh", "hello", "not a BVH file (no HIERARCHY)"},
-      {"channel.bvh", "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 1 Wrotation\n}\n", "unknown channel 'Wrotation' in joint 'Hips'"},
+      {"channel.bvh", "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 1 Wrotation\n}\n",
+       "unknown channel 'Wrotation' in joint 'Hips'"},
       {"offset.bvh", "HIERARCHY\nROOT Hips\n{\nOFFSET 0 nan 0\n}\n", "non-finite offset in joint 'Hips'"},
-      {"cut.bvh", "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nJOINT Spine\n{\n", "truncated file: the hierarchy ends inside joint 'Spine'"},
+      {"cut.bvh", "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nJOINT Spine\n{\n",
+       "truncated file: the hierarchy ends inside joint 'Spine'"},
       {"word.bvh", "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nBONE Spine\n}\n", "unexpected 'BONE' in joint 'Hips'"},
       {"empty.bvh", "", "file is empty"},
       {"clip.txt", "HIERARCHY", "unsupported file type '.txt' (expected .bvh, .gltf, .glb or .fbx)"},
@@ -124,7 +129,8 @@ TEST_F(ImportTest, BadFilesGiveOneErrorLineAndNoResult) {
        "node hierarchy has a cycle (through node 0)"},
       {"self.gltf", R"({"asset":{"version":"2.0"},"nodes":[{"children":[0]}]})",
        "node hierarchy has a cycle (node 0 is its own child)"},
-      {"range.gltf", R"({"asset":{"version":"2.0"},"nodes":[{"children":[7]}]})", "glTF node 0 has a child out of range"},
+      {"range.gltf", R"({"asset":{"version":"2.0"},"nodes":[{"children":[7]}]})",
+       "glTF node 0 has a child out of range"},
       {"broken.gltf", R"({"asset":)", "glTF JSON does not parse"},
       // Animations the parser would read without bounds checks (a fuzzer found the first one).
       {"noview.gltf",
@@ -162,7 +168,8 @@ TEST_F(ImportTest, BadFilesGiveOneErrorLineAndNoResult) {
   LogCapture log;
   ImportResult result;
   EXPECT_FALSE(ImportAnimationFile(m_dir / "missing.bvh", ImportOptions{}, result));
-  EXPECT_EQ(log.Texts(), std::vector<std::string>{(m_dir / "missing.bvh").string() + ": cannot open file: No such file or directory"});
+  EXPECT_EQ(log.Texts(), std::vector<std::string>{(m_dir / "missing.bvh").string() +
+                                                  ": cannot open file: No such file or directory"});
 }
 
 // Damaged copies of a good file (cut short anywhere, or with bytes overwritten): each import either
@@ -180,7 +187,8 @@ TEST_F(ImportTest, DamagedFilesNeverCrash) {
     if (i % 2 == 0) {
       text.resize(random(static_cast<uint32_t>(good.size())));
     } else {
-      for (int k = 0; k < 3; ++k) text[random(static_cast<uint32_t>(text.size()))] = replacements[random(sizeof replacements)];
+      for (int k = 0; k < 3; ++k)
+        text[random(static_cast<uint32_t>(text.size()))] = replacements[random(sizeof replacements)];
     }
     const fs::path path = Write("damaged.bvh", text);
     LogCapture log;
@@ -202,7 +210,8 @@ TEST_F(ImportTest, MappingFileOverridesTheAutomaticMapAndReportsMissingBones) {
   const fs::path bvh = Write("rig.bvh", SmallBvh(3));
   ImportOptions options;
   ASSERT_TRUE(LoadImportMappingFile(Write("map.json", R"({"bones": {"Chest": "Spine", "Spine": ""}, "unitScale": 0.5,
-      "rootBone": "Hips", "loop": true})"), options));
+      "rootBone": "Hips", "loop": true})"),
+                                    options));
   EXPECT_FLOAT_EQ(options.unitScale, 0.5f);
   EXPECT_TRUE(options.loop);
   ImportResult result;
@@ -217,13 +226,15 @@ TEST_F(ImportTest, MappingFileOverridesTheAutomaticMapAndReportsMissingBones) {
   wrong.humanMapping = {{"Head", "Skull"}};
   LogCapture log;
   EXPECT_FALSE(ImportAnimationFile(bvh, wrong, result));
-  EXPECT_EQ(log.Texts(), std::vector<std::string>{bvh.string() + ": mapping: bone 'Skull' for Head is not in the skeleton"});
+  EXPECT_EQ(log.Texts(),
+            std::vector<std::string>{bvh.string() + ": mapping: bone 'Skull' for Head is not in the skeleton"});
   log.Clear();
   ImportOptions before;
   EXPECT_FALSE(LoadImportMappingFile(Write("bad.json", R"({"bones": {"Tail": "Spine"}})"), before));
   EXPECT_FALSE(LoadImportMappingFile(Write("bad2.json", R"({"unitScale": -1})"), before));
-  EXPECT_EQ(log.Texts(), (std::vector<std::string>{(m_dir / "bad.json").string() + ": unknown humanoid bone 'Tail'",
-                                                   (m_dir / "bad2.json").string() + ": 'unitScale' -1: must be a positive number"}));
+  EXPECT_EQ(log.Texts(),
+            (std::vector<std::string>{(m_dir / "bad.json").string() + ": unknown humanoid bone 'Tail'",
+                                      (m_dir / "bad2.json").string() + ": 'unitScale' -1: must be a positive number"}));
   EXPECT_FLOAT_EQ(before.unitScale, 1.0f);
 
   // Units from the file name only when the mapping file asks for it.
@@ -251,7 +262,8 @@ using ImportTestFiles::FbxShape;
 TEST_F(ImportTest, SmallAsciiFbxImports) {
   ImportResult result;
   LogCapture log;
-  ASSERT_TRUE(ImportAnimationFile(Write("take.fbx", AsciiFbx()), ImportOptions{}, result)) << ::testing::PrintToString(log.Texts());
+  ASSERT_TRUE(ImportAnimationFile(Write("take.fbx", AsciiFbx()), ImportOptions{}, result))
+      << ::testing::PrintToString(log.Texts());
   EXPECT_EQ(result.avatar.GetSkeleton().BoneCount(), 1);
   ASSERT_EQ(result.clips.size(), 1u);
   EXPECT_EQ(result.clips[0]->GetName(), "Take1");
@@ -271,11 +283,17 @@ TEST_F(ImportTest, HostileFbxIsRefusedBeforeTheParserSeesIt) {
     std::string text;
     const char* fault;
   } ascii[] = {
-      {"nested.fbx", AsciiFbx(shape([](FbxShape& s) { s.nestedScopes = 10000; })), "FBX scopes nested deeper than 256 levels"},
+      {"nested.fbx", AsciiFbx(shape([](FbxShape& s) { s.nestedScopes = 10000; })),
+       "FBX scopes nested deeper than 256 levels"},
       {"time.fbx", AsciiFbx(shape([](FbxShape& s) { s.keyTime = INT64_MAX; })),
        "FBX time 9223372036854775807 is more than a day (3990484051200000 ticks) from zero"},
-      {"chain.fbx", AsciiFbx(shape([](FbxShape& s) { s.modelChain = 10000; })), "FBX object hierarchy deeper than 264 levels"},
-      {"cycle.fbx", AsciiFbx(shape([](FbxShape& s) { s.modelChain = 3; s.cycle = true; })), "FBX object hierarchy has a cycle"},
+      {"chain.fbx", AsciiFbx(shape([](FbxShape& s) { s.modelChain = 10000; })),
+       "FBX object hierarchy deeper than 264 levels"},
+      {"cycle.fbx", AsciiFbx(shape([](FbxShape& s) {
+         s.modelChain = 3;
+         s.cycle = true;
+       })),
+       "FBX object hierarchy has a cycle"},
       {"count.fbx", AsciiFbx(shape([](FbxShape& s) { s.arrayCount = "99999999999"; })),
        "FBX array of 99999999999 values cannot fit in a file of "},
       {"open.fbx", AsciiFbx().substr(0, AsciiFbx().size() - 2), "truncated FBX file: 1 scopes left open"},
@@ -341,9 +359,11 @@ TEST_F(ImportTest, DamagedFbxNeverCrashes) {
   const char replacements[] = {'{', '}', '"', ',', ':', ';', '9', '*', '\0', '\xff'};
   for (int i = 0; i < 120; ++i) {
     std::string bytes = goods[i % 2];
-    if (i % 3 == 0) bytes.resize(1 + random(static_cast<uint32_t>(bytes.size() - 1)));
+    if (i % 3 == 0)
+      bytes.resize(1 + random(static_cast<uint32_t>(bytes.size() - 1)));
     else
-      for (int k = 0; k < 4; ++k) bytes[random(static_cast<uint32_t>(bytes.size()))] = replacements[random(sizeof replacements)];
+      for (int k = 0; k < 4; ++k)
+        bytes[random(static_cast<uint32_t>(bytes.size()))] = replacements[random(sizeof replacements)];
     const fs::path path = Write("damaged.fbx", bytes);
     LogCapture log;
     ImportResult result;
@@ -407,10 +427,16 @@ TEST(ImportScale, SupportedRange) {
   const struct {
     double scale;
     std::string fault;
-  } cases[] = {{1.0, ""},     {0.0564, ""}, {1e-6, ""}, {1e6, ""},
-               {1e-50, "below the smallest supported scale 1e-6"}, {5e-7, "below the smallest supported scale 1e-6"},
-               {1e7, "above the largest supported scale 1e6"},     {0.0, "must be a positive number"},
-               {-1.0, "must be a positive number"},                {std::nan(""), "must be a positive number"}};
+  } cases[] = {{1.0, ""},
+               {0.0564, ""},
+               {1e-6, ""},
+               {1e6, ""},
+               {1e-50, "below the smallest supported scale 1e-6"},
+               {5e-7, "below the smallest supported scale 1e-6"},
+               {1e7, "above the largest supported scale 1e6"},
+               {0.0, "must be a positive number"},
+               {-1.0, "must be a positive number"},
+               {std::nan(""), "must be a positive number"}};
   for (const auto& c : cases) EXPECT_EQ(UnitScaleFault(c.scale), c.fault) << c.scale;
 }
 
@@ -486,7 +512,8 @@ TEST(ImportRealData, CmuFbxWalks) {
     const char* file;
     int frames;
     float metres;
-  } cases[] = {{"cmu_fbx/07_01_cmu.fbx", 317, 3.6f}, {"cmu_fbx/08_02_cmu.fbx", 310, 4.0f}, {"cmu_fbx/09_11_cmu.fbx", 166, 4.8f}};
+  } cases[] = {
+      {"cmu_fbx/07_01_cmu.fbx", 317, 3.6f}, {"cmu_fbx/08_02_cmu.fbx", 310, 4.0f}, {"cmu_fbx/09_11_cmu.fbx", 166, 4.8f}};
   for (const auto& c : cases) {
     const fs::path file = SharedData(c.file);
     if (!fs::exists(file)) GTEST_SKIP() << "no shared data at " << file;

@@ -34,25 +34,30 @@ inline std::vector<uint8_t> SmallGltfBuffer() {
 // Hips with a Spine child; one animation per name, each moving the hips 2 m along +z in 1 s. The
 // buffer is embedded as a data: URI unless `bufferUri` names it.
 inline std::string SmallGltf(const std::vector<std::string>& animations, const std::string& bufferUri = {}) {
-  const std::string uri = bufferUri.empty() ? "data:application/octet-stream;base64," + Base64(SmallGltfBuffer()) : bufferUri;
-  std::string text = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
-                     R"("nodes":[{"name":"Hips","children":[1],"translation":[0,1,0]},{"name":"Spine","translation":[0,0.2,0]}],)"
-                     R"("buffers":[{"byteLength":32,"uri":")" + uri + R"("}],)"
-                     R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":8},{"buffer":0,"byteOffset":8,"byteLength":24}],)"
-                     R"("accessors":[{"bufferView":0,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[1]},)"
-                     R"({"bufferView":1,"componentType":5126,"count":2,"type":"VEC3"}],"animations":[)";
+  const std::string uri =
+      bufferUri.empty() ? "data:application/octet-stream;base64," + Base64(SmallGltfBuffer()) : bufferUri;
+  std::string text =
+      R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
+      R"("nodes":[{"name":"Hips","children":[1],"translation":[0,1,0]},{"name":"Spine","translation":[0,0.2,0]}],)"
+      R"("buffers":[{"byteLength":32,"uri":")" +
+      uri +
+      R"("}],)"
+      R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":8},{"buffer":0,"byteOffset":8,"byteLength":24}],)"
+      R"("accessors":[{"bufferView":0,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[1]},)"
+      R"({"bufferView":1,"componentType":5126,"count":2,"type":"VEC3"}],"animations":[)";
   for (size_t i = 0; i < animations.size(); ++i) {
     if (i) text += ",";
-    text += R"({"name":")" + animations[i] +
-            R"(","samplers":[{"input":0,"output":1}],"channels":[{"sampler":0,"target":{"node":0,"path":"translation"}}]})";
+    text +=
+        R"({"name":")" + animations[i] +
+        R"(","samplers":[{"input":0,"output":1}],"channels":[{"sampler":0,"target":{"node":0,"path":"translation"}}]})";
   }
   return text + "]}";
 }
 
 struct FbxShape {
-  int nestedScopes = 0;      // extra scopes nested inside one another
-  int modelChain = 0;        // models each parented to the previous one
-  bool cycle = false;        // the last model of the chain also parents the first
+  int nestedScopes = 0;           // extra scopes nested inside one another
+  int modelChain = 0;             // models each parented to the previous one
+  bool cycle = false;             // the last model of the chain also parents the first
   int64_t keyTime = 46186158000;  // the last key, in FBX ticks (46186158000 per second)
   std::string arrayCount = "2";   // the KeyTime array's declared count
 };
@@ -73,7 +78,8 @@ inline std::string AsciiFbx(const FbxShape& shape = {}) {
   for (int i = 0; i < shape.modelChain; ++i)
     s += "\tModel: " + std::to_string(10000 + i) + ", \"Model::J" + std::to_string(i) + "\", \"LimbNode\" {\n\t}\n";
   s += "\tAnimationStack: 2000, \"AnimStack::Take1\", \"\" {\n\t\tProperties70:  {\n"
-       "\t\t\tP: \"LocalStop\", \"KTime\", \"Time\", \"\"," + t + "\n\t\t}\n\t}\n";
+       "\t\t\tP: \"LocalStop\", \"KTime\", \"Time\", \"\"," +
+       t + "\n\t\t}\n\t}\n";
   s += "\tAnimationLayer: 3000, \"AnimLayer::Base\", \"\" {\n\t}\n";
   s += "\tAnimationCurveNode: 4000, \"AnimCurveNode::T\", \"\" {\n\t\tProperties70:  {\n"
        "\t\t\tP: \"d|X\", \"Number\", \"\", \"A\",0\n\t\t\tP: \"d|Y\", \"Number\", \"\", \"A\",0\n"

@@ -1,8 +1,5 @@
 #include "engine/jobs/jobs.h"
 
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -11,6 +8,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "engine/core/log.h"
 
@@ -46,17 +46,19 @@ class JobsTest : public ::testing::TestWithParam<int> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Workers, JobsTest, ::testing::Values(0, 1, 2, 4),
-                         [](const ::testing::TestParamInfo<int>& param) { return std::to_string(param.param) + "Workers"; });
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return std::to_string(param.param) + "Workers";
+                         });
 
 struct BatchCase {
   int length;
   int batchSize;
 };
-const BatchCase kBatchCases[] = {{0, 64},  {1, 64},   {63, 64}, {64, 64}, {65, 64},
+const BatchCase kBatchCases[] = {{0, 64},   {1, 64},  {63, 64}, {64, 64}, {65, 64},
                                  {130, 64}, {130, 1}, {10, 3},  {5, 100}};
 
-void ExpectExactBatches(const BatchCase& c, const std::vector<int>& starts,
-                        const std::vector<int>& counts, const std::vector<std::atomic<int>>& hits) {
+void ExpectExactBatches(const BatchCase& c, const std::vector<int>& starts, const std::vector<int>& counts,
+                        const std::vector<std::atomic<int>>& hits) {
   const int batchCount = (c.length + c.batchSize - 1) / c.batchSize;
   for (int k = 0; k < static_cast<int>(starts.size()); ++k) {
     if (k < batchCount) {
@@ -77,8 +79,8 @@ TEST_P(JobsTest, ParallelForBatchesAreExact) {
     std::vector<int> starts(slots, -1);
     std::vector<int> counts(slots, -1);
     std::vector<std::atomic<int>> hits(static_cast<std::size_t>(c.length) + 1);
-    const JobHandle handle = Jobs::ScheduleParallelFor(
-        RecordBatches{c.batchSize, starts, counts, hits}, c.length, c.batchSize);
+    const JobHandle handle =
+        Jobs::ScheduleParallelFor(RecordBatches{c.batchSize, starts, counts, hits}, c.length, c.batchSize);
     Jobs::ScheduleBatchedJobs();
     handle.Complete();
     EXPECT_TRUE(handle.IsCompleted());
@@ -213,7 +215,10 @@ TEST_P(JobsTest, DependenciesRunFirst) {
       {"dependency handed over, dependent queued", {{}, {0}}, {0}, 1},
       {"fan-in of 2", {{}, {}, {0, 1}}, {2}, 2},
       {"fan-in of 3", {{}, {}, {}, {0, 1, 2}}, {3}, 3},
-      {"fan-in of 9 (combined in levels)", {{}, {}, {}, {}, {}, {}, {}, {}, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8}}, {4, 9}, 9},
+      {"fan-in of 9 (combined in levels)",
+       {{}, {}, {}, {}, {}, {}, {}, {}, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+       {4, 9},
+       9},
       {"diamond", {{}, {0}, {0}, {1, 2}}, {1, 3}, 3},
       {"fan-out, complete one branch", {{}, {0}, {0}, {0}}, {3}, 2},
   };
@@ -268,7 +273,8 @@ TEST_P(JobsTest, ParallelForWaitsForItsDependencyAndWritesByBatch) {
   struct Fill {
     std::span<float> costs;
     void Execute(int start, int count) {
-      for (int i = start; i < start + count; ++i) costs[static_cast<std::size_t>(i)] = static_cast<float>((i * 37) % 1000);
+      for (int i = start; i < start + count; ++i)
+        costs[static_cast<std::size_t>(i)] = static_cast<float>((i * 37) % 1000);
     }
   };
   struct Minima {
@@ -281,14 +287,14 @@ TEST_P(JobsTest, ParallelForWaitsForItsDependencyAndWritesByBatch) {
     }
   };
   const JobHandle fill = Jobs::ScheduleParallelFor(Fill{costs.AsSpan()}, kCount, 16);
-  const JobHandle reduce =
-      Jobs::ScheduleParallelFor(Minima{costs.AsReadOnly(), minima.AsSpan()}, kCount, kBatch, fill);
+  const JobHandle reduce = Jobs::ScheduleParallelFor(Minima{costs.AsReadOnly(), minima.AsSpan()}, kCount, kBatch, fill);
   Jobs::ScheduleBatchedJobs();
   reduce.Complete();
   EXPECT_TRUE(fill.IsCompleted());
   for (int k = 0; k < minima.Length(); ++k) {
     float expected = 3.4028235e38f;
-    for (int i = k * kBatch; i < std::min(kCount, (k + 1) * kBatch); ++i) expected = std::min(expected, static_cast<float>((i * 37) % 1000));
+    for (int i = k * kBatch; i < std::min(kCount, (k + 1) * kBatch); ++i)
+      expected = std::min(expected, static_cast<float>((i * 37) % 1000));
     EXPECT_EQ(minima[k], expected) << "batch " << k;
   }
 }
@@ -514,7 +520,9 @@ TEST(JobsWorkers, CountChangesWhileFinishedTasksAreStillQueued) {
 double ProcessCpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 

@@ -1,10 +1,10 @@
 #include "engine/jobs/native_array.h"
 
-#include <gtest/gtest.h>
-
-#include <glm/vec3.hpp>
 #include <type_traits>
 #include <utility>
+
+#include <glm/vec3.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 
@@ -45,8 +45,7 @@ TEST(NativeArray, CreationZeroFillsEveryElementType) {
     EXPECT_EQ(m.c2, glm::vec3(0.0f));
   }
   // Packed: element i starts exactly 36 * i bytes in, so kernels may stride over raw floats.
-  EXPECT_EQ(reinterpret_cast<const char*>(&matrices[4]) - reinterpret_cast<const char*>(matrices.data()),
-            4 * 36);
+  EXPECT_EQ(reinterpret_cast<const char*>(&matrices[4]) - reinterpret_cast<const char*>(matrices.data()), 4 * 36);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(floats.data()) % 64, 0u);
 }
 

@@ -1,11 +1,11 @@
 #include "engine/math/math.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace engine::math {
 namespace {
@@ -43,14 +43,14 @@ TEST(MathAxes, AngleAxisFollowsLeftHandedYUp) {
     Vector3 expected;
   };
   const Case cases[] = {
-      {90.0f, kUp, kForward, kRight},        // turning right about up
+      {90.0f, kUp, kForward, kRight},  // turning right about up
       {-90.0f, kUp, kForward, kLeft},
       {180.0f, kUp, kForward, kBack},
-      {90.0f, kRight, kUp, kForward},        // +x takes +y towards +z
-      {90.0f, kRight, kForward, kDown},      // pitch +90 looks straight down
-      {90.0f, kForward, kRight, kUp},        // +z takes +x towards +y
+      {90.0f, kRight, kUp, kForward},               // +x takes +y towards +z
+      {90.0f, kRight, kForward, kDown},             // pitch +90 looks straight down
+      {90.0f, kForward, kRight, kUp},               // +z takes +x towards +y
       {90.0f, Vector3(0, 2, 0), kForward, kRight},  // the axis need not be unit length
-      {90.0f, kZero3, kForward, kForward},   // zero axis: identity
+      {90.0f, kZero3, kForward, kForward},          // zero axis: identity
   };
   for (const Case& c : cases) {
     ExpectNear(AngleAxis(c.degrees, c.axis) * c.input, c.expected);
@@ -66,12 +66,10 @@ TEST(MathEuler, AppliesZThenXThenY) {
     Vector3 expected;
   };
   const Case cases[] = {
-      {{0, 90, 0}, kForward, kRight},
-      {{90, 0, 0}, kForward, kDown},
-      {{0, 0, 90}, kRight, kUp},
-      {{90, 90, 0}, kUp, kRight},    // x first (up -> forward), then y (forward -> right)
-      {{0, 90, 90}, kRight, kUp},    // z first (right -> up), y keeps up
-      {{90, 37, 0}, kForward, kDown},  // a minimap at any yaw looks straight down
+      {{0, 90, 0}, kForward, kRight}, {{90, 0, 0}, kForward, kDown},
+      {{0, 0, 90}, kRight, kUp},      {{90, 90, 0}, kUp, kRight},  // x first (up -> forward), then y (forward -> right)
+      {{0, 90, 90}, kRight, kUp},                                  // z first (right -> up), y keeps up
+      {{90, 37, 0}, kForward, kDown},                              // a minimap at any yaw looks straight down
   };
   for (const Case& c : cases) {
     ExpectNear(Euler(c.euler) * c.input, c.expected);
@@ -80,8 +78,7 @@ TEST(MathEuler, AppliesZThenXThenY) {
 
 TEST(MathEuler, EulerAnglesRoundTripIntoZeroTo360) {
   const Vector3 cases[] = {
-      {30, 45, 60}, {10, 200, 350}, {80, 10, 20}, {300, 120, 5}, {0, 0, 0},
-      {0, 359, 0},  {271, 180, 90}, {45, 0, 180},
+      {30, 45, 60}, {10, 200, 350}, {80, 10, 20}, {300, 120, 5}, {0, 0, 0}, {0, 359, 0}, {271, 180, 90}, {45, 0, 180},
   };
   for (const Vector3& angles : cases) {
     const Vector3 back = EulerAngles(Euler(angles));
@@ -109,11 +106,9 @@ TEST(MathEuler, RoundTripStaysExactNearStraightUpAndDown) {
     for (const Vector3& yr : yawRolls) {
       const Quaternion q = Euler(pitch, yr.x, yr.z);
       const Quaternion back = Euler(EulerAngles(q));
-      SCOPED_TRACE("pitch " + std::to_string(pitch) + " yaw " + std::to_string(yr.x) + " roll " +
-                   std::to_string(yr.z));
+      SCOPED_TRACE("pitch " + std::to_string(pitch) + " yaw " + std::to_string(yr.x) + " roll " + std::to_string(yr.z));
       // 1e-4 of a unit axis is about 0.006 degrees.
-      for (const Vector3& axis : {kForward, kUp, kRight})
-        EXPECT_LT(Magnitude(q * axis - back * axis), 1e-4f);
+      for (const Vector3& axis : {kForward, kUp, kRight}) EXPECT_LT(Magnitude(q * axis - back * axis), 1e-4f);
     }
   }
 }
@@ -150,9 +145,8 @@ TEST(MathAngles, DeltaLerpMoveTowardsAndRepeat) {
   struct Delta {
     float current, target, expected;
   };
-  const Delta deltas[] = {{0, 90, 90},    {90, 0, -90},   {350, 10, 20}, {10, 350, -20},
-                          {0, 180, 180},  {0, -180, 180}, {180, 0, 180}, {0, 540, 180},
-                          {0, 190, -170}, {-720, 30, 30}, {45, 45, 0}};
+  const Delta deltas[] = {{0, 90, 90},   {90, 0, -90},  {350, 10, 20},  {10, 350, -20}, {0, 180, 180}, {0, -180, 180},
+                          {180, 0, 180}, {0, 540, 180}, {0, 190, -170}, {-720, 30, 30}, {45, 45, 0}};
   for (const Delta& d : deltas) {
     EXPECT_NEAR(DeltaAngle(d.current, d.target), d.expected, 1e-4f) << d.current << " -> " << d.target;
   }
@@ -172,7 +166,7 @@ TEST(MathAngles, DeltaLerpMoveTowardsAndRepeat) {
   EXPECT_EQ(Repeat(-10, 360), 350.0f);
   EXPECT_EQ(Repeat(-720, 360), 0.0f);
   EXPECT_EQ(std::fmod(-10.0f, 360.0f), -10.0f);  // the dividend's sign, unlike Repeat
-  EXPECT_EQ(WrapDegrees(-1e-8f), 0.0f);           // never 360
+  EXPECT_EQ(WrapDegrees(-1e-8f), 0.0f);          // never 360
   EXPECT_EQ(Clamp01(2.0f), 1.0f);
   EXPECT_EQ(Clamp(5, 0, 3), 3);
 }
@@ -181,9 +175,8 @@ TEST(MathRounding, HalfToEven) {
   struct Case {
     float value, expected;
   };
-  const Case cases[] = {{0.5f, 0},   {1.5f, 2},   {2.5f, 2},         {3.5f, 4},
-                        {-0.5f, -0}, {-1.5f, -2}, {-2.5f, -2},       {0.49999997f, 0},
-                        {2.5000002f, 3}, {2.4f, 2}, {-2.6f, -3}};
+  const Case cases[] = {{0.5f, 0},   {1.5f, 2},        {2.5f, 2},       {3.5f, 4}, {-0.5f, -0}, {-1.5f, -2},
+                        {-2.5f, -2}, {0.49999997f, 0}, {2.5000002f, 3}, {2.4f, 2}, {-2.6f, -3}};
   for (const Case& c : cases) {
     EXPECT_EQ(Round(c.value), c.expected) << c.value;
     EXPECT_EQ(RoundToInt(c.value), static_cast<int>(c.expected)) << c.value;
@@ -228,11 +221,8 @@ TEST(MathVectors, NormalizeUsesTheLengthRule) {
     Vector3 input, expected;
   };
   const Case cases[] = {
-      {{3, 4, 0}, {0.6f, 0.8f, 0}},
-      {{1e-5f, 0, 0}, kZero3},  // length <= 1e-5 -> zero
-      {{0, 0, -1e-6f}, kZero3},
-      {{2e-5f, 0, 0}, {1, 0, 0}},
-      {kZero3, kZero3},
+      {{3, 4, 0}, {0.6f, 0.8f, 0}}, {{1e-5f, 0, 0}, kZero3},  // length <= 1e-5 -> zero
+      {{0, 0, -1e-6f}, kZero3},     {{2e-5f, 0, 0}, {1, 0, 0}}, {kZero3, kZero3},
   };
   for (const Case& c : cases) ExpectNear(Normalize(c.input), c.expected);
   EXPECT_EQ(Normalize(Vector2(0, 0)), Vector2(0, 0));
@@ -247,9 +237,9 @@ TEST(MathVectors, AnglesAndProjections) {
     float unsigned_, signedAboutUp;
   };
   const AngleCase angles[] = {
-      {kForward, kRight, 90, 90},   {kForward, kLeft, 90, -90}, {kRight, kForward, 90, -90},
-      {kForward, kBack, 180, 180},  {kForward, kForward * 3.0f, 0, 0},
-      {kForward, {1, 0, 1}, 45, 45}, {kZero3, kForward, 0, 0},   {kForward, kZero3, 0, 0},
+      {kForward, kRight, 90, 90},  {kForward, kLeft, 90, -90},        {kRight, kForward, 90, -90},
+      {kForward, kBack, 180, 180}, {kForward, kForward * 3.0f, 0, 0}, {kForward, {1, 0, 1}, 45, 45},
+      {kZero3, kForward, 0, 0},    {kForward, kZero3, 0, 0},
   };
   for (const AngleCase& c : angles) {
     EXPECT_NEAR(Angle(c.from, c.to), c.unsigned_, kDegreeTolerance);
@@ -270,10 +260,10 @@ TEST(MathQuaternions, LookRotationOfAxisDirections) {
     Vector3 forward, up, expectedUp;
   };
   const Case cases[] = {
-      {kForward, kUp, kUp}, {kRight, kUp, kUp}, {kBack, kUp, kUp}, {kLeft, kUp, kUp},
-      {{0, 0, 7}, kUp, kUp},       // length does not matter
-      {kForward, kRight, kRight},  // roll: the up hint is honoured
-      {kDown, kForward, kForward}, // looking down with forward as up hint
+      {kForward, kUp, kUp},        {kRight, kUp, kUp},    {kBack, kUp, kUp},
+      {kLeft, kUp, kUp},           {{0, 0, 7}, kUp, kUp},  // length does not matter
+      {kForward, kRight, kRight},                          // roll: the up hint is honoured
+      {kDown, kForward, kForward},                         // looking down with forward as up hint
   };
   for (const Case& c : cases) {
     const Quaternion q = LookRotation(c.forward, c.up);
@@ -292,7 +282,7 @@ TEST(MathQuaternions, FromToRotation) {
     Vector3 from, to;
   };
   const Case turns[] = {
-      {kForward, kRight}, {{0, 0, 5}, {5, 0, 0}}, {kUp, {1, 1, 0}}, {kForward, kBack},
+      {kForward, kRight}, {{0, 0, 5}, {5, 0, 0}}, {kUp, {1, 1, 0}},          {kForward, kBack},
       {kUp, kDown},       {kRight, kLeft},        {{1, 2, 3}, {-1, -2, -3}},
   };
   for (const Case& c : turns) {

@@ -1,10 +1,10 @@
 #include "engine/math/random.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -59,8 +59,7 @@ TEST(MathRandom, InsideSphereStaysWithinTheRadius) {
     largest = std::fmax(largest, length);
   }
   EXPECT_GT(largest, 3.5f);  // fills the ball, not only its centre
-  for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
-                    std::numeric_limits<float>::infinity()}) {
+  for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
     EXPECT_EQ(random.InsideSphere(bad), engine::math::kZero3) << bad;
   }
 }

@@ -1,10 +1,10 @@
 // Navigation mesh building and sampling, agents walking around obstacles, failures and bad input.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"

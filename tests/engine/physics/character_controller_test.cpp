@@ -1,10 +1,10 @@
 // The character controller's move: steps, walls, tunnelling, landing, slopes, overlap recovery and
 // refusals.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "physics_fixture.h"

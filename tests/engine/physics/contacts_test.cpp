@@ -1,11 +1,11 @@
 // Trigger and collision messages, rigid bodies under gravity, the layer matrix, and the physics
 // step inside the frame loop.
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/time.h"
 #include "physics_fixture.h"
@@ -46,9 +46,7 @@ class ContactRecorder final : public engine::Component {
 class Slider final : public engine::Component {
  public:
   Slider(float z0, float dz, float y = 0.0f) : m_z0(z0), m_dz(dz), m_y(y) {}
-  void FixedUpdate() override {
-    GetTransform()->SetPosition({0, m_y, m_z0 + m_dz * static_cast<float>(m_k++)});
-  }
+  void FixedUpdate() override { GetTransform()->SetPosition({0, m_y, m_z0 + m_dz * static_cast<float>(m_k++)}); }
 
  private:
   float m_z0, m_dz, m_y;

@@ -2,12 +2,11 @@
 // Building blocks for physics tests: objects with one collider placed before the collider is added
 // (so that the physics world sees them where they are without a step).
 
-#include <gtest/gtest.h>
-
 #include <string>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -38,8 +37,8 @@ inline engine::BoxCollider& AddBox(engine::World& world, const std::string& name
   return *box;
 }
 
-inline engine::SphereCollider& AddSphere(engine::World& world, const std::string& name,
-                                         const glm::vec3& position, float radius) {
+inline engine::SphereCollider& AddSphere(engine::World& world, const std::string& name, const glm::vec3& position,
+                                         float radius) {
   auto* sphere = Place(world, name, position).AddComponent<engine::SphereCollider>();
   sphere->SetRadius(radius);
   return *sphere;

@@ -1,13 +1,13 @@
 // Casts and overlaps against known geometry: exact distances and normals, layer masks, trigger
 // modes, refusals.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "physics_fixture.h"
@@ -79,7 +79,17 @@ TEST_F(Queries, CastsAgainstKnownGeometry) {
       {"unnormalised direction", Cast::Ray, {0, 0.5f, 0}, {0, 0, 7}, 0, inf, kAll, ignore, "Box", 4.0f, {0, 0, -1}},
       {"ray stops short", Cast::Ray, {0, 0.5f, 0}, {0, 0, 1}, 0, 3.9f, kAll, ignore, nullptr, 0, {}},
       {"ray hits trigger (global on)", Cast::Ray, {0, 0.5f, 0}, {0, 0, 1}, 0, inf, kAll, use, "Gate", 1.9f, {0, 0, -1}},
-      {"ray hits trigger (collide)", Cast::Ray, {0, 0.5f, 0}, {0, 0, 1}, 0, inf, kAll, collide, "Gate", 1.9f, {0, 0, -1}},
+      {"ray hits trigger (collide)",
+       Cast::Ray,
+       {0, 0.5f, 0},
+       {0, 0, 1},
+       0,
+       inf,
+       kAll,
+       collide,
+       "Gate",
+       1.9f,
+       {0, 0, -1}},
       {"ray hits sphere", Cast::Ray, {10, 0, 0}, {0, 0, 1}, 0, inf, kAll, ignore, "Ball", 4.0f, {0, 0, -1}},
       {"ray hits mesh", Cast::Ray, {3, 3, 3}, {0, -1, 0}, 0, inf, kAll, ignore, "Ground", 4.0f, {0, 1, 0}},
       {"ray hits capsule end", Cast::Ray, {-15, 0, 5}, {1, 0, 0}, 0, inf, kAll, ignore, "Rod", 3.5f, {-1, 0, 0}},
@@ -89,14 +99,42 @@ TEST_F(Queries, CastsAgainstKnownGeometry) {
       {"zero direction", Cast::Ray, {0, 0, 0}, {0, 0, 0}, 0, inf, kAll, ignore, nullptr, 0, {}},
       {"zero distance", Cast::Ray, {0, 0.5f, 3.99f}, {0, 0, 1}, 0, 0.0f, kAll, ignore, nullptr, 0, {}},
       {"sphere hits face", Cast::Sphere, {0, 0, 0}, {0, 0, 1}, 0.5f, inf, kAll, ignore, "Box", 3.5f, {0, 0, -1}},
-      {"sphere hits edge", Cast::Sphere, {0, 1.2f, 0}, {0, 0, 1}, 0.5f, inf, kAll, ignore, "Box", edge,
+      {"sphere hits edge",
+       Cast::Sphere,
+       {0, 1.2f, 0},
+       {0, 0, 1},
+       0.5f,
+       inf,
+       kAll,
+       ignore,
+       "Box",
+       edge,
        {0, 0.4f, -std::sqrt(0.21f) / 0.5f}},
       {"sphere hits sphere", Cast::Sphere, {10, 0, 0}, {0, 0, 1}, 0.5f, inf, kAll, ignore, "Ball", 3.5f, {0, 0, -1}},
       {"sphere hits mesh", Cast::Sphere, {3, 3, 3}, {0, -1, 0}, 0.25f, inf, kAll, ignore, "Ground", 3.75f, {0, 1, 0}},
       {"sphere hits trigger", Cast::Sphere, {0, 0, 0}, {0, 0, 1}, 0.5f, inf, kAll, collide, "Gate", 1.4f, {0, 0, -1}},
-      {"sphere starting in box skips it", Cast::Sphere, {0, 0, 4.2f}, {0, 0, 1}, 0.5f, 20.0f, kAll, ignore, nullptr, 0, {}},
-      {"sphere starting in box hits ground", Cast::Sphere, {0.5f, 0, 5}, {-1, -1, 0}, 0.5f, inf, kAll, ignore,
-       "Ground", (1.0f - 0.5f) * std::sqrt(2.0f), {0, 1, 0}},
+      {"sphere starting in box skips it",
+       Cast::Sphere,
+       {0, 0, 4.2f},
+       {0, 0, 1},
+       0.5f,
+       20.0f,
+       kAll,
+       ignore,
+       nullptr,
+       0,
+       {}},
+      {"sphere starting in box hits ground",
+       Cast::Sphere,
+       {0.5f, 0, 5},
+       {-1, -1, 0},
+       0.5f,
+       inf,
+       kAll,
+       ignore,
+       "Ground",
+       (1.0f - 0.5f) * std::sqrt(2.0f),
+       {0, 1, 0}},
       {"zero radius", Cast::Sphere, {0, 0, 0}, {0, 0, 1}, 0.0f, inf, kAll, ignore, nullptr, 0, {}},
       {"box hits face", Cast::Box, {0, 0, 0}, {0, 0, 1}, 0.5f, inf, kAll, ignore, "Box", 3.5f, {0, 0, -1}},
       {"box hits mesh", Cast::Box, {3, 3, 3}, {0, -1, 0}, 0.25f, inf, kAll, ignore, "Ground", 3.75f, {0, 1, 0}},
@@ -107,13 +145,15 @@ TEST_F(Queries, CastsAgainstKnownGeometry) {
     RaycastHit hit;
     bool found = false;
     switch (c.cast) {
-      case Cast::Ray: found = physics.Raycast(c.origin, c.direction, hit, c.maxDistance, c.mask, c.triggers); break;
+      case Cast::Ray:
+        found = physics.Raycast(c.origin, c.direction, hit, c.maxDistance, c.mask, c.triggers);
+        break;
       case Cast::Sphere:
         found = physics.SphereCast(c.origin, c.size, c.direction, hit, c.maxDistance, c.mask, c.triggers);
         break;
       case Cast::Box:
-        found = physics.BoxCast(c.origin, glm::vec3(c.size), c.direction, hit, glm::quat(1, 0, 0, 0),
-                                c.maxDistance, c.mask, c.triggers);
+        found = physics.BoxCast(c.origin, glm::vec3(c.size), c.direction, hit, glm::quat(1, 0, 0, 0), c.maxDistance,
+                                c.mask, c.triggers);
         break;
     }
     ASSERT_EQ(found, c.expected != nullptr);
@@ -175,12 +215,30 @@ TEST_F(Queries, NonFiniteInputsAreRefusedWithOneWarning) {
   RaycastHit hit;
   std::vector<engine::Collider*> found;
   const Refusal cases[] = {
-      {"ray origin", [&] { return physics.Raycast({nan, 0, 0}, {0, 0, 1}, hit); }},
-      {"ray direction", [&] { return physics.Raycast({0, 0, 0}, {0, inf, 1}, hit); }},
-      {"ray distance", [&] { return physics.Raycast({0, 0, 0}, {0, 0, 1}, hit, nan); }},
-      {"sphere radius", [&] { return physics.SphereCast({0, 0, 0}, nan, {0, 0, 1}, hit); }},
-      {"box extents", [&] { return physics.BoxCast({0, 0, 0}, {inf, 1, 1}, {0, 0, 1}, hit); }},
-      {"overlap radius", [&] { return physics.OverlapSphere({0, 0, 0}, nan, found) > 0; }},
+      {"ray origin",
+       [&] {
+         return physics.Raycast({nan, 0, 0}, {0, 0, 1}, hit);
+       }},
+      {"ray direction",
+       [&] {
+         return physics.Raycast({0, 0, 0}, {0, inf, 1}, hit);
+       }},
+      {"ray distance",
+       [&] {
+         return physics.Raycast({0, 0, 0}, {0, 0, 1}, hit, nan);
+       }},
+      {"sphere radius",
+       [&] {
+         return physics.SphereCast({0, 0, 0}, nan, {0, 0, 1}, hit);
+       }},
+      {"box extents",
+       [&] {
+         return physics.BoxCast({0, 0, 0}, {inf, 1, 1}, {0, 0, 1}, hit);
+       }},
+      {"overlap radius",
+       [&] {
+         return physics.OverlapSphere({0, 0, 0}, nan, found) > 0;
+       }},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.label);
