@@ -50,4 +50,12 @@ inline std::unique_ptr<engine::Asset> ReadAndRoundTrip(std::span<const uint8_t> 
   return asset;
 }
 
+// Reads the input as a JSON and as a CBOR asset file (ReadAndRoundTrip) and hands each accepted
+// asset to a_use.
+template <class F> void ForEachAcceptedAsset(const uint8_t* data, size_t size, F&& a_use) {
+  const std::span<const uint8_t> bytes(data, size);
+  for (const auto format : {engine::EAssetFormat::Json, engine::EAssetFormat::Cbor})
+    if (const std::unique_ptr<engine::Asset> asset = ReadAndRoundTrip(bytes, format)) a_use(*asset);
+}
+
 }  // namespace zuv_fuzz

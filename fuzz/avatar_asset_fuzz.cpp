@@ -52,11 +52,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::span<const uint8_t> bytes(data, size);
-  for (const auto format : {engine::EAssetFormat::Json, engine::EAssetFormat::Cbor}) {
-    const std::unique_ptr<engine::Asset> asset = zuv_fuzz::ReadAndRoundTrip(bytes, format);
-    if (const auto* avatar = dynamic_cast<const engine::AvatarAsset*>(asset.get())) Use(*avatar);
-    if (const auto* mask = dynamic_cast<const engine::AvatarMask*>(asset.get())) Use(*mask);
-  }
+  zuv_fuzz::ForEachAcceptedAsset(data, size, [](const engine::Asset& asset) {
+    if (const auto* avatar = dynamic_cast<const engine::AvatarAsset*>(&asset)) Use(*avatar);
+    if (const auto* mask = dynamic_cast<const engine::AvatarMask*>(&asset)) Use(*mask);
+  });
   return 0;
 }

@@ -48,10 +48,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::span<const uint8_t> bytes(data, size);
-  for (const auto format : {engine::EAssetFormat::Json, engine::EAssetFormat::Cbor}) {
-    const std::unique_ptr<engine::Asset> asset = zuv_fuzz::ReadAndRoundTrip(bytes, format);
-    if (const auto* clip = dynamic_cast<const engine::AnimationClip*>(asset.get())) Play(*clip);
-  }
+  zuv_fuzz::ForEachAcceptedAsset(data, size, [](const engine::Asset& asset) {
+    if (const auto* clip = dynamic_cast<const engine::AnimationClip*>(&asset)) Play(*clip);
+  });
   return 0;
 }

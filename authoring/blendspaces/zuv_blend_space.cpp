@@ -6,6 +6,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "authoring/composites/generic_tag_track_set.h"
 #include "authoring/interfaces/i_zuv_prefab_owner.h"
 #include "database/records/blend_space_weights.h"
 #include "engine/core/log.h"
@@ -33,14 +34,6 @@ namespace Zuv {
 using namespace ZuvEditor;
 
 namespace {
-
-template <class T> std::unique_ptr<T> CopyTrack(const std::unique_ptr<T>& a_track) {
-  return a_track ? std::make_unique<T>(*a_track) : nullptr;
-}
-
-std::unique_ptr<TagTrackBase> CloneTrack(const TagTrackBase* a_track) { return a_track ? a_track->Clone() : nullptr; }
-
-bool LacksName(const TagTrackBase* a_track) { return !a_track || a_track->Name().empty(); }
 
 // The clip of `clips` whose position (same index) is nearest the origin; the first on ties.
 engine::AnimationClip* NearestOrigin(const ClipList& a_clips, const std::vector<glm::vec2>& a_positions) {
@@ -141,41 +134,12 @@ bool ZuvBlendSpace::CheckAnimationCompatibility(bool a_useGeneric) const {
 
 // ---- Tracks --------------------------------------------------------------------------------------
 
-TagTrackBase* ZuvBlendSpace::GenericTrack(int a_index) const {
-  switch (a_index) {
-    case kLeftFootStepTrack:
-      return LeftFootStepTrack.get();
-    case kRightFootStepTrack:
-      return RightFootStepTrack.get();
-    case kWarpPositionTrack:
-      return WarpPositionTrack.get();
-    case kWarpRotationTrack:
-      return WarpRotationTrack.get();
-    case kEnableRootMotionTrack:
-      return EnableRootMotionTrack.get();
-    case kPoseFavourTrack:
-      return PoseFavourTrack.get();
-    case kWarpTrajLatTrack:
-      return WarpTrajLatTrack.get();
-    case kWarpTrajLongTrack:
-      return WarpTrajLongTrack.get();
-    default:
-      return nullptr;
-  }
-}
+TagTrackBase* ZuvBlendSpace::GenericTrack(int a_index) const { return GenericTagTrackSet::Track(*this, a_index); }
 
-std::vector<TagTrackBase*> ZuvBlendSpace::GenericTagTracks() {
-  std::vector<TagTrackBase*> tracks;
-  tracks.reserve(kGenericTrackCount);
-  for (int i = 0; i < kGenericTrackCount; ++i) tracks.push_back(GenericTrack(i));
-  return tracks;
-}
+std::vector<TagTrackBase*> ZuvBlendSpace::GenericTagTracks() { return GenericTagTrackSet::Tracks(*this); }
 
 std::vector<TagTrackBase*> ZuvBlendSpace::FinalGenericTagTracks() {
-  if (!UsesGeneratedData()) return GenericTagTracks();
-  return {GeneratedLeftFootStepTrack.get(), GeneratedRightFootStepTrack.get(),    GeneratedWarpPositionTrack.get(),
-          GeneratedWarpRotationTrack.get(), GeneratedEnableRootMotionTrack.get(), GeneratedPoseFavourTrack.get(),
-          GeneratedWarpTrajLatTrack.get(),  GeneratedWarpTrajLongTrack.get()};
+  return UsesGeneratedData() ? GenericTagTrackSet::GeneratedTracks(*this) : GenericTagTracks();
 }
 
 // ---- Set-up and verification ---------------------------------------------------------------------
@@ -215,24 +179,8 @@ void ZuvBlendSpace::SetTargetAnimModule(engine::Asset* a_animModule) {
 void ZuvBlendSpace::ValidateBaseData() {
   if (!m_clips.empty() && m_clips.front().Get()) {
     const float length = m_clips.front().Get()->GetLength();
-    const auto& names = kCompositeGenericTrackNames;
-    if (LacksName(LeftFootStepTrack.get()))
-      LeftFootStepTrack = std::make_unique<FootStepTagTrack>(kLeftFootStepTrack, names[0], length);
-    if (LacksName(RightFootStepTrack.get()))
-      RightFootStepTrack = std::make_unique<FootStepTagTrack>(kRightFootStepTrack, names[1], length);
-    if (LacksName(WarpPositionTrack.get()))
-      WarpPositionTrack = std::make_unique<TagTrackBase>(kWarpPositionTrack, names[2], length);
-    if (LacksName(WarpRotationTrack.get()))
-      WarpRotationTrack = std::make_unique<TagTrackBase>(kWarpRotationTrack, names[3], length);
     // A track 4 with another name is left as it is.
-    if (LacksName(EnableRootMotionTrack.get()))
-      EnableRootMotionTrack = std::make_unique<TagTrackBase>(kEnableRootMotionTrack, kBlendSpaceTrack4Name, length);
-    if (LacksName(PoseFavourTrack.get()))
-      PoseFavourTrack = std::make_unique<FloatTagTrack>(kPoseFavourTrack, names[5], length, kPoseFavourDefault);
-    if (LacksName(WarpTrajLatTrack.get()))
-      WarpTrajLatTrack = std::make_unique<TagTrackBase>(kWarpTrajLatTrack, names[6], length);
-    if (LacksName(WarpTrajLongTrack.get()))
-      WarpTrajLongTrack = std::make_unique<TagTrackBase>(kWarpTrajLongTrack, names[7], length);
+    GenericTagTrackSet::CreateMissing(*this, length, kBlendSpaceTrack4Name);
   }
   if (PoseFavourTrack) PoseFavourTrack->SetDefaultTagValue(kPoseFavourDefault);
   if (m_clips.size() != m_positions.size()) {
@@ -261,10 +209,7 @@ void ZuvBlendSpace::VerifyData() {
     if (i < m_positions.size()) m_positions.erase(m_positions.begin() + static_cast<std::ptrdiff_t>(i));
   }
   if (!first) return;
-  for (TagTrack& track : TagTracks) track.VerifyData(first);
-  for (TagTrack& track : FavourTagTracks) track.VerifyData(first);
-  for (TagTrackBase* track : GenericTagTracks())
-    if (track) track->VerifyData(first);
+  GenericTagTrackSet::VerifyTracks(*this, first);
 }
 
 // ---- Weights and the scatter grid ----------------------------------------------------------------
@@ -305,93 +250,16 @@ void ZuvBlendSpace::CopyData(const ZuvBlendSpace& a_copy, bool a_mirrored) {
   m_positions = a_copy.m_positions;
   if (!m_targetPrefab.Get() && m_targetPrefab.GetId() == engine::kNoAssetId) m_targetPrefab = a_copy.m_targetPrefab;
 
-  TagTracks.clear();
-  TagTracks.reserve(a_copy.TagTracks.size() + 1);
-  for (const TagTrack& track : a_copy.TagTracks) TagTracks.push_back(TagTrack::CopyOf(track));
-  FavourTagTracks.clear();
-  FavourTagTracks.reserve(a_copy.FavourTagTracks.size() + 1);
-  for (const TagTrack& track : a_copy.FavourTagTracks) FavourTagTracks.push_back(TagTrack::CopyOf(track));
-  UserBoolTracks.clear();
-  for (const auto& track : a_copy.UserBoolTracks)
-    if (track) UserBoolTracks.push_back(std::make_unique<TagTrackBase>(*track));
+  GenericTagTrackSet::CopyTagTracks(*this, a_copy);
 
-  if (!a_mirrored) {
-    LeftFootStepTrack = CopyTrack(a_copy.LeftFootStepTrack);
-    RightFootStepTrack = CopyTrack(a_copy.RightFootStepTrack);
-  } else {
-    LeftFootStepTrack = CopyTrack(a_copy.RightFootStepTrack);
-    RightFootStepTrack = CopyTrack(a_copy.LeftFootStepTrack);
-    // Each keeps the name it had in the source.
-    if (LeftFootStepTrack && a_copy.RightFootStepTrack) LeftFootStepTrack->SetName(a_copy.RightFootStepTrack->Name());
-    if (RightFootStepTrack && a_copy.LeftFootStepTrack) RightFootStepTrack->SetName(a_copy.LeftFootStepTrack->Name());
-  }
-  WarpPositionTrack = CloneTrack(a_copy.WarpPositionTrack.get());
-  WarpRotationTrack = CloneTrack(a_copy.WarpRotationTrack.get());
-  EnableRootMotionTrack = CloneTrack(a_copy.EnableRootMotionTrack.get());
-  PoseFavourTrack = CopyTrack(a_copy.PoseFavourTrack);
-  WarpTrajLatTrack = CloneTrack(a_copy.WarpTrajLatTrack.get());
-  WarpTrajLongTrack = CloneTrack(a_copy.WarpTrajLongTrack.get());
+  // Mirrored, the footstep tracks swap sides and each keeps the name it had in the source.
+  GenericTagTrackSet::CopyTracks(*this, a_copy, a_mirrored, false);
   MotionModifier = MotionModifyData(a_copy.MotionModifier, this);
 }
 
 void ZuvBlendSpace::CopyTagsAndEvents(IZuvAnim* a_target, bool a_mirrored) {
   if (!a_target) return;
-  if (const TagTrackList* tracks = a_target->AnimTagTracks()) {
-    TagTrackList copies;
-    for (const TagTrack& track : *tracks) copies.push_back(TagTrack::CopyOf(track));
-    TagTracks = std::move(copies);
-  }
-  if (const TagTrackList* tracks = a_target->AnimFavourTagTracks()) {
-    TagTrackList copies;
-    for (const TagTrack& track : *tracks) copies.push_back(TagTrack::CopyOf(track));
-    FavourTagTracks = std::move(copies);
-  }
-  // Copies, not the source's own track objects: an edit of one asset must not change the other.
-  if (const UserTrackList* tracks = a_target->UserTagTracks()) {
-    UserTrackList copies;
-    for (const auto& track : *tracks)
-      if (track) copies.push_back(track->Clone());
-    UserBoolTracks = std::move(copies);
-  }
-  const std::vector<TagTrackBase*> generic = a_target->GenericTagTracks();
-  for (size_t i = 0; i < generic.size() && i < static_cast<size_t>(kGenericTrackCount); ++i) {
-    const TagTrackBase* source = generic[i];
-    if (!source) continue;
-    switch (static_cast<int>(i)) {
-      case kLeftFootStepTrack:
-      case kRightFootStepTrack: {
-        auto copy = dynamic_cast<const FootStepTagTrack*>(source)
-                        ? std::make_unique<FootStepTagTrack>(*dynamic_cast<const FootStepTagTrack*>(source))
-                        : std::make_unique<FootStepTagTrack>(*source);
-        const bool left = (i == static_cast<size_t>(kLeftFootStepTrack)) != a_mirrored;
-        if (a_mirrored) copy->SetName(left ? kCompositeGenericTrackNames[0] : kCompositeGenericTrackNames[1]);
-        (left ? LeftFootStepTrack : RightFootStepTrack) = std::move(copy);
-        break;
-      }
-      case kWarpPositionTrack:
-        WarpPositionTrack = source->Clone();
-        break;
-      case kWarpRotationTrack:
-        WarpRotationTrack = source->Clone();
-        break;
-      case kEnableRootMotionTrack:
-        EnableRootMotionTrack = source->Clone();
-        break;
-      case kPoseFavourTrack:
-        PoseFavourTrack = dynamic_cast<const FloatTagTrack*>(source)
-                              ? std::make_unique<FloatTagTrack>(*dynamic_cast<const FloatTagTrack*>(source))
-                              : std::make_unique<FloatTagTrack>(*source, kPoseFavourDefault);
-        break;
-      case kWarpTrajLatTrack:
-        WarpTrajLatTrack = source->Clone();
-        break;
-      case kWarpTrajLongTrack:
-        WarpTrajLongTrack = source->Clone();
-        break;
-      default:
-        break;
-    }
-  }
+  GenericTagTrackSet::TakeTracksOf(*this, *a_target, a_mirrored);
 }
 
 }  // namespace Zuv

@@ -6,13 +6,10 @@
 #include <cmath>
 
 #include "authoring/blendspaces/zuv_blend_space.h"
+#include "authoring/composites/root_lookup_rows.h"
 #include "authoring/interfaces/i_zuv_prefab_owner.h"
 #include "authoring/model/character_model_instance.h"
-#include "engine/animation/animator.h"
-#include "engine/animation/graph/playable_graph.h"
-#include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/transform.h"
 
 namespace Zuv {
 
@@ -54,41 +51,9 @@ void ZuvBlendSpace::GenerateRootLookupTable() {
   }
   ClearRootLookupTable();
 
-  engine::PlayableGraph graph = engine::PlayableGraph::Create(GetName() + "_RootLookup");
-  graph.SetTimeUpdateMode(engine::EGraphUpdateMode::Manual);
-  engine::PlayableOutput output = graph.CreateAnimationOutput("Animation", &instance->GetAnimator());
-  engine::PlayableHandle mixer = graph.CreateMixer(1);
-  output.SetSourcePlayable(mixer);
-  engine::PlayableHandle node = graph.CreateClip(clip);
-  node.SetApplyFootIK(true);
-  graph.Connect(node, 0, mixer, 0);
-  mixer.SetInputWeight(0, 1.0f);
-  node.SetTime(0.0);
-
-  engine::Transform& root = instance->Root().GetTransform();
-  root.SetPositionAndRotation(glm::vec3(0.0f), glm::identity<glm::quat>());
-  graph.Evaluate(0.0f);
-  // The step is one frame, in double precision for the time and rounded to single precision for the
-  // graph, so a 1 s clip at 30 frames a second gives 31 rows (the time reaches 1.0 exactly).
-  const double step = 1.0 / static_cast<double>(rate);
-  const float stepF = static_cast<float>(step);
-  const double length = clip->GetLength();
-  for (double t = 0.0; t <= length; t += step) {
-    m_rootPosLookupTable.push_back(root.GetPosition());
-    m_rootRotLookupTable.push_back(root.GetRotation());
-    graph.Evaluate(stepF);
-  }
-  graph.Destroy();
-  instance.reset();
-
-  const size_t rows = m_rootPosLookupTable.size();
-  if (rows > 1) {
-    for (size_t i = 1; i < rows; ++i)
-      m_rootSpeedLookupTable.push_back(glm::distance(m_rootPosLookupTable[i], m_rootPosLookupTable[i - 1]) / stepF);
-  } else {
-    m_rootSpeedLookupTable.push_back(0.0f);
-  }
-  m_rootSpeedLookupTable.insert(m_rootSpeedLookupTable.begin(), m_rootSpeedLookupTable.front());
+  // One row a frame, so a 1 s clip at 30 frames a second gives 31 rows (the time reaches 1.0 exactly).
+  ZuvEditor::SampleRootRows(GetName() + "_RootLookup", *instance, clip, 1.0 / static_cast<double>(rate),
+                            m_rootPosLookupTable, m_rootRotLookupTable, m_rootSpeedLookupTable);
 }
 
 void ZuvBlendSpace::GenerateRootLookupTableIfRequired() {
@@ -116,31 +81,14 @@ std::pair<glm::vec3, glm::quat> ZuvBlendSpace::GetRoot(float a_time) {
   // Without a model the tables stay empty: there is no row to read.
   const size_t rows = std::min(m_rootPosLookupTable.size(), m_rootRotLookupTable.size());
   if (rows == 0) return neutral;
-  const float t = std::clamp(a_time, 0.0f, std::max(clip->GetLength(), 0.0f));
-  const float h = 1.0f / rate;
-  const size_t last = rows - 1;
-  const size_t lower = std::min(static_cast<size_t>(std::floor(t / h)), last);
-  const size_t upper = std::min(lower + 1, last);
-  const float f = std::clamp(std::fmod(t, h) / h, 0.0f, 1.0f);
-  return {glm::mix(m_rootPosLookupTable[lower], m_rootPosLookupTable[upper], f),
-          glm::slerp(m_rootRotLookupTable[lower], m_rootRotLookupTable[upper], f)};
+  return ZuvEditor::RootAt(m_rootPosLookupTable, m_rootRotLookupTable, clip->GetLength(), a_time, 1.0f / rate);
 }
 
 float ZuvBlendSpace::GetAverageRootSpeed(float a_startTime, float a_endTime) const {
   const engine::AnimationClip* clip = TargetClip();
   const float rate = FrameRateOf(clip);
   if (!clip || rate == 0.0f || m_rootSpeedLookupTable.empty()) return 0.0f;
-  const float length = std::max(clip->GetLength(), 0.0f);
-  const float earlier = std::clamp(std::min(a_startTime, a_endTime), 0.0f, length);
-  const float later = std::clamp(std::max(a_startTime, a_endTime), 0.0f, length);
-  const size_t rows = m_rootSpeedLookupTable.size();
-  const size_t first = std::min(static_cast<size_t>(std::floor(earlier * rate)), rows - 1);
-  const size_t end = std::min(static_cast<size_t>(std::floor(later * rate)), rows);
-  // Both times in one row: that row's speed (there is nothing to average).
-  if (end <= first) return m_rootSpeedLookupTable[first];
-  float sum = 0.0f;
-  for (size_t i = first; i < end; ++i) sum += m_rootSpeedLookupTable[i];
-  return sum / static_cast<float>(end - first);
+  return ZuvEditor::AverageRootSpeed(m_rootSpeedLookupTable, clip->GetLength(), a_startTime, a_endTime, rate);
 }
 
 }  // namespace Zuv

@@ -5,14 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "authoring/composites/root_lookup_rows.h"
 #include "authoring/composites/zuv_animation_clip_composite.h"
 #include "authoring/interfaces/i_zuv_prefab_owner.h"
 #include "authoring/model/character_model_instance.h"
-#include "engine/animation/animator.h"
-#include "engine/animation/graph/playable_graph.h"
-#include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/transform.h"
 
 namespace ZuvEditor {
 
@@ -63,39 +60,10 @@ void ZuvAnimationClipComposite::GenerateRootLookupTable() {
   m_rootRotLookupTable.clear();
   m_rootSpeedLookupTable.clear();
 
-  engine::PlayableGraph graph = engine::PlayableGraph::Create(GetName() + "_RootLookup");
-  graph.SetTimeUpdateMode(engine::EGraphUpdateMode::Manual);
-  engine::PlayableOutput output = graph.CreateAnimationOutput("Animation", &instance->GetAnimator());
-  engine::PlayableHandle mixer = graph.CreateMixer(1);
-  output.SetSourcePlayable(mixer);
-  engine::PlayableHandle node = graph.CreateClip(clip);
-  node.SetApplyFootIK(true);
-  graph.Connect(node, 0, mixer, 0);
-  mixer.SetInputWeight(0, 1.0f);
-  node.SetTime(0.0);
-
-  engine::Transform& root = instance->Root().GetTransform();
-  root.SetPositionAndRotation(glm::vec3(0.0f), glm::identity<glm::quat>());
-  graph.Evaluate(0.0f);
   // The time runs in double precision by the single-precision step, so a 1 s clip gives 60 rows
   // (after 60 steps the time is 1.0000000521540642, past the end).
-  const double length = clip->GetLength();
-  for (double t = 0.0; t <= length; t += static_cast<double>(kRowStep)) {
-    m_rootPosLookupTable.push_back(root.GetPosition());
-    m_rootRotLookupTable.push_back(root.GetRotation());
-    graph.Evaluate(kRowStep);
-  }
-  graph.Destroy();
-  instance.reset();
-
-  const size_t rows = m_rootPosLookupTable.size();
-  if (rows > 1) {
-    for (size_t i = 1; i < rows; ++i)
-      m_rootSpeedLookupTable.push_back(glm::distance(m_rootPosLookupTable[i], m_rootPosLookupTable[i - 1]) / kRowStep);
-  } else {
-    m_rootSpeedLookupTable.push_back(0.0f);
-  }
-  m_rootSpeedLookupTable.insert(m_rootSpeedLookupTable.begin(), m_rootSpeedLookupTable.front());
+  SampleRootRows(GetName() + "_RootLookup", *instance, clip, static_cast<double>(kRowStep), m_rootPosLookupTable,
+                 m_rootRotLookupTable, m_rootSpeedLookupTable);
 }
 
 void ZuvAnimationClipComposite::GenerateRootLookupTableIfRequired() {
@@ -122,11 +90,7 @@ std::pair<glm::vec3, glm::quat> ZuvAnimationClipComposite::GetRoot(float a_time)
   // Without a model the tables stay empty: there is no row to read.
   const size_t rows = std::min(m_rootPosLookupTable.size(), m_rootRotLookupTable.size());
   if (rows == 0) return neutral;
-  const float t = std::clamp(a_time, 0.0f, std::max(clip->GetLength(), 0.0f));
-  const RowPair row = RowsAt(t, rows);
-  const float f = std::clamp(std::fmod(t, kRowStep) / kRowStep, 0.0f, 1.0f);
-  return {glm::mix(m_rootPosLookupTable[row.lower], m_rootPosLookupTable[row.upper], f),
-          glm::slerp(m_rootRotLookupTable[row.lower], m_rootRotLookupTable[row.upper], f)};
+  return RootAt(m_rootPosLookupTable, m_rootRotLookupTable, clip->GetLength(), a_time, kRowStep);
 }
 
 float ZuvAnimationClipComposite::GetRootSpeed(float a_time) {
@@ -145,18 +109,7 @@ float ZuvAnimationClipComposite::GetRootSpeed(float a_time) {
 float ZuvAnimationClipComposite::GetAverageRootSpeed(float a_startTime, float a_endTime) const {
   const engine::AnimationClip* clip = PrimaryClip.Get();
   if (!clip || m_rootPosLookupTable.empty() || m_rootSpeedLookupTable.empty()) return 0.0f;
-  const float length = std::max(clip->GetLength(), 0.0f);
-  const float earlier = std::clamp(std::min(a_startTime, a_endTime), 0.0f, length);
-  const float later = std::clamp(std::max(a_startTime, a_endTime), 0.0f, length);
-  const size_t rows = m_rootSpeedLookupTable.size();
-  // Tables kept from an earlier, shorter clip must not be read past their end.
-  const size_t first = std::min(static_cast<size_t>(std::floor(earlier * 60.0f)), rows - 1);
-  const size_t end = std::min(static_cast<size_t>(std::floor(later * 60.0f)), rows);
-  // Both times in one row: that row's speed (there is nothing to average).
-  if (end <= first) return m_rootSpeedLookupTable[first];
-  float sum = 0.0f;
-  for (size_t i = first; i < end; ++i) sum += m_rootSpeedLookupTable[i];
-  return sum / static_cast<float>(end - first);
+  return AverageRootSpeed(m_rootSpeedLookupTable, clip->GetLength(), a_startTime, a_endTime, 60.0f);
 }
 
 }  // namespace ZuvEditor
