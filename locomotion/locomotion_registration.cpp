@@ -11,6 +11,7 @@
 #include "locomotion/settings/trajectory_generator_module.h"
 #include "locomotion/settings/zuv_input_profile.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
+#include "locomotion/trajectory/zuv_trajectory_generator_ai.h"
 #include "locomotion/trajectory/zuv_trajectory_generator_template.h"
 
 namespace Zuv {
@@ -28,6 +29,8 @@ void RegisterLocomotionAssetTypes() {
 void RegisterLocomotionComponents() {
   engine::ComponentRegistry::Register<ZuvTrajectoryGenerator>("ZuvTrajectoryGenerator");
   engine::ComponentRegistry::Register<ZuvTrajectoryGeneratorTemplate>("ZuvTrajectoryGeneratorTemplate");
+  engine::ComponentRegistry::Register<ZuvTrajectoryGenerator_BasicAI>("ZuvTrajectoryGenerator_BasicAI");
+  engine::ComponentRegistry::Register<ZuvTrajectoryGenerator_AI>("ZuvTrajectoryGenerator_AI");
   engine::ComponentRegistry::Register<LocomotionSpeedRamp>("LocomotionSpeedRamp");
   // The animator adds this one by name when its root-motion mode needs a handler and has none.
   engine::ComponentRegistry::Register<ZuvRootMotionApplicator>("ZuvRootMotionApplicator");
