@@ -6,6 +6,7 @@
 #include "locomotion/locomotion_speed_ramp.h"
 #include "locomotion/motion/engine_controller_wrapper.h"
 #include "locomotion/motion/root_motion_applicator_template.h"
+#include "locomotion/motion/zuv_animation_decoupler.h"
 #include "locomotion/motion/zuv_decouple_motion_applicator.h"
 #include "locomotion/motion/zuv_root_motion_applicator.h"
 #include "locomotion/settings/trajectory_generator_module.h"
@@ -35,6 +36,7 @@ void RegisterLocomotionComponents() {
   // The animator adds this one by name when its root-motion mode needs a handler and has none.
   engine::ComponentRegistry::Register<ZuvRootMotionApplicator>("ZuvRootMotionApplicator");
   engine::ComponentRegistry::Register<ZuvDecoupleMotionApplicator>("ZuvDecoupleMotionApplicator");
+  engine::ComponentRegistry::Register<ZuvAnimationDecoupler>("ZuvAnimationDecoupler");
   engine::ComponentRegistry::Register<RootMotionApplicatorTemplate>("RootMotionApplicatorTemplate");
   engine::ComponentRegistry::Register<ZuvGameplay::EngineControllerWrapper>("EngineControllerWrapper");
 }
