@@ -31,7 +31,8 @@ bool PredictAlongPath(const INavigationAgent& agent, const glm::vec3& origin, co
   if (n == 0 || scratch.size() < n) return false;
   std::span<glm::vec3> q = scratch.first(n);
   q[0] = glm::vec3(0.0f);
-  facings[0] = 0.0f;
+  const float yaw = settings.referenceYaw;
+  facings[0] = yaw;
   const float last = n > 1 ? static_cast<float>(n - 1) : 1.0f;
 
   if (agent.GetRemainingDistance() < settings.stoppingDistance) {
@@ -51,7 +52,7 @@ bool PredictAlongPath(const INavigationAgent& agent, const glm::vec3& origin, co
   float t = 0.0f;
   for (size_t i = 1; i < n; ++i) {
     const float w = static_cast<float>(i) / last;
-    const float length = w * settings.pathSpeed;
+    const float length = w * settings.pathSpeed * settings.horizon;
     glm::vec3 x(0.0f);
     if (j < c) {
       glm::vec3 a = corners[static_cast<size_t>(j - 1)];
@@ -86,8 +87,11 @@ bool PredictAlongPath(const INavigationAgent& agent, const glm::vec3& origin, co
       const glm::vec3 next = i + 1 < n ? q[i + 1] : q[i] + d;
       theta = math::SignedAngle(math::kForward, next - q[i], math::kUp);
     }
-    if (math::SqrMagnitude(d) > kPathFacingMinStepSq)
-      facings[i] = math::LerpAngle(facings[i], theta, 1.0f - std::exp(-w * settings.turnRate));
+    theta = yaw + math::DeltaAngle(yaw, theta);
+    if (math::SqrMagnitude(d) > kPathFacingMinStepSq) {
+      const float turned = math::LerpAngle(facings[i], theta, 1.0f - std::exp(-w * settings.turnRate));
+      facings[i] = yaw + math::DeltaAngle(yaw, turned);
+    }
   }
   for (size_t i = 0; i < n; ++i) positions[i] = q[i];
   return true;

@@ -29,11 +29,15 @@ AISteering SteerByAgent(const INavigationAgent& agent, const glm::vec3& position
                         float maxSpeed);
 
 struct PathPrediction {
-  float stoppingDistance = 1.0f;      // metres of remaining path below which the prediction shrinks
-  float pathSpeed = 4.0f;             // metres of path the prediction covers (one second at full speed)
-  float moveRate = 15.0f;             // per second, scaled by the frame time
-  float turnRate = 10.0f;             // per update, no frame-time factor
-  float deltaTime = 0.0f;             // seconds
+  float stoppingDistance = 1.0f;  // metres of remaining path below which the prediction shrinks
+  float pathSpeed = 4.0f;         // metres per second: full speed along the path
+  float horizon = 1.0f;           // seconds of the last sample: the prediction covers pathSpeed x horizon metres
+  float moveRate = 15.0f;         // per second, scaled by the frame time
+  float turnRate = 10.0f;         // per update, no frame-time factor
+  float deltaTime = 0.0f;         // seconds
+  // The character's yaw (degrees). The "now" sample faces it, and every facing is kept within half a
+  // turn of it, in its winding, so a goal made relative to the character never reads a full turn.
+  float referenceYaw = 0.0f;
   std::optional<float> strafeFacing;  // degrees; set: every sample turns toward it
 };
 

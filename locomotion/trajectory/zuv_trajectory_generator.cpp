@@ -183,6 +183,8 @@ void ZuvTrajectoryGenerator::UpdateComplexAIPrediction() {
   settings.pathSpeed = m_maxSpeed * m_scaleAdjustment;
   settings.moveRate = m_posBias;
   settings.turnRate = m_posBias;
+  settings.horizon = p_timeHorizon;
+  settings.referenceYaw = p_curFacingAngle;
   settings.deltaTime = engine::Time::DeltaTime();
   if (m_trajectoryMode == ETrajectoryMoveMode::Strafe)
     settings.strafeFacing = std::atan2(m_strafeDirection.x, m_strafeDirection.z) * engine::math::kRad2Deg;

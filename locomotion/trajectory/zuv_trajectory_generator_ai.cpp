@@ -83,6 +83,8 @@ void ZuvTrajectoryGenerator_BasicAI::UpdatePrediction() {
     facing = engine::math::SignedAngle(engine::math::kForward, m_strafeDirection, engine::math::kUp);
   else if (engine::math::SqrMagnitude(displacement) > kPathFacingMinStepSq)
     facing = std::atan2(displacement.x, displacement.z) * engine::math::kRad2Deg;
+  // In the character's winding: a goal made relative to it never reads a full turn.
+  facing = CurrentYaw() + engine::math::DeltaAngle(CurrentYaw(), facing);
   m_lastDesiredOrientation = facing;
 
   const float deltaTime = engine::Time::DeltaTime();
@@ -131,6 +133,8 @@ void ZuvTrajectoryGenerator_AI::UpdatePrediction() {
   settings.pathSpeed = m_maxSpeed;
   settings.moveRate = m_moveRate;
   settings.turnRate = m_turnRate;
+  settings.horizon = p_timeHorizon;
+  settings.referenceYaw = p_curFacingAngle;
   settings.deltaTime = engine::Time::DeltaTime();
   if (m_strafe) settings.strafeFacing = std::atan2(m_strafeLookVector.x, m_strafeLookVector.z) * engine::math::kRad2Deg;
   const auto n = static_cast<size_t>(

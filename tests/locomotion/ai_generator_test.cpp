@@ -121,6 +121,21 @@ TEST(AIPathPrediction, TwoCornerPathIsSampledAtFullSpeedDistance) {
   EXPECT_NEAR(run.positions[5].x, 1.0f, 1e-3f);
 }
 
+TEST(AIPathPrediction, ShorterHorizonsCoverLessPathAndFacingsKeepTheCharactersWinding) {
+  PathRun run;
+  run.agent.remaining = 5.0f;
+  // A path ahead and to the left: world yaw -30, i.e. 330 in the winding of a character at 333.
+  const glm::vec3 left(-std::sin(glm::radians(30.0f)), 0.0f, std::cos(glm::radians(30.0f)));
+  run.agent.corners = {glm::vec3(0.0f), left * 5.0f};
+  run.settings.pathSpeed = 1.2f;
+  run.settings.horizon = 0.6f;  // the last sample is 0.6 s ahead: 0.72 m at 1.2 m/s
+  run.settings.referenceYaw = 333.0f;
+  for (int frame = 0; frame < 4000; ++frame) run.Step();
+  EXPECT_NEAR(glm::length(run.positions.back()), 0.72f, 1e-3f);
+  EXPECT_FLOAT_EQ(run.facings[0], 333.0f);
+  for (size_t i = 1; i < run.facings.size(); ++i) EXPECT_NEAR(run.facings[i], 330.0f, 0.05f) << i;
+}
+
 TEST(AIPathPrediction, StoppedPredictionShrinksTowardTheCharacterAndKeepsFacings) {
   PathRun run;
   run.agent.remaining = 0.5f;  // below the stopping distance 1
