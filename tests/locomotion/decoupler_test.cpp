@@ -15,7 +15,10 @@
 #include "engine/core/world.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/character_controller.h"
 #include "engine/physics/physics_world.h"
+#include "locomotion/motion/engine_controller_wrapper.h"
 #include "locomotion/motion/zuv_animation_decoupler.h"
 #include "locomotion/motion/zuv_decouple_motion_applicator.h"
 #include "samples/demo/animator_character.h"
@@ -186,6 +189,34 @@ TEST(AnimationDecoupler, GravityIntegratesTheFallAndStopsWhenOff) {
   d.SetEnableGravity(false);
   EXPECT_EQ(d.CalculateGravityMoveDelta(0.02f), 0.0f);
   EXPECT_EQ(d.m_verticalSpeed, 0.0f);
+}
+
+TEST(AnimationDecoupler, ANewFallStartsFromRestOnceTheControllerIsGrounded) {
+  engine::World world;
+  auto* floor = world.CreateGameObject("Floor").AddComponent<engine::BoxCollider>();
+  floor->SetCenter({0.0f, -0.5f, 0.0f});
+  floor->SetSize({10.0f, 1.0f, 10.0f});
+  engine::GameObject& body = world.CreateGameObject("Body");
+  body.GetTransform().SetPosition({0.0f, 0.5f, 0.0f});
+  auto* controller = body.AddComponent<engine::CharacterController>();
+  controller->SetHeight(1.8f);
+  controller->SetRadius(0.3f);
+  controller->SetCenter({0.0f, 0.9f, 0.0f});
+  auto* wrapper = body.AddComponent<ZuvGameplay::EngineControllerWrapper>();
+  auto* d = body.AddComponent<ZuvAnimationDecoupler>();
+  ZuvSamples::AnimatorCharacterFactory factory;
+  ZuvSamples::AnimatorCharacter model = factory.Build(world, nullptr, {.name = "Model", .addGoalSource = false});
+  model.object->GetTransform().SetParent(&body.GetTransform(), false);
+  engine::LogCapture log;
+  world.Tick(1.0f / 60.0f);
+  // Fall 0.5 m onto the floor with the decoupler's integrated speed.
+  const float dt = 0.02f;
+  for (int i = 0; i < 100 && !wrapper->IsGrounded(); ++i) wrapper->Move({0.0f, d->CalculateGravityMoveDelta(dt), 0.0f});
+  ASSERT_TRUE(wrapper->IsGrounded());
+  EXPECT_LT(d->m_verticalSpeed, -2.0f);
+  // Walking off a later ledge starts from rest, not at the last landing's speed.
+  const float g = engine::Physics::GetGravity().y;
+  EXPECT_NEAR(d->CalculateGravityMoveDelta(dt), g * dt * dt, 1e-6f);
 }
 
 TEST(AnimationDecoupler, MissingAnimatorsDisableItWithTheirErrors) {
