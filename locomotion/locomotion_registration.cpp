@@ -6,11 +6,13 @@
 #include "locomotion/locomotion_speed_ramp.h"
 #include "locomotion/motion/engine_controller_wrapper.h"
 #include "locomotion/motion/root_motion_applicator_template.h"
+#include "locomotion/motion/zuv_animation_decoupler.h"
 #include "locomotion/motion/zuv_decouple_motion_applicator.h"
 #include "locomotion/motion/zuv_root_motion_applicator.h"
 #include "locomotion/settings/trajectory_generator_module.h"
 #include "locomotion/settings/zuv_input_profile.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
+#include "locomotion/trajectory/zuv_trajectory_generator_ai.h"
 #include "locomotion/trajectory/zuv_trajectory_generator_template.h"
 
 namespace Zuv {
@@ -28,10 +30,13 @@ void RegisterLocomotionAssetTypes() {
 void RegisterLocomotionComponents() {
   engine::ComponentRegistry::Register<ZuvTrajectoryGenerator>("ZuvTrajectoryGenerator");
   engine::ComponentRegistry::Register<ZuvTrajectoryGeneratorTemplate>("ZuvTrajectoryGeneratorTemplate");
+  engine::ComponentRegistry::Register<ZuvTrajectoryGenerator_BasicAI>("ZuvTrajectoryGenerator_BasicAI");
+  engine::ComponentRegistry::Register<ZuvTrajectoryGenerator_AI>("ZuvTrajectoryGenerator_AI");
   engine::ComponentRegistry::Register<LocomotionSpeedRamp>("LocomotionSpeedRamp");
   // The animator adds this one by name when its root-motion mode needs a handler and has none.
   engine::ComponentRegistry::Register<ZuvRootMotionApplicator>("ZuvRootMotionApplicator");
   engine::ComponentRegistry::Register<ZuvDecoupleMotionApplicator>("ZuvDecoupleMotionApplicator");
+  engine::ComponentRegistry::Register<ZuvAnimationDecoupler>("ZuvAnimationDecoupler");
   engine::ComponentRegistry::Register<RootMotionApplicatorTemplate>("RootMotionApplicatorTemplate");
   engine::ComponentRegistry::Register<ZuvGameplay::EngineControllerWrapper>("EngineControllerWrapper");
 }

@@ -11,12 +11,13 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/component.h"
+#include "engine/navigation/i_navigation_agent.h"
 
 namespace engine {
 
 class NavigationWorld;
 
-class NavMeshAgent final : public ClonableComponent<NavMeshAgent> {
+class NavMeshAgent final : public ClonableComponent<NavMeshAgent>, public INavigationAgent {
  public:
   NavMeshAgent() = default;
   NavMeshAgent(const NavMeshAgent& other);
@@ -28,35 +29,35 @@ class NavMeshAgent final : public ClonableComponent<NavMeshAgent> {
   // destinations are refused with a warning line and change nothing.
   bool SetDestination(const glm::vec3& destination);
   // The point the agent is heading for (on the mesh); its position when it has none.
-  glm::vec3 GetDestination() const;
+  glm::vec3 GetDestination() const override;
   void ResetPath();
   bool HasPath() const;
   bool IsOnNavMesh() const { return m_crowdIndex >= 0; }
 
   // The next corner of the path (the destination on the last leg); its position without a path.
-  glm::vec3 GetSteeringTarget() const;
+  glm::vec3 GetSteeringTarget() const override;
   // Metres along the path to the destination; 0 without a path.
-  float GetRemainingDistance() const;
+  float GetRemainingDistance() const override;
   // Metres per second, world space: the agent's actual and wished-for velocities.
-  glm::vec3 GetVelocity() const;
+  glm::vec3 GetVelocity() const override;
   glm::vec3 GetDesiredVelocity() const;
   // The agent's simulated position (on the mesh).
   glm::vec3 GetNextPosition() const;
   // The path's corners from the agent's position to the destination, both included, copied into
   // out; returns how many were written (at most out.size()).
-  int GetPathCorners(std::span<glm::vec3> out) const;
+  int GetPathCorners(std::span<glm::vec3> out) const override;
   // Moves the agent to the mesh point nearest to position (and its object, with updatePosition);
   // keeps its destination. False when nothing of the mesh is near.
   bool Warp(const glm::vec3& position);
 
   // Settings; setters refuse non-finite or negative values with a warning line.
-  float GetSpeed() const { return m_speed; }
-  void SetSpeed(float speed);  // metres per second (default 3.5)
+  float GetSpeed() const override { return m_speed; }
+  void SetSpeed(float speed) override;  // metres per second (default 3.5)
   float GetAcceleration() const { return m_acceleration; }
   void SetAcceleration(float acceleration);  // metres per second squared (default 8)
   float GetAngularSpeed() const { return m_angularSpeed; }
   void SetAngularSpeed(float degreesPerSecond);  // default 120
-  float GetStoppingDistance() const { return m_stoppingDistance; }
+  float GetStoppingDistance() const override { return m_stoppingDistance; }
   void SetStoppingDistance(float distance);  // metres; it brakes this far from the end (default 0)
   float GetRadius() const { return m_radius; }
   void SetRadius(float radius);  // metres (default 0.5), for avoidance

@@ -461,9 +461,13 @@ void NavigationWorld::Update(float dt) {
     if (agent->m_crowdIndex < 0) continue;
     dtCrowdAgent* ag = crowd->getEditableAgent(agent->m_crowdIndex);
     if (!ag || !ag->active) continue;
-    // The object moved by someone else (teleport, or the object is in charge): follow it.
+    // The object moved by someone else (teleport, or the object is in charge): follow it. When the
+    // object is in charge the agent starts every step from it, also when it stood still (the
+    // agent's own simulated step would otherwise carry it away from its object).
     const glm::vec3 position = agent->GetTransform()->GetPosition();
-    if (glm::length(position - agent->m_written) > 1e-4f) {
+    const glm::vec3 reference =
+        agent->GetUpdatePosition() ? agent->m_written : glm::vec3(ag->npos[0], ag->npos[1], ag->npos[2]);
+    if (glm::length(position - reference) > 1e-4f) {
       const glm::vec3 from(ag->npos[0], ag->npos[1], ag->npos[2]);
       if (glm::length(position - from) > 2.0f * std::max(agent->GetRadius(), 0.5f) ||
           !ag->corridor.movePosition(&position.x, m_impl->query, crowd->getFilter(0))) {

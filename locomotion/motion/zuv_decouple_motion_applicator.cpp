@@ -19,6 +19,12 @@ bool Finite(const glm::quat& q) {
 
 void ZuvDecoupleMotionApplicator::Awake() {
   if (!m_charController) m_charController.Reset(GetComponentInChildren<ZuvGameplay::GenericControllerWrapper>());
+  if (!m_decoupler) {
+    if (ZuvGameplay::GenericControllerWrapper* wrapper = m_charController.Get())
+      if (engine::GameObject* object = wrapper->GetGameObject())
+        m_decoupler.Reset(object->GetComponent<ZuvAnimationDecoupler>());
+  }
+  if (!m_decoupler) m_decoupler.Reset(GetComponentInParent<ZuvAnimationDecoupler>());
   ZuvAnimator* animator = GetComponent<ZuvAnimator>();
   if (animator && animator->AnimationRoot())
     m_rootTransform.Reset(animator->AnimationRoot());
@@ -35,8 +41,7 @@ engine::Transform& ZuvDecoupleMotionApplicator::Root() const {
 }
 
 void ZuvDecoupleMotionApplicator::HandleRootMotion(const glm::vec3& rootDelta, const glm::quat& rootRotDelta,
-                                                   const glm::vec3& warp, const glm::quat& warpRot,
-                                                   float /*deltaTime*/) {
+                                                   const glm::vec3& warp, const glm::quat& warpRot, float deltaTime) {
   glm::quat rotation = rootRotDelta * warpRot;
   if (!Finite(rotation)) rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   glm::vec3 displacement = rootDelta + warp;
@@ -44,10 +49,16 @@ void ZuvDecoupleMotionApplicator::HandleRootMotion(const glm::vec3& rootDelta, c
   ZuvGameplay::GenericControllerWrapper* wrapper = m_charController.Get();
   if (m_applyMovementToController && wrapper) {
     wrapper->MoveAndRotate(displacement, rotation);
-    return;
+  } else {
+    engine::Transform& root = Root();
+    root.SetPositionAndRotation(root.GetPosition() + displacement, root.GetRotation() * rotation);
   }
-  engine::Transform& root = Root();
-  root.SetPositionAndRotation(root.GetPosition() + displacement, root.GetRotation() * rotation);
+  RunDecouplerPhase1(deltaTime);
+}
+
+void ZuvDecoupleMotionApplicator::RunDecouplerPhase1(float deltaTime) {
+  ZuvAnimationDecoupler* decoupler = m_decoupler.Get();
+  if (decoupler && decoupler->IsActiveAndEnabled()) decoupler->UpdatePhase1(deltaTime);
 }
 
 void ZuvDecoupleMotionApplicator::HandleAngularErrorWarping(const glm::quat& warpRot) {

@@ -4,14 +4,14 @@
 // its root motion. Each root-motion pass moves the model by root motion plus warps (no locks, no
 // gravity), or the controller instead when ApplyMovementToController is set.
 //
-// The animation decoupler that then records the model's pose, runs the game's movement logic and
-// keeps model and body together is not part of the system yet: until it is, this handler only does
-// the move above and places the character through the wrapper (whenever one exists, enabled or
-// not) or else on the model's root.
+// After each move the animation decoupler (m_decoupler) runs its phase 1: it records the model's
+// pose and runs the game's movement logic. Placing the character goes through the wrapper
+// (whenever one exists, enabled or not) or else on the model's root.
 //
 // Creation: the wrapper is the one set, else the first on this object or below it (warning when
-// there is none); the root transform is the animation root of the ZuvAnimator on this object, or
-// this component's own transform when there is no animator or it has no root yet.
+// there is none); the decoupler is the one set, else the one on the wrapper's object, else the
+// first above this object; the root transform is the animation root of the ZuvAnimator on this
+// object, or this component's own transform when there is no animator or it has no root yet.
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -21,6 +21,7 @@
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "locomotion/motion/generic_controller_wrapper.h"
+#include "locomotion/motion/zuv_animation_decoupler.h"
 
 namespace Zuv {
 
@@ -28,6 +29,7 @@ class ZuvDecoupleMotionApplicator : public engine::Component, public IZuvRootMot
  public:
   engine::Handle<ZuvGameplay::GenericControllerWrapper> m_charController;
   engine::Handle<engine::Transform> m_rootTransform;   // the animated model
+  engine::Handle<ZuvAnimationDecoupler> m_decoupler;   // phase 1 after each move; none: just the move
   glm::vec3 m_modelRewindPos{0.0f};                    // kept for the decoupler; not read
   glm::quat m_modelRewindRot{1.0f, 0.0f, 0.0f, 0.0f};  // kept for the decoupler; not read
 
@@ -45,9 +47,11 @@ class ZuvDecoupleMotionApplicator : public engine::Component, public IZuvRootMot
   void SetApplyMovementToController(bool apply) { m_applyMovementToController = apply; }
   engine::Transform* RootTransform() const { return m_rootTransform.Get(); }
   ZuvGameplay::GenericControllerWrapper* ControllerWrapper() const { return m_charController.Get(); }
+  ZuvAnimationDecoupler* Decoupler() const { return m_decoupler.Get(); }
 
  private:
   engine::Transform& Root() const;
+  void RunDecouplerPhase1(float deltaTime);
 
   bool m_applyMovementToController = false;
 };

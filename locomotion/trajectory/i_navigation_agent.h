@@ -1,13 +1,11 @@
 #pragma once
-// The navigation agent the AI control modes steer by. The navigation layer's agent component
-// implements it; the generators only look it up on their object or below it at start and, while
-// none is found, keep to user input. The queries the AI modes read arrive with those modes.
+// The navigation agent the AI control modes and the AI generators steer by: the engine's agent
+// interface (NavMeshAgent implements it). Generators look it up on their object or below it.
+
+#include "engine/navigation/i_navigation_agent.h"
 
 namespace Zuv {
 
-class INavigationAgent {
- public:
-  virtual ~INavigationAgent() = default;
-};
+using INavigationAgent = engine::INavigationAgent;
 
 }  // namespace Zuv

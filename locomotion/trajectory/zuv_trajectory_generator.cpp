@@ -1,8 +1,10 @@
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "animator/zuv_animator.h"
+#include "engine/animation/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -11,6 +13,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/scalar.h"
 #include "engine/math/vector.h"
+#include "locomotion/trajectory/ai_steering.h"
 #include "locomotion/trajectory/trajectory_generator_job.h"
 
 namespace Zuv {
@@ -153,9 +156,51 @@ float ZuvTrajectoryGenerator::DesiredFacing(const glm::vec3& displacement) const
   return m_lastDesiredOrientation;
 }
 
-glm::vec3 ZuvTrajectoryGenerator::DesiredVelocityFromAgent() { return glm::vec3(0.0f); }
+glm::vec3 ZuvTrajectoryGenerator::DesiredVelocityFromAgent() {
+  m_posBiasMultiplier = 1.0f;
+  m_dirBiasMultiplier = 1.0f;
+  INavigationAgent* agent = m_navAgent.Get();
+  if (!agent) {
+    m_inputVector = glm::vec3(0.0f);
+    m_hasInputThisFrame = false;
+    return glm::vec3(0.0f);
+  }
+  const AISteering steering =
+      SteerByAgent(*agent, GetTransform()->GetPosition(), m_stoppingDistance, m_maxSpeed * m_scaleAdjustment);
+  m_inputVector = steering.input;
+  m_hasInputThisFrame = steering.hasInput;
+  return steering.velocity;
+}
 
-void ZuvTrajectoryGenerator::UpdateComplexAIPrediction() {}
+void ZuvTrajectoryGenerator::UpdateComplexAIPrediction() {
+  INavigationAgent* agent = m_navAgent.Get();
+  if (!agent) {
+    m_hasInputThisFrame = false;
+    return;
+  }
+  PathPrediction settings;
+  settings.stoppingDistance = m_stoppingDistance;
+  settings.pathSpeed = m_maxSpeed * m_scaleAdjustment;
+  settings.moveRate = m_posBias;
+  settings.turnRate = m_posBias;
+  settings.horizon = p_timeHorizon;
+  settings.referenceYaw = p_curFacingAngle;
+  settings.deltaTime = engine::Time::DeltaTime();
+  if (m_trajectoryMode == ETrajectoryMoveMode::Strafe)
+    settings.strafeFacing = std::atan2(m_strafeDirection.x, m_strafeDirection.z) * engine::math::kRad2Deg;
+  const auto n = static_cast<size_t>(
+      std::min({p_trajPositions.Length(), p_trajFacingAngles.Length(), m_newTrajPositions.Length()}));
+  m_hasInputThisFrame =
+      PredictAlongPath(*agent, GetTransform()->GetPosition(), settings, m_path, p_trajPositions.AsSpan().first(n),
+                       p_trajFacingAngles.AsSpan().first(n), m_newTrajPositions.AsSpan());
+}
+
+void ZuvTrajectoryGenerator::LateUpdate() {
+  if (m_controlMode == ETrajectoryControlMode::UserInput || !m_applyRootSpeedToNavAgent) return;
+  INavigationAgent* agent = m_navAgent.Get();
+  const engine::Animator* animator = p_animator.Get();
+  if (agent && animator) FeedRootSpeedToAgent(*agent, animator->GetDeltaPosition(), engine::Time::DeltaTime());
+}
 
 void ZuvTrajectoryGenerator::UpdatePrediction() {
   // The scratch buffer is empty when the horizon holds less than one sample.

@@ -7,10 +7,10 @@
 // set) and a desired facing, and schedules a TrajectoryGeneratorJob that blends the previous
 // prediction toward them in the base class's buffers.
 //
-// The AI control modes (AI_Basic: steering by a navigation agent's target, AI_Complex: its path
-// corners) need a navigation agent on the object or below it; without one a generator keeps to
-// user input. Their steering arrives with the AI generators: until then the hooks below give no
-// motion.
+// The AI control modes (AI_Basic: steering by a navigation agent's target, AI_Complex: the
+// prediction laid along its path corners on the main thread) need a navigation agent on the object
+// or below it; without one a generator keeps to user input. In those modes the animation's root
+// speed is fed back to the agent after each frame.
 
 #include <string_view>
 
@@ -58,6 +58,8 @@ class ZuvTrajectoryGenerator : public ZuvTrajectoryGeneratorBase {
   void Start() override;
   void Update() override;
   void FixedUpdate() override;
+  // In the AI modes: the root speed fed back to the agent (ApplyRootSpeedToNavAgent).
+  void LateUpdate() override;
 
   // ---- Base overrides ---------------------------------------------------------------------------
   void UpdatePrediction() override;
@@ -127,7 +129,7 @@ class ZuvTrajectoryGenerator : public ZuvTrajectoryGeneratorBase {
 
  protected:
   // AI hooks: the desired velocity of AI_Basic (metres per second) and the main-thread path-corner
-  // prediction of AI_Complex. Without the AI generators they give no motion.
+  // prediction of AI_Complex.
   virtual glm::vec3 DesiredVelocityFromAgent();
   virtual void UpdateComplexAIPrediction();
 

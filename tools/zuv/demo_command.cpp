@@ -15,6 +15,7 @@
 
 #include "animator/zuv_animator.h"
 #include "engine/app/application/game_view.h"
+#include "samples/demo/demo_navigation.h"
 #include "samples/demo/demo_report.h"
 #include "samples/demo/demo_scene.h"
 #include "samples/demo/demo_stick.h"
@@ -170,6 +171,21 @@ int RunDemo(const zuv_tool::Args& args) {
         s.eventContactTime, s.eventContactError,
         std::fabs(s.eventContactHeight) < 5e-5 ? 0.0 : s.eventContactHeight);  // no "-0.0000"
   }
+  // After the hero's walk: the navigation-driven walker and the decoupled character.
+  const ZuvSamples::NavigationDemoSummary nav = ZuvSamples::RunNavigationDemo();
+  for (size_t i = 0; i < nav.arrivals.size(); ++i) {
+    const ZuvSamples::NavigationArrival& a = nav.arrivals[i];
+    std::printf("ai walker destination %zu (%.1f, %.1f): %s %.2f s, %.2f m from it\n", i + 1, a.destination.x,
+                a.destination.z, a.reached ? "arrived after" : "not reached in", a.seconds, a.finalDistance);
+  }
+  if (!nav.navMeshBuilt) std::printf("ai walker: no navigation mesh\n");
+  std::printf("ai walker agent to character: mean %.3f m, max %.3f m; closest to the wall %.3f m\n",
+              nav.agentDistanceMean, nav.agentDistanceMax, nav.wallClearanceMin);
+  std::printf("ai walker agent speed / root speed: mean %.3f, within 10%% in %.0f%% of %ld moving frames\n",
+              nav.speedRatioMean, nav.speedWithin10Fraction * 100.0, nav.movingFrames);
+  std::printf(
+      "decoupled character: capsule %.2f m, model %.2f m; model to capsule max %.3f m (limit %.2f m), mean %.3f m\n",
+      nav.capsuleTravelled, nav.modelTravelled, nav.modelCapsuleMax, nav.maxDecouple, nav.modelCapsuleMean);
   std::string error;
   if (!tracePath.empty()) {
     if (!ZuvSamples::WriteDemoTrace(tracePath, s, error)) {

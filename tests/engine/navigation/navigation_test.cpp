@@ -181,6 +181,10 @@ TEST_F(Navigation, WithUpdatePositionOffTheObjectLeadsAndTheAgentReports) {
   EXPECT_VEC3_NEAR(agent.GetTransform()->GetPosition(), glm::vec3(-5, 0, -10), 0.0f);
   EXPECT_GT(agent.GetVelocity().x, 1.0f);
   EXPECT_GT(agent.GetSteeringTarget().x, 0.0f);
+  // While the object stands still the agent starts every step from it: it reports the way on but
+  // does not walk off by itself (its simulated position stays within one step of the object).
+  EXPECT_LT(glm::length(agent.GetNextPosition() - glm::vec3(-5, 0, -10)), 0.2f);
+  EXPECT_NEAR(agent.GetRemainingDistance(), 10.0f, 0.2f);
   // The character moves itself; the agent follows it.
   agent.GetTransform()->SetPosition({0, 0, -10});
   world.Tick(0.02f);
