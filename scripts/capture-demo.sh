@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders one frame of the demo (the hero walking, then turning, with its trajectories) into
+# Renders one frame of the demo (the hero on the ramp and steps, with its trajectories) into
 # docs/demo-frame.png, off-screen: under Xvfb when no display is set.
 #   scripts/capture-demo.sh [BUILD_DIR]    (default build/rel; the zuv target is built there)
 set -euo pipefail
@@ -11,8 +11,8 @@ fi
 cmake --build "$build" --target zuv -j"$(nproc)" >/dev/null
 source ./scripts/virtual-display.sh
 frames=$(mktemp -d)
-# The demo walks for its first third, turns right in the second and stops in the last: frame 150 of
-# 300 is mid-turn, with the goal, current and chosen trajectories apart.
+# Frame 150 is 2.5 s into the stick script: the hero walking forward over the stone ramp and the
+# wooden steps as the stick turns right, with the goal, current and chosen trajectories apart.
 "$build/tools/zuv/zuv" demo --frames 300 --capture "$frames" --every 150 >/dev/null
 mkdir -p docs
 cp "$frames/frame_000150.png" docs/demo-frame.png
