@@ -59,6 +59,9 @@ void ZuvAnimator::OnDisable() {
 void ZuvAnimator::OnDestroy() {
   StopJobs();
   SetCounted(false);
+  m_transitioningLayers.clear();
+  m_layers.clear();
+  m_controllerLayer.reset();
   if (m_ownsGraph && m_graph.IsValid()) m_graph.Destroy();
   m_graph = engine::PlayableGraph();
   m_animMixerConnected = false;
@@ -330,8 +333,11 @@ void ZuvAnimator::BuildMotionMatchingChain(bool withController) {
   if (withController && EngineAnimatorHasController() && m_animControllerLayer >= 1) {
     m_animControllerPlayable = m_graph.CreateAnimatorController(p_animator->GetController());
     m_graph.Connect(m_animControllerPlayable, 0, m_animationLayerMixer, m_animControllerLayer);
-    if (engine::AvatarMask* mask = m_animatorControllerMask.Get())
-      m_animationLayerMixer.SetLayerMaskFromAvatarMask(m_animControllerLayer, mask);
+    // Registered as a direct layer so that SetControllerMask and GetLayer reach it; it starts at
+    // weight 0 like every input but the motion-matching one.
+    m_controllerLayer =
+        std::make_unique<ZuvLayer>(m_animControllerLayer, m_animationLayerMixer, m_animControllerPlayable,
+                                   m_animatorControllerMask.Get(), 0.0f, false, m_applyHumanoidFootIK, 1.0f);
   }
   BuildSlots();
   m_animMixerConnected = true;

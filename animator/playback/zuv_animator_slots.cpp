@@ -140,6 +140,8 @@ void ZuvAnimator::ResetPose() {
 void ZuvAnimator::ResetPlayableGraph() {
   engine::PlayableHandle layers = m_animationLayerMixer;
   if (!layers.IsValid()) return;
+  // The extra layers' nodes go below; so do their registry entries, fades and cross-fades.
+  RemoveAllLayers(true);
   layers.SetInputWeight(0, 1.0f);
   const int count = layers.GetInputCount();
   if (m_animControllerLayer >= 0 && m_animControllerLayer < count) layers.SetInputWeight(m_animControllerLayer, 0.0f);
