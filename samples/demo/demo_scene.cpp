@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -9,6 +10,7 @@
 #include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"
 #include "engine/animation/animation_clip.h"
+#include "engine/animation/avatar_mask.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
@@ -28,6 +30,7 @@
 #include "samples/demo/demo_stick.h"
 #include "samples/demo/demo_trajectory_recorder.h"
 #include "samples/demo/synthetic_clip_database.h"
+#include "samples/synthetic/synthetic_clips.h"
 
 namespace ZuvSamples {
 
@@ -104,6 +107,20 @@ struct HeroAssets {
   SyntheticClipDatabase database =
       MakeSyntheticClipDatabase({.clipNames = {}, .idleSet = true, .runFavourTag = true, .events = true});
   AnimatorCharacterFactory factory;
+  std::unique_ptr<engine::AnimationClip> wave = engine::CreateSyntheticClip("wave");
+  engine::AvatarMask upperBody = UpperBodyMask();
+
+  static engine::AvatarMask UpperBodyMask() {
+    // Head and arms only: the hips and spine (part Body) stay with the locomotion, so that the wave
+    // moves neither the feet nor the root.
+    engine::AvatarMask mask("UpperBody");
+    for (engine::AvatarMaskBodyPart part :
+         {engine::AvatarMaskBodyPart::Root, engine::AvatarMaskBodyPart::Body, engine::AvatarMaskBodyPart::LeftLeg,
+          engine::AvatarMaskBodyPart::RightLeg, engine::AvatarMaskBodyPart::LeftFootIK,
+          engine::AvatarMaskBodyPart::RightFootIK})
+      mask.SetHumanoidBodyPartActive(part, false);
+    return mask;
+  }
 };
 
 // Poses whose future runs past the end of a non-looping clip describe a standstill the clip never
@@ -226,6 +243,7 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
     eventEnded = true;
   });
   const DemoStickPhase* lastPhase = nullptr;
+  bool waveFadingOut = false;
   long groundedFrames = 0;
   double angularWarpDegrees = 0.0;
   for (long frame = 0; frame < frames; ++frame) {
@@ -250,6 +268,20 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
       if (summary.eventStarted) summary.eventStates.emplace_back("Windup", static_cast<double>(frame) * frameSeconds);
     }
     lastPhase = &phase;
+    // The wave layer: added at weight 0 and faded in, faded out as its clip nears its end.
+    const float runSeconds = static_cast<float>(frame) * frameSeconds;
+    if (summary.layerId < 0 && !summary.layerRemoved && runSeconds >= kDemoWaveStart && hero.wave) {
+      summary.layerClip = hero.wave->GetName();
+      summary.layerId = zuv.AddLayer(hero.wave.get(), 0.0f, false, &hero.upperBody, false, false, 1);
+      if (summary.layerId > 0) zuv.BlendInLayerWithTime(summary.layerId, kDemoWaveFade, 1.0f);
+    }
+    if (summary.layerId > 0 && !waveFadingOut && !summary.layerRemoved) {
+      const Zuv::ZuvLayer* layer = zuv.GetLayer(summary.layerId);
+      if (layer && layer->TimeRemaining() <= kDemoWaveFade) {
+        zuv.BlendOutLayerWithTime(summary.layerId, kDemoWaveFade, 0.0f);
+        waveFadingOut = true;
+      }
+    }
     const long transitionsBefore = summary.transitions;
     const int searchesBefore = scene.hero.zuv->SearchCount();
     const float yawBefore = engine::math::Yaw(heroTransform.GetRotation());
@@ -264,6 +296,12 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
     summary.travelled += glm::length(now - last);
     last = now;
     if (phase.speedRamp) scene.speedRamp->UpdateSpeedRamp();
+    if (summary.layerId > 0 && !summary.layerRemoved) {
+      const float weight = zuv.LayerMixerPlayable().GetInputWeight(summary.layerId);
+      if (weight > 0.0f) summary.layerSeconds += frameSeconds;
+      summary.layerPeakWeight = std::max(summary.layerPeakWeight, weight);
+      if (waveFadingOut && weight <= 0.0f) summary.layerRemoved = zuv.RemoveLayer(summary.layerId, true);
+    }
 
     // Time in each state, idle variations, and how the favour tags steered the choice.
     const double dt = frameSeconds;

@@ -101,6 +101,14 @@ struct DemoSummary {
   // Metres from the hero's root to the desired contact root then: on the ground plane, and up.
   double eventContactError = -1.0, eventContactHeight = 0.0;
   std::string eventExitState;  // the animator's state after the event
+  // The upper-body wave layer over the walk (an extra layer of the hero's animator, masked to the
+  // upper body): its layer id (-1 when it never started), seconds its weight was above 0, the
+  // highest weight, and whether it was removed again before the run ended.
+  std::string layerClip;
+  int layerId = -1;
+  double layerSeconds = 0.0;
+  float layerPeakWeight = 0.0f;
+  bool layerRemoved = false;
   // One entry per frame when DemoOptions::keepFrames is set (for --trace and --plot).
   std::vector<DemoFrame> frameLog;
   std::vector<float> predictionTimes;  // seconds, of the hero's data (the goal points' times)

@@ -131,6 +131,9 @@ int RunDemo(const zuv_tool::Args& args) {
       s.groundedFraction * 100.0, s.groundedAtEnd ? "grounded" : "airborne", s.wallBlockedFrames, s.wallClearanceMin,
       s.lowestY, s.highestY);
   std::printf("hero angular warp: mean %.2f deg/s\n", s.angularWarpMean);
+  if (s.layerId > 0)
+    std::printf("hero layer %d: \"%s\" over the upper body, weight above 0 for %.2f s (peak %.2f), %s\n", s.layerId,
+                s.layerClip.c_str(), s.layerSeconds, s.layerPeakWeight, s.layerRemoved ? "removed" : "still playing");
   std::printf("hero foot skate (planted feet): %.1f cm/s with foot IK, %.1f cm/s without\n", s.footSkate,
               plain.footSkate);
   std::printf("hero foot penetration below the surface: max %.2f cm with foot IK, %.2f cm without\n",
