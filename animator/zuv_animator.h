@@ -40,6 +40,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "animator/inertialization/inertial_blend_module.h"
 #include "animator/interfaces/i_longitudinal_warper.h"
 #include "animator/interfaces/i_zuv_engine_rigging_integration.h"
 #include "animator/interfaces/i_zuv_extension.h"
@@ -654,6 +655,16 @@ class ZuvAnimator : public engine::Component {
   int LayerCount() const { return static_cast<int>(m_layers.size()); }
   bool IsLayerTransitioning(int a_layerId) const;
 
+  // ---- Inertialization (transition method Inertialization; animator/inertialization/) -------------
+  // The motion-matching mixer then has one input per clip of the current data (input i plays clip
+  // i); a pose is played by weighting the inputs of its clips, and every pose change (the search's
+  // winners, events, idle) is set up here and starts the module's transition with the match blend
+  // time, so that the inertializer job smooths the cut.
+  void SetupPose(const PoseData& pose, float speedMod, float timeOffset);
+  void ClearActiveSlotWeights();
+  const InertialBlendModule* InertialBlend() const { return m_inertialBlendModule.get(); }
+  const std::vector<int>& ActiveSlots() const { return m_activeSlots; }
+
   // ---- Layer fades --------------------------------------------------------------------------------
   // Per-frame routines moving layer-mixer input `layerId` toward `targetWeight` by
   // fadeRate * frame time * playback speed per frame (clamped at the target), then ending. They keep
@@ -763,6 +774,15 @@ class ZuvAnimator : public engine::Component {
   void RunFrame(float deltaTime);
   void UpdateRequireTags();
   void UpdatePlaybackSpeed();
+  // Inertialization set-ups by kind: weight the inputs of the pose's clips (time in seconds, speed
+  // factor of the node).
+  void SetupComposite(const PoseData& pose, float speedMod, float timeOffset);
+  void SetupIdleClip(const PoseData& pose, float speedMod, float timeOffset);
+  void SetupBlendSpace(const PoseData& pose, float speedMod, float timeOffset);
+  void SetupClip(const PoseData& pose, float speedMod, float timeOffset);
+  void SetupBlendClip(const PoseData& pose, float speedMod, float timeOffset);
+  void WeightClipInput(int clipId, float weight, float time, float speed);
+  void BuildInertialMixer();
   // Steps the cross-fade of every transitioning layer by the frame time; finished ones leave the list.
   void UpdateLayers();
   // The layer-mixer input a new layer uses, or -1 with the warning.
@@ -880,6 +900,8 @@ class ZuvAnimator : public engine::Component {
   std::unique_ptr<ZuvLayer> m_controllerLayer;        // the controller's direct layer, when there is one
   std::vector<ZuvLayer*> m_transitioningLayers;       // layers with a cross-fade in progress
   engine::RoutineId m_controllerFadeRoutine = 0;
+  std::unique_ptr<InertialBlendModule> m_inertialBlendModule;  // only under method Inertialization
+  std::vector<int> m_activeSlots;                              // mixer inputs weighted for the current pose
 
   engine::Handle<engine::Animator> p_animator;
   engine::Handle<IZuvTrajectory> p_trajectoryGenerator;

@@ -35,6 +35,10 @@ void ZuvAnimator::TransitionToPose(const PoseData& pose, float speedMod, float t
     BlendToPose(pose, speedMod, timeOffset);
   else if (m_transitionMethod == ETransitionMethod::None)
     JumpToPose(pose, speedMod, timeOffset);
+  else if (m_inertialBlendModule) {
+    SetupPose(pose, speedMod, timeOffset);
+    m_inertialBlendModule->BeginTransition(m_matchBlendTime);
+  }
 }
 
 void ZuvAnimator::TransitionToPose(int poseId, float speedMod, float timeOffset) {
