@@ -1,6 +1,7 @@
 #include "samples/demo/demo_scene.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"
 #include "engine/animation/animation_clip.h"
+#include "engine/animation/animator.h"
 #include "engine/animation/avatar_mask.h"
+#include "engine/animation/humanoid.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
@@ -153,7 +156,8 @@ void AddStaticGeometry(engine::GameObject& ground) {
   ground.AddComponent<engine::MeshCollider>()->SetMesh(ramp, triangles);
 }
 
-DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets& hero, long& transitions) {
+DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets& hero, long& transitions,
+                             Zuv::ETransitionMethod transition) {
   DemoObjects scene;
   ExcludeClipEnds(*hero.database.data);
   scene.hero =
@@ -169,6 +173,7 @@ DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets&
   scene.wrapper = body.AddComponent<ZuvGameplay::EngineControllerWrapper>();
   body.AddComponent<Zuv::ZuvRootMotionApplicator>()->SetEnableGravity(true);
   scene.hero.zuv->m_rootMotionMode = Zuv::EZuvRootMotion::RootMotionApplicator;
+  scene.hero.zuv->m_transitionMethod = transition;
   scene.hero.generator->m_maxSpeed = kDemoWalkSpeed;
   scene.hero.zuv->m_onPoseChanged.AddListener(
       [&transitions](const Zuv::ZuvAnimator::PoseChangeData&) { ++transitions; });
@@ -205,7 +210,19 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
   world.SetInputSource(&stick);
   DemoStats stats;
   HeroAssets hero;
-  const DemoObjects scene = BuildDemoObjects(world, stats, hero, summary.transitions);
+  const DemoObjects scene = BuildDemoObjects(world, stats, hero, summary.transitions, options.transition);
+  summary.transitionMethod = options.transition;
+  // The humanoid bones whose accelerations measure smoothness, and their last two positions.
+  std::vector<const engine::Transform*> bones;
+  for (int id = 0; id < engine::kHumanBoneCount; ++id)
+    if (const engine::Transform* bone =
+            scene.hero.engineAnimator->GetBoneTransform(static_cast<engine::HumanBodyBones>(id)))
+      bones.push_back(bone);
+  std::vector<glm::vec3> bonesBefore(bones.size()), bonesLast(bones.size());
+  std::vector<float> frameAcceleration;
+  frameAcceleration.reserve(static_cast<size_t>(std::max(0L, frames)));
+  long transitionFramesLeft = 0;
+  double tickSeconds = 0.0;
   engine::Transform& heroTransform = scene.hero.object->GetTransform();
   Zuv::ZuvTrajectoryGenerator& generator = *scene.hero.generator;
   DemoFeet feet(world, *scene.hero.object, *scene.hero.engineAnimator, options.footIK, !options.audioPath.empty());
@@ -285,12 +302,34 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
     const long transitionsBefore = summary.transitions;
     const int searchesBefore = scene.hero.zuv->SearchCount();
     const float yawBefore = engine::math::Yaw(heroTransform.GetRotation());
+    const auto tickStart = std::chrono::steady_clock::now();
     world.Tick(frameSeconds);
+    tickSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - tickStart).count();
     // The goal was read in this frame's update, before root motion moved the hero: it is relative
     // to where the hero stood at the end of the previous frame.
     recorder.Record(static_cast<float>(world.GetTime().time), last, yawBefore, generator, *scene.hero.zuv,
                     scene.hero.zuv->SearchCount() != searchesBefore, summary.transitions != transitionsBefore);
     feet.AfterFrame(frameSeconds);
+    {
+      // Second difference of every bone's character-space position: a pop shows as a spike.
+      float largest = 0.0f;
+      for (size_t b = 0; b < bones.size(); ++b) {
+        const glm::vec3 p = heroTransform.InverseTransformPoint(bones[b]->GetPosition());
+        if (frame >= 2) {
+          const float acc = glm::length(p - 2.0f * bonesLast[b] + bonesBefore[b]) / (frameSeconds * frameSeconds);
+          largest = std::max(largest, acc);
+        }
+        bonesBefore[b] = bonesLast[b];
+        bonesLast[b] = p;
+      }
+      if (summary.transitions != transitionsBefore) transitionFramesLeft = 3;
+      if (frame >= 2) {
+        frameAcceleration.push_back(largest);
+        if (transitionFramesLeft > 0)
+          summary.transitionAccelerationMax = std::max(summary.transitionAccelerationMax, static_cast<double>(largest));
+      }
+      if (transitionFramesLeft > 0) --transitionFramesLeft;
+    }
     if (options.afterFrame) options.afterFrame(frame + 1, world, *scene.hero.zuv);
     const glm::vec3 now = heroTransform.GetPosition();
     summary.travelled += glm::length(now - last);
@@ -348,6 +387,14 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
       summary.eventExitState = zuv.IsIdle() ? "Idle" : zuv.IsEventPlaying() ? "Event" : "Matching";
   }
   recorder.Finish(summary);
+  if (!frameAcceleration.empty()) {
+    const size_t k = std::min(frameAcceleration.size() - 1,
+                              static_cast<size_t>(0.99 * static_cast<double>(frameAcceleration.size())));
+    std::nth_element(frameAcceleration.begin(), frameAcceleration.begin() + static_cast<long>(k),
+                     frameAcceleration.end());
+    summary.jointAccelerationP99 = frameAcceleration[k];
+  }
+  summary.tickSecondsMean = frames > 0 ? tickSeconds / static_cast<double>(frames) : 0.0;
   summary.groundedFraction = frames > 0 ? static_cast<double>(groundedFrames) / static_cast<double>(frames) : 0.0;
   summary.groundedAtEnd = scene.wrapper->IsGrounded();
   summary.angularWarpMean = frames > 0 ? angularWarpDegrees / (static_cast<double>(frames) * frameSeconds) : 0.0;
