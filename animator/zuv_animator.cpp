@@ -59,7 +59,12 @@ void ZuvAnimator::OnDisable() {
 void ZuvAnimator::OnDestroy() {
   StopJobs();
   SetCounted(false);
+  m_transitioningLayers.clear();
+  m_layers.clear();
+  m_controllerLayer.reset();
+  if (m_inertialBlendModule) m_inertialBlendModule->DisposeNativeData();
   if (m_ownsGraph && m_graph.IsValid()) m_graph.Destroy();
+  m_inertialBlendModule.reset();
   m_graph = engine::PlayableGraph();
   m_animMixerConnected = false;
   ReleaseData();
@@ -212,15 +217,6 @@ void ZuvAnimator::Initialize() {
   m_chosenPose = data->Poses[static_cast<size_t>(start)];
   m_curChosenPoseId = m_chosenPose.PoseId;
 
-  // Inertialization has no node of its own here yet: its slots would be set up but never played, so
-  // every transition would be announced and nothing would change. Cross-fading stands in for it.
-  if (m_transitionMethod == ETransitionMethod::Inertialization) {
-    engine::Log::Warning(
-        "ZuvAnimator: Initialize - the inertialization transition method is not available; Blend "
-        "is used instead.");
-    m_transitionMethod = ETransitionMethod::Blend;
-  }
-
   // The animator's own graph, unless it is built inside a caller's.
   if (!p_DIYPlayableGraph) SetupAnimator();
 
@@ -324,16 +320,32 @@ void ZuvAnimator::BuildMotionMatchingChain(bool withController) {
   m_animationLayerMixer = m_graph.CreateLayerMixer(layerCount);
   m_graph.Connect(m_animationLayerMixer, 0, m_motionMatchPlayable, 0);
   m_motionMatchPlayable.SetInputWeight(0, 1.0f);
-  m_animationMixer = m_graph.CreateMixer(std::max(m_maxMixCount, 1), true);
+  const bool inertial = m_transitionMethod == ETransitionMethod::Inertialization;
+  m_animationMixer = inertial ? m_graph.CreateMixer(0, true) : m_graph.CreateMixer(std::max(m_maxMixCount, 1), true);
   m_graph.Connect(m_animationMixer, 0, m_animationLayerMixer, 0);
+  if (inertial) {
+    // The inertializer job goes between the layer mixer and the script node.
+    m_graph.Disconnect(m_motionMatchPlayable, 0);
+    m_inertialBlendModule = std::make_unique<InertialBlendModule>();
+    engine::PlayableHandle job =
+        m_inertialBlendModule->Initialize(p_animator.Get(), nullptr, m_graph, m_animationLayerMixer);
+    m_graph.Connect(job, 0, m_motionMatchPlayable, 0);
+    m_motionMatchPlayable.SetInputWeight(0, 1.0f);
+  }
   for (int i = 0; i < layerCount; ++i) m_animationLayerMixer.SetInputWeight(i, i == 0 ? 1.0f : 0.0f);
   if (withController && EngineAnimatorHasController() && m_animControllerLayer >= 1) {
     m_animControllerPlayable = m_graph.CreateAnimatorController(p_animator->GetController());
     m_graph.Connect(m_animControllerPlayable, 0, m_animationLayerMixer, m_animControllerLayer);
-    if (engine::AvatarMask* mask = m_animatorControllerMask.Get())
-      m_animationLayerMixer.SetLayerMaskFromAvatarMask(m_animControllerLayer, mask);
+    // Registered as a direct layer so that SetControllerMask and GetLayer reach it; it starts at
+    // weight 0 like every input but the motion-matching one.
+    m_controllerLayer =
+        std::make_unique<ZuvLayer>(m_animControllerLayer, m_animationLayerMixer, m_animControllerPlayable,
+                                   m_animatorControllerMask.Get(), 0.0f, false, m_applyHumanoidFootIK, 1.0f);
   }
-  BuildSlots();
+  if (inertial)
+    BuildInertialMixer();
+  else
+    BuildSlots();
   m_animMixerConnected = true;
 }
 
@@ -435,6 +447,7 @@ void ZuvAnimator::ZuvUpdate_Phase2() {
   if (m_transitionMethod == ETransitionMethod::Blend) UpdateBlending();
   UpdateComplexAnims();
   UpdatePlaybackSpeed();
+  if (m_inertialBlendModule) m_inertialBlendModule->UpdateTransition(p_currentDeltaTime);
   UpdateLayers();
   for (engine::Handle<IZuvExtension>& extension : m_phase2Extensions)
     if (IZuvExtension* e = extension.Get(); e && e->IsEnabled()) e->UpdatePhase2();

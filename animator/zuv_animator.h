@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <span>
@@ -39,11 +40,13 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "animator/inertialization/inertial_blend_module.h"
 #include "animator/interfaces/i_longitudinal_warper.h"
 #include "animator/interfaces/i_zuv_engine_rigging_integration.h"
 #include "animator/interfaces/i_zuv_extension.h"
 #include "animator/interfaces/i_zuv_root_motion.h"
 #include "animator/interfaces/i_zuv_trajectory.h"
+#include "animator/layers/zuv_layer.h"
 #include "animator/playback/complex_anim_playback.h"
 #include "animator/playback/zuv_playable_state.h"
 #include "animator/search/zuv_job_batching.h"
@@ -608,6 +611,60 @@ class ZuvAnimator : public engine::Component {
   EEventWarpType TimeWarpType = EEventWarpType::None;
   EPostEventTrajectoryMode PostEventTrajectoryMode = EPostEventTrajectoryMode::Maintain;
 
+  // ---- Extra layers (animator/layers/) ------------------------------------------------------------
+  // Layer ids are layer-mixer input numbers above 0; input 0 is the motion-matching output and
+  // input m_animControllerLayer the engine animator controller, registered at start-up as a direct
+  // layer (GetLayer(m_animControllerLayer) returns it; RemoveLayer and RemoveAllLayers leave it).
+  // Every failure logs one line and changes nothing. a_destroyPlayable has no effect: a removed
+  // layer always destroys its nodes. Removing a layer stops its fade and takes it out of the
+  // cross-fading layers.
+  int AddLayer(engine::AnimationClip* a_clip, float a_weight, bool a_additive, engine::AvatarMask* a_mask,
+               bool a_applyFootIK, bool a_beforeController, int a_maxClips);
+  int AddLayer(engine::PlayableHandle a_playable, float a_weight, bool a_additive, engine::AvatarMask* a_mask,
+               bool a_applyFootIK, bool a_beforeController, int a_maxClips);
+  ZuvLayer* GetLayer(int a_layerId);
+  int SetLayer(int a_layerId, engine::AnimationClip* a_clip, float a_weight, bool a_additive,
+               engine::AvatarMask* a_mask, bool a_applyFootIK, float a_playbackSpeed);
+  int SetLayer(int a_layerId, engine::PlayableHandle a_playable, float a_weight, bool a_additive,
+               engine::AvatarMask* a_mask, bool a_applyFootIK, float a_playbackSpeed);
+  void SetLayerClip(int a_layerId, engine::AnimationClip* a_clip);
+  void SetLayerClip(int a_layerId, engine::AnimationClip* a_clip, engine::AvatarMask* a_mask, float a_time,
+                    float a_weight, bool a_applyFootIK, float a_playbackSpeed);
+  void SetLayerPlayable(int a_layerId, engine::PlayableHandle a_playable, engine::AvatarMask* a_mask, float a_weight,
+                        bool a_applyFootIK, float a_playbackSpeed);
+  void SetLayerMask(int a_layerId, engine::AvatarMask* a_mask);
+  void TransitionLayerClip(int a_layerId, engine::AnimationClip* a_clip, float a_fadeRate, float a_time);
+  void TransitionLayerPlayable(int a_layerId, engine::PlayableHandle a_playable, float a_fadeRate, float a_time);
+  void BlendInLayer(int a_layerId, float a_fadeRate, float a_targetWeight);
+  void BlendOutLayer(int a_layerId, float a_fadeRate, float a_targetWeight);
+  // A blend time that is not positive sets the target weight at once.
+  void BlendInLayerWithTime(int a_layerId, float a_blendTime, float a_targetWeight);
+  void BlendOutLayerWithTime(int a_layerId, float a_blendTime, float a_targetWeight);
+  void BlendInController(float a_fadeRate);
+  void BlendOutController(float a_fadeRate);
+  void BlendInControllerWithTime(float a_blendTime);
+  void BlendOutControllerWithTime(float a_blendTime);
+  void SetControllerMask(engine::AvatarMask* a_mask);
+  void SetControllerLayerWeight(float a_weight);
+  void SetLayerSpeed(int a_layerId, float a_playbackSpeed);
+  void SetLayerWeight(int a_layerId, float a_weight);
+  void SetLayerAdditive(int a_layerId, bool a_additive);
+  bool RemoveLayer(int a_layerId, bool a_destroyPlayable);
+  void RemoveAllLayers(bool a_destroyPlayable);
+  void ResetLayerWeights();
+  int LayerCount() const { return static_cast<int>(m_layers.size()); }
+  bool IsLayerTransitioning(int a_layerId) const;
+
+  // ---- Inertialization (transition method Inertialization; animator/inertialization/) -------------
+  // The motion-matching mixer then has one input per clip of the current data (input i plays clip
+  // i); a pose is played by weighting the inputs of its clips, and every pose change (the search's
+  // winners, events, idle) is set up here and starts the module's transition with the match blend
+  // time, so that the inertializer job smooths the cut.
+  void SetupPose(const PoseData& pose, float speedMod, float timeOffset);
+  void ClearActiveSlotWeights();
+  const InertialBlendModule* InertialBlend() const { return m_inertialBlendModule.get(); }
+  const std::vector<int>& ActiveSlots() const { return m_activeSlots; }
+
   // ---- Layer fades --------------------------------------------------------------------------------
   // Per-frame routines moving layer-mixer input `layerId` toward `targetWeight` by
   // fadeRate * frame time * playback speed per frame (clamped at the target), then ending. They keep
@@ -717,7 +774,23 @@ class ZuvAnimator : public engine::Component {
   void RunFrame(float deltaTime);
   void UpdateRequireTags();
   void UpdatePlaybackSpeed();
-  void UpdateLayers() {}
+  // Inertialization set-ups by kind: weight the inputs of the pose's clips (time in seconds, speed
+  // factor of the node).
+  void SetupComposite(const PoseData& pose, float speedMod, float timeOffset);
+  void SetupIdleClip(const PoseData& pose, float speedMod, float timeOffset);
+  void SetupBlendSpace(const PoseData& pose, float speedMod, float timeOffset);
+  void SetupClip(const PoseData& pose, float speedMod, float timeOffset);
+  void SetupBlendClip(const PoseData& pose, float speedMod, float timeOffset);
+  void WeightClipInput(int clipId, float weight, float time, float speed);
+  void BuildInertialMixer();
+  // Steps the cross-fade of every transitioning layer by the frame time; finished ones leave the list.
+  void UpdateLayers();
+  // The layer-mixer input a new layer uses, or -1 with the warning.
+  int FindOrCreateLayerSlotToUse(bool a_beforeController);
+  ZuvLayer* FindLayer(int a_layerId);
+  void StartLayerFade(ZuvLayer& layer, bool fadeIn, float fadeRate, float targetWeight);
+  void StartControllerFade(bool fadeIn, float fadeRate);
+  void ForgetLayer(ZuvLayer& layer);
   void UpdateFootSteps();
   void BatchJobs();
   void UpdateMatching_Phase1();
@@ -823,6 +896,12 @@ class ZuvAnimator : public engine::Component {
   engine::PlayableHandle m_animationLayerMixer;
   engine::PlayableHandle m_animControllerPlayable;
   std::vector<ZuvPlayableState> m_animationStates;
+  std::map<int, std::unique_ptr<ZuvLayer>> m_layers;  // extra layers by layer-mixer input
+  std::unique_ptr<ZuvLayer> m_controllerLayer;        // the controller's direct layer, when there is one
+  std::vector<ZuvLayer*> m_transitioningLayers;       // layers with a cross-fade in progress
+  engine::RoutineId m_controllerFadeRoutine = 0;
+  std::unique_ptr<InertialBlendModule> m_inertialBlendModule;  // only under method Inertialization
+  std::vector<int> m_activeSlots;                              // mixer inputs weighted for the current pose
 
   engine::Handle<engine::Animator> p_animator;
   engine::Handle<IZuvTrajectory> p_trajectoryGenerator;

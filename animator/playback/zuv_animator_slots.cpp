@@ -35,6 +35,10 @@ void ZuvAnimator::TransitionToPose(const PoseData& pose, float speedMod, float t
     BlendToPose(pose, speedMod, timeOffset);
   else if (m_transitionMethod == ETransitionMethod::None)
     JumpToPose(pose, speedMod, timeOffset);
+  else if (m_inertialBlendModule) {
+    SetupPose(pose, speedMod, timeOffset);
+    m_inertialBlendModule->BeginTransition(m_matchBlendTime);
+  }
 }
 
 void ZuvAnimator::TransitionToPose(int poseId, float speedMod, float timeOffset) {
@@ -140,6 +144,8 @@ void ZuvAnimator::ResetPose() {
 void ZuvAnimator::ResetPlayableGraph() {
   engine::PlayableHandle layers = m_animationLayerMixer;
   if (!layers.IsValid()) return;
+  // The extra layers' nodes go below; so do their registry entries, fades and cross-fades.
+  RemoveAllLayers(true);
   layers.SetInputWeight(0, 1.0f);
   const int count = layers.GetInputCount();
   if (m_animControllerLayer >= 0 && m_animControllerLayer < count) layers.SetInputWeight(m_animControllerLayer, 0.0f);

@@ -1,7 +1,9 @@
 #include "samples/demo/demo_scene.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -9,6 +11,9 @@
 #include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"
 #include "engine/animation/animation_clip.h"
+#include "engine/animation/animator.h"
+#include "engine/animation/avatar_mask.h"
+#include "engine/animation/humanoid.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
@@ -28,6 +33,7 @@
 #include "samples/demo/demo_stick.h"
 #include "samples/demo/demo_trajectory_recorder.h"
 #include "samples/demo/synthetic_clip_database.h"
+#include "samples/synthetic/synthetic_clips.h"
 
 namespace ZuvSamples {
 
@@ -104,6 +110,20 @@ struct HeroAssets {
   SyntheticClipDatabase database =
       MakeSyntheticClipDatabase({.clipNames = {}, .idleSet = true, .runFavourTag = true, .events = true});
   AnimatorCharacterFactory factory;
+  std::unique_ptr<engine::AnimationClip> wave = engine::CreateSyntheticClip("wave");
+  engine::AvatarMask upperBody = UpperBodyMask();
+
+  static engine::AvatarMask UpperBodyMask() {
+    // Head and arms only: the hips and spine (part Body) stay with the locomotion, so that the wave
+    // moves neither the feet nor the root.
+    engine::AvatarMask mask("UpperBody");
+    for (engine::AvatarMaskBodyPart part :
+         {engine::AvatarMaskBodyPart::Root, engine::AvatarMaskBodyPart::Body, engine::AvatarMaskBodyPart::LeftLeg,
+          engine::AvatarMaskBodyPart::RightLeg, engine::AvatarMaskBodyPart::LeftFootIK,
+          engine::AvatarMaskBodyPart::RightFootIK})
+      mask.SetHumanoidBodyPartActive(part, false);
+    return mask;
+  }
 };
 
 // Poses whose future runs past the end of a non-looping clip describe a standstill the clip never
@@ -136,7 +156,8 @@ void AddStaticGeometry(engine::GameObject& ground) {
   ground.AddComponent<engine::MeshCollider>()->SetMesh(ramp, triangles);
 }
 
-DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets& hero, long& transitions) {
+DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets& hero, long& transitions,
+                             Zuv::ETransitionMethod transition) {
   DemoObjects scene;
   ExcludeClipEnds(*hero.database.data);
   scene.hero =
@@ -152,6 +173,7 @@ DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets&
   scene.wrapper = body.AddComponent<ZuvGameplay::EngineControllerWrapper>();
   body.AddComponent<Zuv::ZuvRootMotionApplicator>()->SetEnableGravity(true);
   scene.hero.zuv->m_rootMotionMode = Zuv::EZuvRootMotion::RootMotionApplicator;
+  scene.hero.zuv->m_transitionMethod = transition;
   scene.hero.generator->m_maxSpeed = kDemoWalkSpeed;
   scene.hero.zuv->m_onPoseChanged.AddListener(
       [&transitions](const Zuv::ZuvAnimator::PoseChangeData&) { ++transitions; });
@@ -188,7 +210,19 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
   world.SetInputSource(&stick);
   DemoStats stats;
   HeroAssets hero;
-  const DemoObjects scene = BuildDemoObjects(world, stats, hero, summary.transitions);
+  const DemoObjects scene = BuildDemoObjects(world, stats, hero, summary.transitions, options.transition);
+  summary.transitionMethod = options.transition;
+  // The humanoid bones whose accelerations measure smoothness, and their last two positions.
+  std::vector<const engine::Transform*> bones;
+  for (int id = 0; id < engine::kHumanBoneCount; ++id)
+    if (const engine::Transform* bone =
+            scene.hero.engineAnimator->GetBoneTransform(static_cast<engine::HumanBodyBones>(id)))
+      bones.push_back(bone);
+  std::vector<glm::vec3> bonesBefore(bones.size()), bonesLast(bones.size());
+  std::vector<float> frameAcceleration;
+  frameAcceleration.reserve(static_cast<size_t>(std::max(0L, frames)));
+  long transitionFramesLeft = 0;
+  double tickSeconds = 0.0;
   engine::Transform& heroTransform = scene.hero.object->GetTransform();
   Zuv::ZuvTrajectoryGenerator& generator = *scene.hero.generator;
   DemoFeet feet(world, *scene.hero.object, *scene.hero.engineAnimator, options.footIK, !options.audioPath.empty());
@@ -226,6 +260,7 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
     eventEnded = true;
   });
   const DemoStickPhase* lastPhase = nullptr;
+  bool waveFadingOut = false;
   long groundedFrames = 0;
   double angularWarpDegrees = 0.0;
   for (long frame = 0; frame < frames; ++frame) {
@@ -250,20 +285,62 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
       if (summary.eventStarted) summary.eventStates.emplace_back("Windup", static_cast<double>(frame) * frameSeconds);
     }
     lastPhase = &phase;
+    // The wave layer: added at weight 0 and faded in, faded out as its clip nears its end.
+    const float runSeconds = static_cast<float>(frame) * frameSeconds;
+    if (summary.layerId < 0 && !summary.layerRemoved && runSeconds >= kDemoWaveStart && hero.wave) {
+      summary.layerClip = hero.wave->GetName();
+      summary.layerId = zuv.AddLayer(hero.wave.get(), 0.0f, false, &hero.upperBody, false, false, 1);
+      if (summary.layerId > 0) zuv.BlendInLayerWithTime(summary.layerId, kDemoWaveFade, 1.0f);
+    }
+    if (summary.layerId > 0 && !waveFadingOut && !summary.layerRemoved) {
+      const Zuv::ZuvLayer* layer = zuv.GetLayer(summary.layerId);
+      if (layer && layer->TimeRemaining() <= kDemoWaveFade) {
+        zuv.BlendOutLayerWithTime(summary.layerId, kDemoWaveFade, 0.0f);
+        waveFadingOut = true;
+      }
+    }
     const long transitionsBefore = summary.transitions;
     const int searchesBefore = scene.hero.zuv->SearchCount();
     const float yawBefore = engine::math::Yaw(heroTransform.GetRotation());
+    const auto tickStart = std::chrono::steady_clock::now();
     world.Tick(frameSeconds);
+    tickSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - tickStart).count();
     // The goal was read in this frame's update, before root motion moved the hero: it is relative
     // to where the hero stood at the end of the previous frame.
     recorder.Record(static_cast<float>(world.GetTime().time), last, yawBefore, generator, *scene.hero.zuv,
                     scene.hero.zuv->SearchCount() != searchesBefore, summary.transitions != transitionsBefore);
     feet.AfterFrame(frameSeconds);
+    {
+      // Second difference of every bone's character-space position: a pop shows as a spike.
+      float largest = 0.0f;
+      for (size_t b = 0; b < bones.size(); ++b) {
+        const glm::vec3 p = heroTransform.InverseTransformPoint(bones[b]->GetPosition());
+        if (frame >= 2) {
+          const float acc = glm::length(p - 2.0f * bonesLast[b] + bonesBefore[b]) / (frameSeconds * frameSeconds);
+          largest = std::max(largest, acc);
+        }
+        bonesBefore[b] = bonesLast[b];
+        bonesLast[b] = p;
+      }
+      if (summary.transitions != transitionsBefore) transitionFramesLeft = 3;
+      if (frame >= 2) {
+        frameAcceleration.push_back(largest);
+        if (transitionFramesLeft > 0)
+          summary.transitionAccelerationMax = std::max(summary.transitionAccelerationMax, static_cast<double>(largest));
+      }
+      if (transitionFramesLeft > 0) --transitionFramesLeft;
+    }
     if (options.afterFrame) options.afterFrame(frame + 1, world, *scene.hero.zuv);
     const glm::vec3 now = heroTransform.GetPosition();
     summary.travelled += glm::length(now - last);
     last = now;
     if (phase.speedRamp) scene.speedRamp->UpdateSpeedRamp();
+    if (summary.layerId > 0 && !summary.layerRemoved) {
+      const float weight = zuv.LayerMixerPlayable().GetInputWeight(summary.layerId);
+      if (weight > 0.0f) summary.layerSeconds += frameSeconds;
+      summary.layerPeakWeight = std::max(summary.layerPeakWeight, weight);
+      if (waveFadingOut && weight <= 0.0f) summary.layerRemoved = zuv.RemoveLayer(summary.layerId, true);
+    }
 
     // Time in each state, idle variations, and how the favour tags steered the choice.
     const double dt = frameSeconds;
@@ -310,6 +387,14 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
       summary.eventExitState = zuv.IsIdle() ? "Idle" : zuv.IsEventPlaying() ? "Event" : "Matching";
   }
   recorder.Finish(summary);
+  if (!frameAcceleration.empty()) {
+    const size_t k = std::min(frameAcceleration.size() - 1,
+                              static_cast<size_t>(0.99 * static_cast<double>(frameAcceleration.size())));
+    std::nth_element(frameAcceleration.begin(), frameAcceleration.begin() + static_cast<long>(k),
+                     frameAcceleration.end());
+    summary.jointAccelerationP99 = frameAcceleration[k];
+  }
+  summary.tickSecondsMean = frames > 0 ? tickSeconds / static_cast<double>(frames) : 0.0;
   summary.groundedFraction = frames > 0 ? static_cast<double>(groundedFrames) / static_cast<double>(frames) : 0.0;
   summary.groundedAtEnd = scene.wrapper->IsGrounded();
   summary.angularWarpMean = frames > 0 ? angularWarpDegrees / (static_cast<double>(frames) * frameSeconds) : 0.0;

@@ -20,6 +20,7 @@
 
 #include <glm/glm.hpp>
 
+#include "animator/zuv_animator_enums.h"
 #include "samples/demo/demo_stick.h"
 
 namespace engine {
@@ -101,6 +102,22 @@ struct DemoSummary {
   // Metres from the hero's root to the desired contact root then: on the ground plane, and up.
   double eventContactError = -1.0, eventContactHeight = 0.0;
   std::string eventExitState;  // the animator's state after the event
+  // The upper-body wave layer over the walk (an extra layer of the hero's animator, masked to the
+  // upper body): its layer id (-1 when it never started), seconds its weight was above 0, the
+  // highest weight, and whether it was removed again before the run ended.
+  std::string layerClip;
+  int layerId = -1;
+  double layerSeconds = 0.0;
+  float layerPeakWeight = 0.0f;
+  bool layerRemoved = false;
+  // Smoothness, the same measure for every transition method: each frame's largest joint
+  // acceleration (m/s^2, second difference of the humanoid bones' positions in the character's own
+  // space, so root motion is not part of it); its 99th percentile over the run and its largest value
+  // within the three frames after each pose change. Lower is smoother.
+  Zuv::ETransitionMethod transitionMethod = Zuv::ETransitionMethod::Blend;
+  double jointAccelerationP99 = 0.0;
+  double transitionAccelerationMax = 0.0;
+  double tickSecondsMean = 0.0;  // wall time of one world tick (the whole frame), seconds
   // One entry per frame when DemoOptions::keepFrames is set (for --trace and --plot).
   std::vector<DemoFrame> frameLog;
   std::vector<float> predictionTimes;  // seconds, of the hero's data (the goal points' times)
@@ -131,6 +148,8 @@ struct DemoOptions {
   DemoFrameHook afterFrame;  // called after every tick when set (frame capture)
   bool footIK = true;        // foot IK and footstep sounds on the hero (off: the comparison run)
   std::string audioPath;     // when set, the mixed sound of the run is written there as a WAV
+  // How the hero changes poses: Blend (cross-fading slots) or Inertialization.
+  Zuv::ETransitionMethod transition = Zuv::ETransitionMethod::Blend;
 };
 
 // Builds the scene in a world of its own and ticks it `frames` times at `frameSeconds`.

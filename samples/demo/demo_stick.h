@@ -30,6 +30,11 @@ struct DemoStickPhase {
   const char* event = nullptr;      // an event begun by name when the phase starts
 };
 
+// The upper-body wave layer plays over the walk west to the wall from this moment (seconds into the
+// run): faded in, played once, faded out and removed (samples/demo/demo_scene.h).
+inline constexpr float kDemoWaveStart = 26.0f;
+inline constexpr float kDemoWaveFade = 0.4f;  // seconds, in and out
+
 inline constexpr float kDemoJogSpeed = 2.4f;  // full stick in the favour-tag stretch, m/s
 
 // The phases in time order; the last one lasts to the end of the run.

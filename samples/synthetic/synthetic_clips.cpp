@@ -38,13 +38,15 @@ struct GaitPlan {
   float cycle = 1.0f;                            // seconds per two steps (arm swing and sway period)
   float stanceTime = 0.6f;                       // seconds a foot stays planted in the steady gait
   float liftHeight = 0.08f;                      // metres at mid swing
-  float hipsHeight = 0.93f;      // wanted hips height while walking (lowered further when a foot needs reach)
-  float bob = 0.015f;            // metres, twice per cycle
-  float sway = 0.025f;           // metres, sideways, once per cycle
-  float lean = 0.0f;             // radians toward the travel direction
-  float armSwing = 0.35f;        // radians
-  float breath = 0.0f;           // metres of hips rise once per cycle, whatever the intensity (idle)
-  bool finalPlantAtEnd = true;   // an open last stance plants under the root at the clip's end
+  float hipsHeight = 0.93f;     // wanted hips height while walking (lowered further when a foot needs reach)
+  float bob = 0.015f;           // metres, twice per cycle
+  float sway = 0.025f;          // metres, sideways, once per cycle
+  float lean = 0.0f;            // radians toward the travel direction
+  float armSwing = 0.35f;       // radians
+  float breath = 0.0f;          // metres of hips rise once per cycle, whatever the intensity (idle)
+  bool finalPlantAtEnd = true;  // an open last stance plants under the root at the clip's end
+  // Upper-body wave: 0 .. 1 over time, raising the right arm and waving its forearm (null: none).
+  std::function<float(float)> wave;
   std::vector<Swing> swings[2];  // 0 left, 1 right; sorted, non-overlapping per foot
 };
 
@@ -244,6 +246,16 @@ std::unique_ptr<AnimationClip> Generate(const GaitPlan& plan) {
     const float elbow = glm::radians(15.0f) + 0.5f * plan.armSwing * k;
     track(HumanBodyBones::LeftLowerArm).rotations.push_back(glm::angleAxis(elbow, glm::vec3(0, 1, 0)));
     track(HumanBodyBones::RightLowerArm).rotations.push_back(glm::angleAxis(-elbow, glm::vec3(0, 1, 0)));
+    if (plan.wave) {
+      // The right arm rises out to the side and up; the forearm, bent up, swings 2.5 times a second.
+      const float w = plan.wave(t);
+      track(HumanBodyBones::RightUpperArm).rotations.back() =
+          glm::angleAxis(-swing * (1.0f - w), glm::vec3(1, 0, 0)) *
+          glm::angleAxis(-down + w * glm::radians(150.0f), glm::vec3(0, 0, 1));
+      track(HumanBodyBones::RightLowerArm).rotations.back() =
+          glm::angleAxis(w * 0.35f * std::sin(2.0f * kPi * 2.5f * t), glm::vec3(0, 0, 1)) *
+          glm::angleAxis(-elbow - w * glm::radians(60.0f), glm::vec3(0, 1, 0));
+    }
   }
   for (BoneTrack& t : tracks) clip->SetTrack(std::move(t));
   // The generator's root starts at the origin facing +z, so the samples are already relative to
@@ -311,6 +323,18 @@ GaitPlan Idle() {
   plan.rootYaw = [](float) { return 0.0f; };
   plan.intensity = [](float) { return 0.0f; };
   plan.breath = 0.006f;
+  return plan;
+}
+
+// An upper-body wave for a layer over locomotion: the idle's body with the right arm raised and
+// waving for 2.4 s, easing up over the first 0.4 s and down over the last 0.4 s. Not in the
+// default set: asked for by name.
+GaitPlan Wave() {
+  GaitPlan plan = Idle();
+  plan.info.name = "wave";
+  plan.info.loop = false;
+  plan.duration = 2.4f;
+  plan.wave = [](float t) { return Smooth(std::min(t / 0.4f, (2.4f - t) / 0.4f)); };
   return plan;
 }
 
@@ -402,6 +426,8 @@ bool MakePlan(std::string_view name, GaitPlan& plan) {
     plan = Idle();
   else if (name == "idle_breathe")
     plan = IdleBreathe();
+  else if (name == "wave")
+    plan = Wave();
   else if (name == "walk_forward")
     plan = Cycle("walk_forward", forward, 1.2f, false);
   else if (name == "run_forward")

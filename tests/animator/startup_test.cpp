@@ -201,19 +201,6 @@ TEST_F(AnimatorStartupTest, ApplicatorModeFindsAHandlerBelowTheRoot) {
   EXPECT_FALSE(log.Contains(kApplicatorWarning));
 }
 
-TEST_F(AnimatorStartupTest, InertializationFallsBackToBlendWithAWarning) {
-  engine::LogCapture log;
-  AnimatorCharacter c = Build();
-  c.zuv->m_transitionMethod = Zuv::ETransitionMethod::Inertialization;
-  c.zuv->Initialize();
-  EXPECT_EQ(c.zuv->m_transitionMethod, Zuv::ETransitionMethod::Blend);
-  EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
-  c.zuv->m_doNotSearch = true;
-  world.Tick(0.05f);
-  c.zuv->TransitionToPose(20, 1.0f, 0.0f);
-  EXPECT_EQ(c.zuv->AnimationState()[static_cast<size_t>(c.zuv->PrimaryBlendChannel())].StartPoseId, 20);
-}
-
 TEST_F(AnimatorStartupTest, StartPoseOverrideAndOutOfRangeStartPose) {
   {
     AnimatorCharacter c = Build();

@@ -215,6 +215,14 @@ TEST(NativeLayout, UnsupportedCountsLogOncePerCopyAndKeepTheIds) {
     const auto copy = data->GetNativeAnimData(ETags::None);
     EXPECT_EQ(copy->UsedPoseIds, (std::vector<int>{0, 2, 4}));
     EXPECT_EQ(copy->FavourPacked[1], 0.75f);  // favours are written even without a pose array
+
+    engine::LogCapture clusterLog;
+    PoseCluster cluster;
+    cluster.ClusterPoseIds = {5, 2};
+    cluster.Initialize(data.get());
+    EXPECT_EQ(clusterLog.Texts(), std::vector<std::string>(1, c.message));
+    EXPECT_EQ(cluster.UsedPoseIds, (std::vector<int>{5, 2}));
+    EXPECT_EQ(cluster.FavourPacked[1], 0.75f);
   }
 }
 
@@ -257,6 +265,15 @@ TEST(NativeLayout, ClustersPackTheirListInOrderWhateverTheTags) {
   cluster.DisposeNativeData();
   EXPECT_FALSE(cluster.PosesPacked_02.IsCreated());
   EXPECT_EQ(cluster.UsedPoseIds.size(), 3u);
+
+  // UsedPoseIds carries each record's own PoseId field, not its position in the asset.
+  data->Poses[3].PoseId = 30;
+  cluster.Initialize(data.get());
+  EXPECT_EQ(cluster.UsedPoseIds, (std::vector<int>{7, 30, 9}));
+  EXPECT_EQ(cluster.PackedIndexOf(30), 1);
+  cluster.Initialize(nullptr);  // a null asset leaves the built cluster as it was
+  EXPECT_TRUE(cluster.IsBuilt());
+  EXPECT_EQ(cluster.UsedPoseIds, (std::vector<int>{7, 30, 9}));
 
   PoseCluster empty;
   empty.Initialize(data.get());

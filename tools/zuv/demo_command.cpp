@@ -14,6 +14,7 @@
 #include <string>
 
 #include "animator/zuv_animator.h"
+#include "animator/zuv_animator_enums.h"
 #include "engine/app/application/game_view.h"
 #include "samples/demo/demo_navigation.h"
 #include "samples/demo/demo_report.h"
@@ -29,7 +30,7 @@ constexpr long kDefaultFrames = ZuvSamples::kDemoScriptFrames;
 int Usage() {
   std::fprintf(stderr,
                "usage: zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg] [--capture DIR [--every N]] "
-               "[--audio FILE.wav]\n");
+               "[--audio FILE.wav] [--transition blend|inertialize]\n");
   return 2;
 }
 
@@ -39,6 +40,7 @@ int RunDemo(const zuv_tool::Args& args) {
   std::string captureDir;
   std::string audioPath;
   long every = 10;
+  Zuv::ETransitionMethod transition = Zuv::ETransitionMethod::Blend;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--capture" && i + 1 < args.size()) {
       captureDir = args[++i];
@@ -66,6 +68,16 @@ int RunDemo(const zuv_tool::Args& args) {
       tracePath = args[++i];
     } else if (args[i] == "--plot" && i + 1 < args.size()) {
       plotPath = args[++i];
+    } else if (args[i] == "--transition" && i + 1 < args.size()) {
+      const std::string& name = args[++i];
+      if (name == "blend") {
+        transition = Zuv::ETransitionMethod::Blend;
+      } else if (name == "inertialize") {
+        transition = Zuv::ETransitionMethod::Inertialization;
+      } else {
+        std::fprintf(stderr, "zuv demo: --transition needs blend or inertialize, got '%s'\n", name.c_str());
+        return 2;
+      }
     } else if (args[i] == "--audio" && i + 1 < args.size()) {
       audioPath = args[++i];
     } else {
@@ -101,10 +113,19 @@ int RunDemo(const zuv_tool::Args& args) {
       ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{.frames = frames,
                                                        .keepFrames = !tracePath.empty() || !plotPath.empty(),
                                                        .afterFrame = hook,
-                                                       .audioPath = audioPath});
+                                                       .audioPath = audioPath,
+                                                       .transition = transition});
   const ZuvSamples::DemoSummary plain =
-      ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{.frames = frames, .footIK = false});
-  std::printf("zuv demo: %ld frames at 1/60 s\n", s.frames);
+      ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{.frames = frames, .footIK = false, .transition = transition});
+  // The same run under the other transition method, for the smoothness comparison.
+  const bool inertial = transition == Zuv::ETransitionMethod::Inertialization;
+  const ZuvSamples::DemoSummary other = ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{
+      .frames = frames,
+      .transition = inertial ? Zuv::ETransitionMethod::Blend : Zuv::ETransitionMethod::Inertialization});
+  const ZuvSamples::DemoSummary& blendRun = inertial ? other : s;
+  const ZuvSamples::DemoSummary& inertialRun = inertial ? s : other;
+  std::printf("zuv demo: %ld frames at 1/60 s, transitions by %s\n", s.frames,
+              inertial ? "inertialization" : "cross-fade");
   std::printf("frames: %lld\n", s.frameCount);
   std::printf("simulated time: %.3f s (fixed steps: %.3f s)\n", s.time, s.fixedTime);
   std::printf("objects: %d\n", s.objects);
@@ -132,6 +153,16 @@ int RunDemo(const zuv_tool::Args& args) {
       s.groundedFraction * 100.0, s.groundedAtEnd ? "grounded" : "airborne", s.wallBlockedFrames, s.wallClearanceMin,
       s.lowestY, s.highestY);
   std::printf("hero angular warp: mean %.2f deg/s\n", s.angularWarpMean);
+  std::printf(
+      "hero smoothness (largest joint acceleration per frame, character space): cross-fade 99th percentile %.1f "
+      "m/s^2, at transitions %.1f m/s^2, %ld transitions, %.3f ms a frame; inertialization %.1f m/s^2, %.1f "
+      "m/s^2, %ld transitions, %.3f ms a frame\n",
+      blendRun.jointAccelerationP99, blendRun.transitionAccelerationMax, blendRun.transitions,
+      blendRun.tickSecondsMean * 1e3, inertialRun.jointAccelerationP99, inertialRun.transitionAccelerationMax,
+      inertialRun.transitions, inertialRun.tickSecondsMean * 1e3);
+  if (s.layerId > 0)
+    std::printf("hero layer %d: \"%s\" over the upper body, weight above 0 for %.2f s (peak %.2f), %s\n", s.layerId,
+                s.layerClip.c_str(), s.layerSeconds, s.layerPeakWeight, s.layerRemoved ? "removed" : "still playing");
   std::printf("hero foot skate (planted feet): %.1f cm/s with foot IK, %.1f cm/s without\n", s.footSkate,
               plain.footSkate);
   std::printf("hero foot penetration below the surface: max %.2f cm with foot IK, %.2f cm without\n",
@@ -206,7 +237,7 @@ int RunDemo(const zuv_tool::Args& args) {
 
 }  // namespace
 
-ZUV_COMMAND("demo", "demo [--frames N] [--trace F] [--plot F] [--capture DIR [--every N]] [--audio F]",
+ZUV_COMMAND("demo", "demo [--frames N] [--trace F] [--plot F] [--capture DIR [--every N]] [--audio F] [--transition T]",
             "run the demo scene headless and summarise it", RunDemo);
 ZUV_COMMAND_OPTIONS("demo",
                     "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 3180, the whole stick script)\n"
@@ -214,4 +245,5 @@ ZUV_COMMAND_OPTIONS("demo",
                     "  --plot F.svg   top view: the path walked, goal trajectories at searches, transitions\n"
                     "  --capture DIR  render frames off-screen to DIR/frame_NNNNNN.png (needs a display or Xvfb)\n"
                     "  --every N      with --capture, every Nth frame (default 10)\n"
-                    "  --audio F.wav  the mixed sound of the run (footsteps) as a WAV file");
+                    "  --audio F.wav  the mixed sound of the run (footsteps) as a WAV file\n"
+                    "  --transition T how the hero changes poses: blend (cross-fade, the default) or inertialize");

@@ -1,0 +1,100 @@
+// Extra layers and inertialization benchmarks:
+//  - Layers/Update3: one phase-2 layer step of three layers (4 clips each) cross-fading, as
+//    UpdateLayers runs it; the "allocs" counter is heap allocations per step (target 0);
+//  - Inertializer/Bones55: the inertializer job's arithmetic for one character of 55 humanoid bones
+//    (a position and a rotation blend per bone);
+//  - Hero/Frame/{Blend,Inertialization}: one whole world frame of a walking hero under each transition
+//    method (search, graph evaluation with the job, root motion); "allocs" per frame in steady state.
+// With ZUV_BENCH_SMOKE=1 in the environment the runs are short.
+
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <glm/gtc/quaternion.hpp>
+
+#include "animator/inertialization/inertializer_job.h"
+#include "animator/layers/zuv_layer.h"
+#include "animator/zuv_animator.h"
+#include "engine/animation/animation_clip.h"
+#include "engine/animation/graph/playable_graph.h"
+#include "engine/core/world.h"
+#include "samples/demo/animator_character.h"
+#include "samples/demo/synthetic_clip_database.h"
+#include "samples/synthetic/synthetic_clips.h"
+#include "tests/support/counting_allocator.h"
+
+namespace {
+
+void BM_LayersUpdate3(benchmark::State& state) {
+  engine::PlayableGraph graph = engine::PlayableGraph::Create("Layers");
+  engine::PlayableHandle mixer = graph.CreateLayerMixer(4);
+  engine::SyntheticClipSet clips = engine::CreateSyntheticClips();
+  std::vector<std::unique_ptr<Zuv::ZuvLayer>> layers;
+  for (int id = 1; id <= 3; ++id) {
+    auto* clip = const_cast<engine::AnimationClip*>(clips.clips[static_cast<size_t>(id)].get());
+    layers.push_back(std::make_unique<Zuv::ZuvLayer>(id, 4, mixer, clip, nullptr, 1.0f, false, false, 1.0f));
+    // Four live inputs; a rate this slow keeps them all fading for the whole run.
+    for (int k = 0; k < 3; ++k) {
+      layers.back()->TransitionToClip(clip, 1e-6f, 0.0f);
+      layers.back()->UpdateTransition(1.0f);
+    }
+  }
+  const long long before = zuv_alloc::Count();
+  for (auto _ : state)
+    for (auto& layer : layers) benchmark::DoNotOptimize(layer->UpdateTransition(1.0f / 60.0f));
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(zuv_alloc::Count() - before), benchmark::Counter::kAvgIterations);
+  graph.Destroy();
+}
+BENCHMARK(BM_LayersUpdate3)->Name("Layers/Update3")->Unit(benchmark::kNanosecond);
+
+void BM_InertializerBones55(benchmark::State& state) {
+  struct Bone {
+    glm::vec3 previous, current, target;
+    glm::quat qPrevious, qCurrent, qTarget;
+  };
+  std::vector<Bone> bones(55);
+  for (size_t i = 0; i < bones.size(); ++i) {
+    const float f = static_cast<float>(i) * 0.1f;
+    bones[i] = {glm::vec3(f, 1.0f, 0.0f),
+                glm::vec3(f + 0.02f, 1.0f, 0.01f),
+                glm::vec3(f + 0.05f, 0.98f, 0.0f),
+                glm::angleAxis(f, glm::vec3(0, 1, 0)),
+                glm::angleAxis(f + 0.05f, glm::vec3(0, 1, 0)),
+                glm::angleAxis(f + 0.2f, glm::normalize(glm::vec3(1, 1, 0)))};
+  }
+  for (auto _ : state) {
+    for (const Bone& b : bones) {
+      benchmark::DoNotOptimize(
+          Zuv::InertializerJob::Inertialize(b.previous, b.current, b.target, 1.0f / 60.0f, 0.25f, 1.0f / 60.0f));
+      benchmark::DoNotOptimize(
+          Zuv::InertializerJob::Inertialize(b.qPrevious, b.qCurrent, b.qTarget, 1.0f / 60.0f, 0.25f, 1.0f / 60.0f));
+    }
+  }
+}
+BENCHMARK(BM_InertializerBones55)->Name("Inertializer/Bones55")->Unit(benchmark::kNanosecond);
+
+void BM_HeroFrame(benchmark::State& state, Zuv::ETransitionMethod method) {
+  ZuvSamples::SyntheticClipDatabase db = ZuvSamples::MakeSyntheticClipDatabase({.clipNames = {}});
+  engine::World world;
+  ZuvSamples::AnimatorCharacterFactory factory;
+  ZuvSamples::AnimatorCharacter hero = factory.Build(world, db.data.get());
+  hero.zuv->m_transitionMethod = method;
+  hero.goal->SetStraightGoal(1.2f);
+  for (int i = 0; i < 120; ++i) world.Tick(1.0f / 60.0f);
+  const long long before = zuv_alloc::Count();
+  for (auto _ : state) world.Tick(1.0f / 60.0f);
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(zuv_alloc::Count() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK_CAPTURE(BM_HeroFrame, Blend, Zuv::ETransitionMethod::Blend)
+    ->Name("Hero/Frame/Blend")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HeroFrame, Inertialization, Zuv::ETransitionMethod::Inertialization)
+    ->Name("Hero/Frame/Inertialization")
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
