@@ -653,13 +653,14 @@ TEST_F(AnimatorEventTest, WarpingAllocatesNothingPerFrame) {
   ASSERT_TRUE(c.zuv->BeginEvent(0, EventContact(glm::vec3(0.5f, 0, 1.5f), 15.0f), 1.0f, -1, EEventWarpType::Dynamic,
                                 EEventWarpType::Linear, false));
   Frames(3);
-  const long long before = zuv_alloc::Count();
+  // The calling thread only: workers may still be retiring the tasks of the frames above.
+  const long long before = zuv_alloc::ThreadCount();
   for (int i = 0; i < 100; ++i) {
     const Zuv::EventFrameData row = c.zuv->FetchEventLookupData();
     (void)c.zuv->UpdateEventWarping(row);
     (void)c.zuv->UpdateEventRotWarping(row);
   }
-  EXPECT_EQ(zuv_alloc::Count() - before, 0);
+  EXPECT_EQ(zuv_alloc::ThreadCount() - before, 0);
 #endif
 }
 

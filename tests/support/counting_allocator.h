@@ -4,7 +4,7 @@
 // the program (it defines the replaceable operators). Sanitizer builds keep their own allocator: there
 // the replacements are left out and ZUV_COUNTS_ALLOCATIONS stays undefined, so a check can skip.
 //
-//   const long long before = zuv_alloc::Count();
+//   const long long before = zuv_alloc::Count();   // or ThreadCount(): the calling thread only
 //   ...steady-state frame...
 //   EXPECT_EQ(zuv_alloc::Count() - before, 0);
 
@@ -24,17 +24,24 @@
 namespace zuv_alloc {
 // Allocations since the program started (every thread).
 inline std::atomic<long long> g_count{0};
+// Allocations of the calling thread (worker threads finishing their own bookkeeping do not count).
+inline thread_local long long t_count = 0;
 inline long long Count() { return g_count.load(std::memory_order_relaxed); }
+inline long long ThreadCount() { return t_count; }
+inline void Counted() {
+  g_count.fetch_add(1, std::memory_order_relaxed);
+  ++t_count;
+}
 }  // namespace zuv_alloc
 
 void* operator new(std::size_t size) {
-  zuv_alloc::g_count.fetch_add(1, std::memory_order_relaxed);
+  zuv_alloc::Counted();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, std::align_val_t alignment) {
-  zuv_alloc::g_count.fetch_add(1, std::memory_order_relaxed);
+  zuv_alloc::Counted();
   const std::size_t a = static_cast<std::size_t>(alignment);
   if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
   throw std::bad_alloc();
@@ -52,5 +59,6 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 #else
 namespace zuv_alloc {
 inline long long Count() { return 0; }
+inline long long ThreadCount() { return 0; }
 }  // namespace zuv_alloc
 #endif
