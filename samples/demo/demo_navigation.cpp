@@ -50,16 +50,6 @@ float WallClearance(const glm::vec3& position) {
   return outside + std::min(std::max(dx, dz), 0.0f);
 }
 
-// Poses whose future runs past the end of a non-looping clip would hold the clip's last frame.
-void ExcludeClipEnds(Zuv::ZuvAnimData& data) {
-  const float horizon = data.PosePredictionTimes.empty() ? 0.0f : data.PosePredictionTimes.back();
-  for (Zuv::PoseData& pose : data.Poses) {
-    if (pose.PrimaryClipId < 0 || pose.PrimaryClipId >= static_cast<int>(data.Clips.size())) continue;
-    const engine::AnimationClip* clip = data.Clips[static_cast<size_t>(pose.PrimaryClipId)].Get();
-    if (clip && !clip->IsLooping() && pose.Time + horizon > clip->GetLength()) pose.Tags |= Zuv::ETags::DoNotUse;
-  }
-}
-
 void AddLevel(engine::World& world) {
   engine::GameObject& ground = world.CreateGameObject("Ground");
   auto addBox = [&ground](const glm::vec3& centre, const glm::vec3& size) {

@@ -126,18 +126,6 @@ struct HeroAssets {
   }
 };
 
-// Poses whose future runs past the end of a non-looping clip describe a standstill the clip never
-// shows; left searchable, a clip that ends mid-stride would hold its last frame for good (the
-// pre-processor keeps such poses out the same way).
-void ExcludeClipEnds(Zuv::ZuvAnimData& data) {
-  const float horizon = data.PosePredictionTimes.empty() ? 0.0f : data.PosePredictionTimes.back();
-  for (Zuv::PoseData& pose : data.Poses) {
-    if (pose.PrimaryClipId < 0 || pose.PrimaryClipId >= static_cast<int>(data.Clips.size())) continue;
-    const engine::AnimationClip* clip = data.Clips[static_cast<size_t>(pose.PrimaryClipId)].Get();
-    if (clip && !clip->IsLooping() && pose.Time + horizon > clip->GetLength()) pose.Tags |= Zuv::ETags::DoNotUse;
-  }
-}
-
 // The level's static geometry, all on the ground object: the floor (top at y = 0), a wall, a
 // 0.25 m step and a ramp rising 1 m over 4 m. The stick's last legs take the hero up the step and
 // into the wall.

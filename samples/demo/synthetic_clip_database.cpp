@@ -232,4 +232,13 @@ SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseDesc&
   return out;
 }
 
+void ExcludeClipEnds(Zuv::ZuvAnimData& data) {
+  const float horizon = data.PosePredictionTimes.empty() ? 0.0f : data.PosePredictionTimes.back();
+  for (Zuv::PoseData& pose : data.Poses) {
+    if (pose.PrimaryClipId < 0 || pose.PrimaryClipId >= static_cast<int>(data.Clips.size())) continue;
+    const engine::AnimationClip* clip = data.Clips[static_cast<size_t>(pose.PrimaryClipId)].Get();
+    if (clip && !clip->IsLooping() && pose.Time + horizon > clip->GetLength()) pose.Tags |= Zuv::ETags::DoNotUse;
+  }
+}
+
 }  // namespace ZuvSamples

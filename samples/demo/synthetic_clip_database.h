@@ -78,6 +78,11 @@ struct SyntheticClipDatabase {
 
 SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseDesc& layout = {});
 
+// Marks DoNotUse every pose whose future runs past the end of a non-looping clip: such a pose
+// describes a standstill the clip never shows, and left searchable, a clip that ends mid-stride would
+// hold its last frame for good (the pre-processor keeps such poses out the same way).
+void ExcludeClipEnds(Zuv::ZuvAnimData& data);
+
 // Samples an event record from clip `clipId` of `db` (its first pose starts the event), one contact
 // per action at the ground point under `contactBone`, and appends it with `eventId`. False when the
 // clip is not in the database or has no actions.
