@@ -403,6 +403,34 @@ void PhysicsWorld::BodyChanged(Rigidbody& body) {
   if (body.m_state) RebuildObject(*body.GetGameObject());
 }
 
+namespace {
+
+// Drag and gravity of a live Bullet body, from the component (when it is built and after a change).
+void ApplyDragAndGravity(btRigidBody& rigid, const Rigidbody& rb, const glm::vec3& worldGravity) {
+  rigid.setDamping(btScalar(std::clamp(rb.GetDrag() * 0.02f, 0.0f, 1.0f)),
+                   btScalar(std::clamp(rb.GetAngularDrag() * 0.02f, 0.0f, 1.0f)));
+  if (rb.GetUseGravity()) {
+    rigid.setFlags(rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    rigid.setGravity(ToBt(worldGravity));
+  } else {
+    rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rigid.setGravity(btVector3(0, 0, 0));
+  }
+}
+
+}  // namespace
+
+void PhysicsWorld::BodyTuned(Rigidbody& body) {
+  BodyState* state = body.m_state;
+  if (!state) return;
+  if (!state->rigid || !state->inWorld) {
+    RebuildObject(*body.GetGameObject());
+    return;
+  }
+  ApplyDragAndGravity(*state->rigid, body, m_gravity);
+  state->rigid->activate(true);
+}
+
 // Takes every Bullet object of one game object out of the simulation (shapes stay built).
 void PhysicsWorld::DetachObject(GameObject& object) {
   for (ColliderState* state : m_impl->colliders) {
@@ -539,8 +567,6 @@ void PhysicsWorld::RebuildObject(GameObject& object) {
     if (!kinematic) body->compound->calculateLocalInertia(mass, inertia);
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, body->compound.get(), inertia);
     info.m_startWorldTransform = MakeBt(position, rotation);
-    info.m_linearDamping = btScalar(std::clamp(rb.GetDrag() * 0.02f, 0.0f, 1.0f));
-    info.m_angularDamping = btScalar(std::clamp(rb.GetAngularDrag() * 0.02f, 0.0f, 1.0f));
     body->rigid = std::make_unique<btRigidBody>(info);
     btRigidBody& rigid = *body->rigid;
     rigid.setUserPointer(&body->info);
@@ -556,10 +582,7 @@ void PhysicsWorld::RebuildObject(GameObject& object) {
     body->info.moving = true;
     body->info.dynamic = !kinematic;
     m_impl->world.addRigidBody(&rigid);
-    if (!rb.GetUseGravity()) {
-      rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-      rigid.setGravity(btVector3(0, 0, 0));
-    }
+    ApplyDragAndGravity(rigid, rb, m_gravity);
     if (!kinematic) {
       rigid.setLinearVelocity(ToBt(rb.m_velocity));
       rigid.setAngularVelocity(ToBt(rb.m_angularVelocity));

@@ -119,7 +119,11 @@ class PhysicsWorld final : public WorldExtension {
   void ColliderChanged(Collider& collider);
   void AddBody(Rigidbody& body);
   void RemoveBody(Rigidbody& body);
+  // A change of mass or kinematic flag: the body is built again.
   void BodyChanged(Rigidbody& body);
+  // A change of drag, angular drag or gravity: set on the live body, which keeps the forces added
+  // since the last step.
+  void BodyTuned(Rigidbody& body);
   ECollisionFlags MoveController(CharacterController& controller, const glm::vec3& delta);
   void RebuildObject(GameObject& object);
   void DetachObject(GameObject& object);

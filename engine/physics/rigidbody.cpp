@@ -61,19 +61,19 @@ void Rigidbody::SetMass(float mass) {
 void Rigidbody::SetDrag(float drag) {
   if (Refused(drag, false, "drag")) return;
   m_drag = drag;
-  Changed();
+  if (m_physics) m_physics->BodyTuned(*this);
 }
 
 void Rigidbody::SetAngularDrag(float angularDrag) {
   if (Refused(angularDrag, false, "angular drag")) return;
   m_angularDrag = angularDrag;
-  Changed();
+  if (m_physics) m_physics->BodyTuned(*this);
 }
 
 void Rigidbody::SetUseGravity(bool useGravity) {
   if (useGravity == m_useGravity) return;
   m_useGravity = useGravity;
-  Changed();
+  if (m_physics) m_physics->BodyTuned(*this);
 }
 
 void Rigidbody::SetIsKinematic(bool isKinematic) {

@@ -120,10 +120,8 @@ void MyFloater::OnTriggerStay(engine::Collider& other) {
   const float g = std::abs(engine::PhysicsWorld::Of(*GetWorld()).GetGravity().y);
   const float waterY = other.GetGameObject()->GetTransform().GetPosition().y;
   const float up = UpwardAcceleration(waterY, GetTransform()->GetPosition().y, g);
-  // Only on a change: a body setting changed rebuilds the body before the next step, which would
-  // drop the force added here.
-  if (body->GetDrag() != kWaterDrag) body->SetDrag(kWaterDrag);
-  if (body->GetAngularDrag() != kWaterAngularDrag) body->SetAngularDrag(kWaterAngularDrag);
+  body->SetDrag(kWaterDrag);
+  body->SetAngularDrag(kWaterAngularDrag);
   body->AddForce({0.0f, up, 0.0f}, engine::EForceMode::Acceleration);
 }
 

@@ -168,8 +168,9 @@ TEST(RigidBodies, GravityForcesAndLayerMatrixDecideTheMotion) {
     glm::vec3 gravity;
     bool useGravity;
     bool ignoreGround;
-    glm::vec3 acceleration;  // added each fixed step (EForceMode::Acceleration)
-    float expectedY;         // after 25 steps of 0.02 s from y = 10, symplectic Euler
+    glm::vec3 acceleration;         // added each fixed step (EForceMode::Acceleration)
+    float expectedY;                // after 25 steps of 0.02 s from y = 10, symplectic Euler
+    bool retuneAfterForce = false;  // drag and angular drag set again after each force
   };
   // Drop after n steps of dt under g: g dt^2 n (n + 1) / 2.
   const float n = 25.0f, dt = 0.02f;
@@ -179,6 +180,8 @@ TEST(RigidBodies, GravityForcesAndLayerMatrixDecideTheMotion) {
       {"stronger gravity", {0, -20.0f, 0}, true, false, {0, 0, 0}, 10.0f - 20.0f * drop},
       {"gravity off", {0, -9.81f, 0}, false, false, {0, 0, 0}, 10.0f},
       {"upward acceleration cancels gravity", {0, -9.81f, 0}, true, false, {0, 9.81f, 0}, 10.0f},
+      // Tuning drag on a live body keeps the forces added since the last step.
+      {"forces survive a drag change", {0, -9.81f, 0}, true, false, {0, 9.81f, 0}, 10.0f, true},
   };
   for (const BodyCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -191,6 +194,10 @@ TEST(RigidBodies, GravityForcesAndLayerMatrixDecideTheMotion) {
     body->SetUseGravity(c.useGravity);
     for (int i = 0; i < 25; ++i) {
       body->AddForce(c.acceleration, engine::EForceMode::Acceleration);
+      if (c.retuneAfterForce) {
+        body->SetDrag(0.0f);
+        body->SetAngularDrag(0.05f);
+      }
       world.Tick(0.02f);
     }
     EXPECT_NEAR(ball.GetTransform().GetPosition().y, c.expectedY, 1e-3f);
