@@ -3,6 +3,8 @@
 #include "animator/warp_module.h"
 #include "engine/assets/asset_registration.h"
 #include "engine/core/component_registry.h"
+#include "locomotion/extensions/zuv_animator_playback_sync.h"
+#include "locomotion/extensions/zuv_tip_extension.h"
 #include "locomotion/locomotion_speed_ramp.h"
 #include "locomotion/motion/engine_controller_wrapper.h"
 #include "locomotion/motion/root_motion_applicator_template.h"
@@ -39,6 +41,8 @@ void RegisterLocomotionComponents() {
   engine::ComponentRegistry::Register<ZuvAnimationDecoupler>("ZuvAnimationDecoupler");
   engine::ComponentRegistry::Register<RootMotionApplicatorTemplate>("RootMotionApplicatorTemplate");
   engine::ComponentRegistry::Register<ZuvGameplay::EngineControllerWrapper>("EngineControllerWrapper");
+  engine::ComponentRegistry::Register<ZuvTIPExtension>("ZuvTIPExtension");
+  engine::ComponentRegistry::Register<ZuvAnimatorPlaybackSync>("ZuvAnimatorPlaybackSync");
 }
 
 }  // namespace Zuv

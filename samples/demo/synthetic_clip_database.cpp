@@ -7,6 +7,7 @@
 #include "engine/animation/pose.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/scalar.h"
+#include "samples/demo/synthetic_turn_events.h"
 #include "samples/synthetic/synthetic_humanoid.h"
 
 namespace ZuvSamples {
@@ -119,6 +120,7 @@ SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseDesc&
     }
   }
 
+  if (layout.turnEvents) AddSyntheticTurnClips(out);
   out.data = std::make_unique<Zuv::ZuvAnimData>();
   Zuv::ZuvAnimData& data = *out.data;
   data.SetName("SyntheticClipDatabase");
@@ -226,6 +228,7 @@ SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseDesc&
     AddSyntheticEvent(out, 0, out.ClipId("walk_stop"), 0.5f, {0.5f}, 0.3f, 0.5f, engine::HumanBodyBones::LeftFoot);
     AddSyntheticEvent(out, 1, out.ClipId("idle"), 0.3f, {0.4f}, 0.3f, 0.5f, engine::HumanBodyBones::RightFoot);
   }
+  if (layout.turnEvents) AddSyntheticTurnEvents(out);
   const int startClip = out.ClipId(layout.startClip);
   data.StartPoseId = startClip >= 0 ? out.firstPose[static_cast<size_t>(startClip)] : 0;
   data.InitializeCalibration(nullptr);

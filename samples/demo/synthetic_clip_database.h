@@ -62,6 +62,10 @@ struct SyntheticClipDatabaseDesc {
   // Contacts face the root's yaw at their time; the warping rows (60 a second up to the contact)
   // hold the contact root seen from the root at the row's time.
   bool events = false;
+  // Turns on the spot (samples/demo/synthetic_turn_events.h): the clips of the turn markers join the
+  // clips when missing, and one event per marker follows the events above, named "Turn90_Left",
+  // "Turn90_Right", "Turn180_Left" and "Turn180_Right".
+  bool turnEvents = false;
 };
 
 struct SyntheticClipDatabase {
@@ -84,8 +88,8 @@ SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseDesc&
 void ExcludeClipEnds(Zuv::ZuvAnimData& data);
 
 // Samples an event record from clip `clipId` of `db` (its first pose starts the event), one contact
-// per action at the ground point under `contactBone`, and appends it with `eventId`. False when the
-// clip is not in the database or has no actions.
+// per action at the ground point under `contactBone` (at the root for a bone the avatar lacks), and
+// appends it with `eventId`. False when the clip is not in the database or has no actions.
 bool AddSyntheticEvent(SyntheticClipDatabase& db, int eventId, int clipId, float windup, std::vector<float> actions,
                        float followThrough, float recovery, engine::HumanBodyBones contactBone);
 

@@ -450,6 +450,8 @@ bool MakePlan(std::string_view name, GaitPlan& plan) {
     plan = Turn("turn_right_90", 90.0f);
   else if (name == "turn_180")
     plan = Turn("turn_180", 180.0f);
+  else if (name == "turn_left_180")
+    plan = Turn("turn_left_180", -180.0f);
   else if (name == "walk_start")
     plan = StartStop(true);
   else if (name == "walk_stop")
