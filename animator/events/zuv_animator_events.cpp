@@ -390,10 +390,14 @@ void ZuvAnimator::UpdateEvent() {
 void ZuvAnimator::PostEventTrajectory() {
   IZuvTrajectory* generator = p_trajectoryGenerator.Get();
   if (!generator) return;
-  if (PostEventTrajectoryMode == EPostEventTrajectoryMode::Reset)
-    generator->ResetMotion(0.0f);
-  else if (PostEventTrajectoryMode == EPostEventTrajectoryMode::InheritEvent)
+  if (PostEventTrajectoryMode == EPostEventTrajectoryMode::Reset) {
+    // Facings are world yaws: the reset trajectory faces where the character stands now, not world
+    // yaw 0 (which would steer the search into turning back after every turn).
+    const engine::Transform* transform = generator->GetTransform();
+    generator->ResetMotion(transform ? engine::math::Yaw(transform->GetRotation()) : 0.0f);
+  } else if (PostEventTrajectoryMode == EPostEventTrajectoryMode::InheritEvent) {
     generator->CopyGoalFromPose(m_curInterpolatedPose);
+  }
   generator->UnPause();
 }
 

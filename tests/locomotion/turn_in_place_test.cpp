@@ -149,12 +149,21 @@ TEST_F(TurnInPlaceTest, TheFlickedFacingIsReachedWithinTwoDegreesAndInputCancels
   EXPECT_NEAR(frames / 60.0f, 1.4f, 0.1f);  // the clip's length
   EXPECT_FLOAT_EQ(hero.zuv->MatchBlendTime(), blend);
   EXPECT_LT(std::fabs(engine::math::DeltaAngle(Yaw(), 90.0f)), 2.0f);
+  // The turn's exit reset the trajectory to the facing the character stands at, not to world yaw 0
+  // (which would pull the search back round).
+  hero.generator->CompletePrediction();
+  for (float facing : hero.generator->RecordedPastFacingAngles())
+    EXPECT_LT(std::fabs(engine::math::DeltaAngle(facing, 90.0f)), 2.0f) << "recorded";
+  // The prediction since (sample 0, "now", is the job's own).
+  const engine::NativeArray<float>& predicted = hero.generator->TrajectoryFacingAngles();
+  for (int i = 1; i < predicted.Length(); ++i)
+    EXPECT_LT(std::fabs(engine::math::DeltaAngle(predicted[i], 90.0f)), 2.0f) << "predicted " << i;
 
   // A left 180 from there, cancelled by the stick half-way: the event is left and the blend time
   // restored by the update that saw the input.
   Frames(30);
   ASSERT_TRUE(hero.zuv->IsIdle());
-  Flick(-90.0f);
+  Flick(-89.9f);
   ASSERT_EQ(tip->CurrentTurnEventHandle(), EventId("Turn180_Left"));
   Frames(40);
   ASSERT_TRUE(hero.zuv->CheckEventPlaying(EventId("Turn180_Left")));

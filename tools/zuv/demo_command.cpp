@@ -20,6 +20,7 @@
 #include "samples/demo/demo_report.h"
 #include "samples/demo/demo_scene.h"
 #include "samples/demo/demo_stick.h"
+#include "samples/demo/demo_turn.h"
 #include "tools/zuv/command.h"
 #include "tools/zuv/scene_view.h"
 
@@ -217,6 +218,10 @@ int RunDemo(const zuv_tool::Args& args) {
   std::printf(
       "decoupled character: capsule %.2f m, model %.2f m; model to capsule max %.3f m (limit %.2f m), mean %.3f m\n",
       nav.capsuleTravelled, nav.modelTravelled, nav.modelCapsuleMax, nav.maxDecouple, nav.modelCapsuleMean);
+  // The idle character turning on the spot toward asked facings.
+  for (const ZuvSamples::TurnDemoResult& t : ZuvSamples::RunTurnDemo().turns)
+    std::printf("turn in place %s: %s, %.2f s, final facing error %.3f deg\n", t.label.c_str(),
+                t.event.empty() ? "no turn" : t.event.c_str(), t.seconds, t.facingError);
   std::string error;
   if (!tracePath.empty()) {
     if (!ZuvSamples::WriteDemoTrace(tracePath, s, error)) {
