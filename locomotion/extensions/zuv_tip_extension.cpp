@@ -83,7 +83,9 @@ void ZuvTIPExtension::UpdatePhase1() {
   if (!animator || !generator || !m_eventDef) return;
   generator->ExtractGoal();
   if (m_currentTurnProfileId >= 0) {
-    if (engine::math::SqrMagnitude(generator->InputVector()) > k_cancelInputSqr) {
+    // Stick drift inside the generator's dead zone is no movement: cancelling on it would only let the
+    // idle state start the same turn again from its wind-up in the same update, every frame.
+    if (engine::math::SqrMagnitude(generator->InputVector()) > k_cancelInputSqr && generator->HasMovementInput()) {
       animator->ForceExitEvent();
       EndTurn();
       return;

@@ -24,7 +24,8 @@ class ZuvTrajectoryGenerator;
 
 class ZuvTIPExtension : public engine::Component, public IZuvExtension {
  public:
-  // Input whose squared length exceeds this cancels a turn in progress.
+  // Input whose squared length exceeds this cancels a turn in progress, provided the generator also
+  // counts it as movement (its dead zone is wider).
   static constexpr float k_cancelInputSqr = 0.0001f;
 
   ZuvTIPExtension();

@@ -2,6 +2,7 @@
 // turn events), and the playback synchronisation extension.
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"
 #include "engine/animation/animator.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -18,6 +20,7 @@
 #include "engine/math/scalar.h"
 #include "locomotion/extensions/zuv_animator_playback_sync.h"
 #include "locomotion/extensions/zuv_tip_extension.h"
+#include "locomotion/locomotion_registration.h"
 #include "samples/demo/animator_character.h"
 #include "samples/demo/synthetic_clip_database.h"
 
@@ -168,6 +171,11 @@ TEST_F(TurnInPlaceTest, TheFlickedFacingIsReachedWithinTwoDegreesAndInputCancels
   Frames(40);
   ASSERT_TRUE(hero.zuv->CheckEventPlaying(EventId("Turn180_Left")));
   EXPECT_FLOAT_EQ(hero.zuv->MatchBlendTime(), 0.5f);
+  // Drift inside the generator's dead zone (0.0004 squared) is no movement: the turn plays on.
+  Frames(10, glm::vec3(0.02f, 0.0f, 0.0f));
+  ASSERT_TRUE(hero.zuv->CheckEventPlaying(EventId("Turn180_Left")));
+  EXPECT_EQ(tip->CurrentTurnProfileId(), 1);
+  EXPECT_EQ(hero.zuv->CurrentEventState(), Zuv::EEventState::Action);
   Frames(1, glm::vec3(0.3f, 0.0f, 0.0f));
   EXPECT_FALSE(hero.zuv->IsEventPlaying());
   EXPECT_EQ(tip->CurrentTurnProfileId(), -1);
@@ -279,6 +287,14 @@ TEST(PlaybackSync, FollowsTheEngineAnimatorsSpeedAndWritesOnlyOnChange) {
     world.Tick(1.0f / 60.0f);
     EXPECT_FLOAT_EQ(zuv.PlaybackSpeed(), c.engineSpeed);
     EXPECT_FLOAT_EQ(zuv.DesiredPlaybackSpeed, c.engineSpeed);
+  }
+}
+
+TEST(AnimatorExtensions, AreCreatedByTypeName) {
+  Zuv::RegisterLocomotionComponents();
+  for (const char* name : {"ZuvTIPExtension", "ZuvAnimatorPlaybackSync"}) {
+    std::unique_ptr<engine::Component> component = engine::ComponentRegistry::Create(name);
+    EXPECT_NE(dynamic_cast<Zuv::IZuvExtension*>(component.get()), nullptr) << name;
   }
 }
 
