@@ -7,6 +7,7 @@
 #include "engine/animation/pose.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/scalar.h"
+#include "samples/demo/synthetic_wave_event.h"
 #include "samples/synthetic/synthetic_humanoid.h"
 
 namespace ZuvSamples {
@@ -188,6 +189,7 @@ SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseDesc&
       out.info.push_back(std::move(info));
     }
   }
+  if (layout.waveEvent) AppendSyntheticWaveClip(out);
   for (size_t c = 0; c < out.clips.size(); ++c) {
     data.Clips.emplace_back(out.clips[c].get());
     const bool searchable = static_cast<int>(c) < searchableClips;
@@ -226,6 +228,7 @@ SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseDesc&
     AddSyntheticEvent(out, 0, out.ClipId("walk_stop"), 0.5f, {0.5f}, 0.3f, 0.5f, engine::HumanBodyBones::LeftFoot);
     AddSyntheticEvent(out, 1, out.ClipId("idle"), 0.3f, {0.4f}, 0.3f, 0.5f, engine::HumanBodyBones::RightFoot);
   }
+  if (layout.waveEvent) AddSyntheticWaveEvent(out);
   const int startClip = out.ClipId(layout.startClip);
   data.StartPoseId = startClip >= 0 ? out.firstPose[static_cast<size_t>(startClip)] : 0;
   data.InitializeCalibration(nullptr);

@@ -62,6 +62,8 @@ struct SyntheticClipDatabaseDesc {
   // Contacts face the root's yaw at their time; the warping rows (60 a second up to the contact)
   // hold the contact root seen from the root at the row's time.
   bool events = false;
+  // The upper-body wave as a layered event, named after the others (samples/demo/synthetic_wave_event.h).
+  bool waveEvent = false;
 };
 
 struct SyntheticClipDatabase {
