@@ -98,10 +98,11 @@ template <class Cost> ZuvEventLayers::Candidate ZuvEventLayers::FindStartPose(in
   float bestCost = std::numeric_limits<float>::max();
   for (size_t r = 0; r < data->Events.size(); ++r) {
     const EventData& record = data->Events[r];
-    if (record.EventId != a_eventId) continue;
+    // The first pose is read too (the start offset): a record that starts outside the poses is skipped.
+    if (record.EventId != a_eventId || record.StartPoseId < 0 || record.StartPoseId >= poseCount) continue;
     for (size_t i = 0; i < record.WindupPoseContactOffsets.size(); ++i) {
       const int poseId = record.StartPoseId + static_cast<int>(i);
-      if (poseId < 0 || poseId >= poseCount) continue;
+      if (poseId >= poseCount) break;
       const float c = cost(record, static_cast<int>(i), data->Poses[static_cast<size_t>(poseId)]);
       if (c < bestCost) {  // strictly cheaper; a NaN never wins
         bestCost = c;

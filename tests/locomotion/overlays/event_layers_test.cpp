@@ -310,6 +310,21 @@ TEST_F(EventLayersTest, DataWithoutEventRecordsRefusesEveryStartWithAWarning) {
     EXPECT_EQ(slot.LayerStatus, EEventLayerStatus::Inactive);
 }
 
+TEST_F(EventLayersTest, ARecordStartingOutsideThePosesIsSkipped) {
+  Build();
+  Zuv::EventData& record = db.data->Events[static_cast<size_t>(waveRecord)];
+  const int poses = static_cast<int>(db.data->Poses.size());
+  for (int start : {-1, -2, poses, poses - 1}) {
+    record.StartPoseId = start;
+    engine::LogCapture log;
+    // The last pose alone is a valid start (its other wind-up steps lie beyond the poses).
+    EXPECT_EQ(Start(0.2f, 0.3f), start == poses - 1) << start;
+    if (start != poses - 1) {
+      EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Could not find an event to match event Id: 2")) << start;
+    }
+  }
+}
+
 TEST_F(EventLayersTest, ZeroBlendTimesCutInAndOutWithoutNotANumber) {
   Build();
   ASSERT_TRUE(Start(0.0f, 0.0f));
