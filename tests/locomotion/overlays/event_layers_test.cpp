@@ -15,8 +15,11 @@
 #include "animator/zuv_animator.h"
 #include "database/zuv_anim_data.h"
 #include "engine/animation/avatar_mask.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "locomotion/overlays/overlays_registration.h"
+#include "locomotion/overlays/zuv_blend_space_layers.h"
 #include "locomotion/overlays/zuv_event_layers.h"
 #include "samples/demo/animator_character.h"
 #include "tests/support/animator_test_database.h"
@@ -355,6 +358,13 @@ TEST(EventLayersSetUp, WithoutAnAnimatorTheComponentDisablesItself) {
   EXPECT_TRUE(
       log.Contains(engine::LogLevel::Error, "Could not find ZuvAnimator component, ZuvEventLayers component disabled"));
   EXPECT_FALSE(layers->GetEnabled());
+}
+
+TEST(OverlayRegistration, BothExtensionsAreCreatedByTypeName) {
+  Zuv::RegisterOverlayComponents();
+  EXPECT_NE(dynamic_cast<ZuvEventLayers*>(engine::ComponentRegistry::Create("ZuvEventLayers").get()), nullptr);
+  EXPECT_NE(dynamic_cast<Zuv::ZuvBlendSpaceLayers*>(engine::ComponentRegistry::Create("ZuvBlendSpaceLayers").get()),
+            nullptr);
 }
 
 }  // namespace
