@@ -328,6 +328,29 @@ TEST_F(EventLayersTest, ARecordStartingOutsideThePosesIsSkipped) {
   }
 }
 
+TEST_F(EventLayersTest, AnEventIdBeyondTheRecordCountIsStillAnEvent) {
+  // Ids index the event names: with only the wave's record left, id 2 is above the record count.
+  db.data->Events.erase(db.data->Events.begin(), db.data->Events.begin() + waveRecord);
+  Build();
+  ASSERT_EQ(db.data->Events.size(), 1u);
+  EXPECT_TRUE(Start(0.2f, 0.3f));
+  EXPECT_EQ(layers->CurrentEventId(), 0);
+}
+
+TEST_F(EventLayersTest, NoSlotsAskedForStillGivesOne) {
+  character = factory.Build(world, db.data.get());
+  layers = character.object->AddComponent<ZuvEventLayers>();
+  layers->m_maxActiveEvents = 0;
+  engine::LogCapture log;
+  world.Tick(kDt);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                           "ZuvEventLayers: m_maxActiveEvents must be at least 1. One event slot is used."));
+  ASSERT_EQ(layers->EventLayers().size(), 1u);
+  EXPECT_TRUE(Start(0.2f, 0.3f));
+  EXPECT_TRUE(Start(0.2f, 0.3f));  // the only slot is taken over
+  EXPECT_EQ(layers->CurrentEventSlotId(), 0);
+}
+
 TEST_F(EventLayersTest, ZeroBlendTimesCutInAndOutWithoutNotANumber) {
   Build();
   ASSERT_TRUE(Start(0.0f, 0.0f));
