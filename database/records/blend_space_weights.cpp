@@ -8,8 +8,16 @@ namespace Zuv {
 
 void CalculateBlendSpaceWeightings(std::span<const glm::vec2> positions, const glm::vec2& position,
                                    std::vector<float>& weights) {
-  const size_t n = positions.size();
-  if (weights.size() != n) weights.assign(n, 0.0f);
+  if (weights.size() != positions.size()) weights.assign(positions.size(), 0.0f);
+  CalculateBlendSpaceWeightings(positions, position, std::span<float>(weights));
+}
+
+void CalculateBlendSpaceWeightings(std::span<const glm::vec2> positions, const glm::vec2& position,
+                                   std::span<float> weights) {
+  const size_t n = std::min(positions.size(), weights.size());
+  std::fill(weights.begin() + static_cast<std::ptrdiff_t>(n), weights.end(), 0.0f);
+  weights = weights.first(n);
+  positions = positions.first(n);
   float sum = 0.0f;
   for (size_t i = 0; i < n; ++i) {
     float w = 1.0f;

@@ -20,4 +20,10 @@ namespace Zuv {
 void CalculateBlendSpaceWeightings(std::span<const glm::vec2> positions, const glm::vec2& position,
                                    std::vector<float>& weights);
 
+// The same into storage the caller owns (nothing is allocated): the first min(|positions|,
+// |weights|) clips are weighted as above over those clips' positions, and any further weight
+// entries are set to 0.
+void CalculateBlendSpaceWeightings(std::span<const glm::vec2> positions, const glm::vec2& position,
+                                   std::span<float> weights);
+
 }  // namespace Zuv

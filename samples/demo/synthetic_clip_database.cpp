@@ -8,6 +8,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/scalar.h"
 #include "samples/demo/synthetic_turn_events.h"
+#include "samples/demo/synthetic_wave_event.h"
 #include "samples/synthetic/synthetic_humanoid.h"
 
 namespace ZuvSamples {
@@ -190,6 +191,7 @@ SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseDesc&
       out.info.push_back(std::move(info));
     }
   }
+  if (layout.waveEvent) AppendSyntheticWaveClip(out);
   for (size_t c = 0; c < out.clips.size(); ++c) {
     data.Clips.emplace_back(out.clips[c].get());
     const bool searchable = static_cast<int>(c) < searchableClips;
@@ -229,6 +231,7 @@ SyntheticClipDatabase MakeSyntheticClipDatabase(const SyntheticClipDatabaseDesc&
     AddSyntheticEvent(out, 1, out.ClipId("idle"), 0.3f, {0.4f}, 0.3f, 0.5f, engine::HumanBodyBones::RightFoot);
   }
   if (layout.turnEvents) AddSyntheticTurnEvents(out);
+  if (layout.waveEvent) AddSyntheticWaveEvent(out);
   const int startClip = out.ClipId(layout.startClip);
   data.StartPoseId = startClip >= 0 ? out.firstPose[static_cast<size_t>(startClip)] : 0;
   data.InitializeCalibration(nullptr);

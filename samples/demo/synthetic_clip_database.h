@@ -66,6 +66,8 @@ struct SyntheticClipDatabaseDesc {
   // clips when missing, and one event per marker follows the events above, named "Turn90_Left",
   // "Turn90_Right", "Turn180_Left" and "Turn180_Right".
   bool turnEvents = false;
+  // The upper-body wave as a layered event, named after the others (samples/demo/synthetic_wave_event.h).
+  bool waveEvent = false;
 };
 
 struct SyntheticClipDatabase {

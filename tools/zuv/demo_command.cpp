@@ -5,6 +5,7 @@
 // (default 10) off-screen to DIR/frame_NNNNNN.png, --audio writes the mixed sound of the run to a WAV
 // file. The foot figures compare the run with a second one of the same scene without foot IK.
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "animator/zuv_animator_enums.h"
 #include "engine/app/application/game_view.h"
 #include "samples/demo/demo_navigation.h"
+#include "samples/demo/demo_overlays.h"
 #include "samples/demo/demo_report.h"
 #include "samples/demo/demo_scene.h"
 #include "samples/demo/demo_stick.h"
@@ -222,6 +224,22 @@ int RunDemo(const zuv_tool::Args& args) {
   for (const ZuvSamples::TurnDemoResult& t : ZuvSamples::RunTurnDemo().turns)
     std::printf("turn in place %s: %s, %.2f s, final facing error %.3f deg\n", t.label.c_str(),
                 t.event.empty() ? "no turn" : t.event.c_str(), t.seconds, t.facingError);
+  // Overlays: the layered wave over a walk, the aim blend space swept.
+  const ZuvSamples::OverlayDemoSummary o = ZuvSamples::RunOverlayDemo();
+  std::printf(
+      "layered event \"%s\" over the walk: %s, layer weight >0 for %.2f s; slot weights in [%.3f, %.3f], layer in "
+      "[%.3f, %.3f]; lower body off the walk without it by %.4f mm at most (%.2f m walked)\n",
+      o.waveEvent.c_str(),
+      !o.waveStarted ? "not started"
+      : o.waveEnded  ? "played out"
+                     : "still playing",
+      o.waveSeconds, o.slotWeightMin, o.slotWeightMax, o.layerWeightMin, o.layerWeightMax,
+      o.lowerBodyDeviationMax * 1000.0, o.walked);
+  std::printf(
+      "aim blend space of %d clips swept (%.1f, %.1f) to (%.1f, %.1f) deg over %ld frames: weights in [%.3f, %.3f], "
+      "|sum - 1| at most %.1e\n",
+      o.aimClips, o.aimMin.x, o.aimMin.y, o.aimMax.x, o.aimMax.y, o.aimFrames, o.aimWeightMin, o.aimWeightMax,
+      std::max(o.aimWeightSumErrorMax, o.aimMixerSumErrorMax));
   std::string error;
   if (!tracePath.empty()) {
     if (!ZuvSamples::WriteDemoTrace(tracePath, s, error)) {
