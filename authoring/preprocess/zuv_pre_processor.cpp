@@ -622,7 +622,7 @@ void ZuvPreProcessor::BuildPose(IZuvAnim* a_source, const std::vector<GlobalSpac
     point.FacingAngle = facing - curYaw;
   }
 
-  m_poseList.push_back(pose);
+  m_poseList.push_back(std::move(pose));
   a_source->AddToPoseList(m_poseList.back());
 }
 

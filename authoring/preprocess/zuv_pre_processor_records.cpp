@@ -428,8 +428,12 @@ void ZuvPreProcessor::FinalizeAnimData() {
   Zuv::ZuvAnimData& data = *m_processedData;
   data.Clips.clear();
   for (engine::AnimationClip* clip : m_clips) data.Clips.emplace_back(clip);
-  data.Poses = m_poseList;
-  data.Events = m_eventList;
+  // The lists move into the asset: the run needs them no more, and a copy would hold every pose a
+  // third time (the sources keep one copy each).
+  data.Poses = std::move(m_poseList);
+  m_poseList.clear();
+  data.Events = std::move(m_eventList);
+  m_eventList.clear();
   data.EventNames = m_combinedEventNames;
   data.TagNames = m_data->TagNames();
   data.FavourTagNames = m_data->FavourTagNames();
