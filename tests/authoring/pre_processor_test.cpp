@@ -239,6 +239,68 @@ TEST(PreProcessor, LoopingClipSamplesCopiesOfItselfAndWrapsItsLinks) {
   EXPECT_TRUE(data.ClipsData[0].IsLooping);
 }
 
+TEST(PreProcessor, SplicedCompositeSamplesItsAfterClipAndWritesItsRecord) {
+  Rig setup({-0.2f, 0.2f, 0.4f});
+  engine::AnimationClip* primary = setup.Clip("Walk", 1.0f, 1.0f);
+  engine::AnimationClip* after = setup.Clip("Stop", 0.6f, 0.5f);
+  ZuvAnimationClipComposite& c = setup.Composite(primary);
+  c.AfterClips = {after};
+  c.RuntimeSplicing = true;
+  c.RuntimePlaybackSpeed = 1.0f;
+  c.Curves.emplace_back("Lean", 1.0f);
+  Zuv::ZuvAnimData& data = setup.Run();
+
+  ASSERT_EQ(data.Composites.size(), 1u);
+  EXPECT_TRUE(data.ClipsData.empty());
+  const Zuv::CompositeData& record = data.Composites[0];
+  EXPECT_EQ(data.Clips[static_cast<size_t>(record.ClipIdA)].Get(), primary);
+  EXPECT_EQ(data.Clips[static_cast<size_t>(record.ClipIdB)].Get(), after);
+  EXPECT_FLOAT_EQ(record.ClipALength, 1.0f);
+  EXPECT_FLOAT_EQ(record.ClipBLength, 0.6f);
+  EXPECT_FLOAT_EQ(record.Length, 1.6f);
+  EXPECT_EQ(c.AfterClips.size(), 1u);  // the authored list is left as it was
+  EXPECT_EQ(data.CurveNames, std::vector<std::string>{"Lean"});
+  EXPECT_EQ(record.CurveData->CurveHandles, std::vector<int>{0});
+  // Poses run on through the after clip, to its own end: it is the only one, so it cannot cover the
+  // future horizon, and it is sampled whole rather than to the primary clip's length.
+  const Zuv::PoseData& last = data.Poses.back();
+  EXPECT_EQ(last.AnimType, Zuv::EZuvAnimtype::Composite);
+  EXPECT_NEAR(last.Time, 1.6f, 1e-4f);
+  EXPECT_EQ(record.EndPoseId, last.PoseId);
+  // The end window shrinks by the after clip (3 x 0.1 - 0.6): the primary clip's poses and the after
+  // clip's first 0.3 s stay usable, the rest of the after clip does not.
+  for (const Zuv::PoseData& pose : data.Poses) {
+    if (pose.Time < 1.25f) {
+      EXPECT_EQ(pose.Tags, ETags::None) << pose.Time;
+    } else if (pose.Time > 1.35f) {
+      EXPECT_EQ(pose.Tags, ETags::DoNotUse) << pose.Time;
+    }
+  }
+  // The trajectory of the primary clip's last pose reaches into the after clip's motion.
+  const Zuv::PoseData* end = PoseAt(data, 1.0f, Zuv::EZuvAnimtype::Composite);
+  ASSERT_TRUE(end);
+  EXPECT_NEAR(end->Trajectory[2].Position.z, 0.4f * 0.5f, 2e-3f);
+}
+
+TEST(PreProcessor, EventStartsOnAPoseOfItsOwnSource) {
+  Rig setup({-0.2f, 0.2f});
+  setup.data.m_eventNames = {"Touch"};
+  engine::AnimationClip* walk = setup.Clip("Walk", 2.0f, 1.0f);
+  setup.Composite(walk);  // the same clip, earlier, without the event
+  ZuvAnimationClipComposite& second = setup.Composite(walk);
+  EventMarker touch;
+  touch.EventName = "Touch";
+  touch.EventTime = 1.0f;
+  touch.Windup = 0.3f;
+  touch.Actions = {0.2f};
+  second.Events = {touch};
+  Zuv::ZuvAnimData& data = setup.Run();
+  ASSERT_EQ(data.Events.size(), 1u);
+  const Zuv::PoseData& start = data.Poses[static_cast<size_t>(data.Events[0].StartPoseId)];
+  EXPECT_EQ(start.AnimId, 1);  // the second composite's record
+  EXPECT_NEAR(start.Time, 0.5f, 1e-4f);
+}
+
 TEST(PreProcessor, TagsFavourGenericAndUserTagsComeFromTheTracks) {
   Rig setup({-0.2f, 0.2f});
   ZuvAnimationClipComposite& c = setup.Composite(setup.Clip("Walk", 1.0f, 1.0f));
