@@ -207,7 +207,10 @@ void ZuvPreProcessor::ProcessEventData(IZuvAnim* a_zuvAnim, engine::AnimationCli
     restartAt(0.0f);
     for (int k = 0; k < windupCount; ++k) {
       advanceTo(std::clamp(T + p * static_cast<float>(k), 0.0f, L));
-      windupOffsets.emplace_back(contact0.Position - root.GetPosition(), contact0.RotationY - RootYaw());
+      // The yaw relative to the root's, as the shortest signed angle (a root just left of 0 faces
+      // 359 degrees, which is not 359 degrees away from a contact at 0).
+      windupOffsets.emplace_back(contact0.Position - root.GetPosition(),
+                                 engine::math::DeltaAngle(RootYaw(), contact0.RotationY));
     }
 
     // 6. Root contact offsets: the root at each contact seen from the contact.
@@ -231,7 +234,7 @@ void ZuvPreProcessor::ProcessEventData(IZuvAnim* a_zuvAnim, engine::AnimationCli
       const float step = k + 1 < actions.size() ? actions[k + 1] : 0.0f;
       restartAt(w);
       advanceTo(w + step);
-      subOffsets.emplace_back(root.GetPosition(), RootYaw());
+      subOffsets.emplace_back(root.GetPosition(), engine::math::DeltaAngle(0.0f, RootYaw()));
       w += step;
     }
 
