@@ -30,6 +30,8 @@ class CharacterModelInstance {
   engine::GameObject& Root() const { return *m_root; }
   engine::Animator& GetAnimator() const { return *m_animator; }
   const engine::Avatar& GetAvatar() const { return *m_avatar; }
+  // The instance's own world, for helper objects that must go with it.
+  engine::World& GetWorld() const { return *m_world; }
 
  private:
   CharacterModelInstance() = default;

@@ -10,6 +10,7 @@
 // tag-name table that does not hold exactly 32 names and gives it one category named "Composite
 // Category" when it has none.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,9 @@ class ZuvPreProcessData : public engine::Asset, public IZuvPrefabOwner {
   // matched joints missing, out of their supported counts or unordered, joints the model lacks,
   // sources that are missing or have no (first) clip, and sources whose clips do not suit the rig.
   std::vector<std::string> FindPreProcessProblems() const;
+  // Runs a pre-processor over this asset into a new animation data asset (named after this one with
+  // "_AnimData"). Null when the asset cannot be pre-processed, with the reasons in *a_problems.
+  std::unique_ptr<Zuv::ZuvAnimData> PreProcessAnimationDataRuntime(std::vector<std::string>* a_problems = nullptr);
   // The asset's own sources, and those of every module.
   SourceLists OwnSources() const;
 

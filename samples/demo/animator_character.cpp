@@ -9,6 +9,9 @@ namespace ZuvSamples {
 AnimatorCharacterFactory::AnimatorCharacterFactory()
     : m_avatar(std::make_unique<engine::Avatar>(engine::CreateSyntheticHumanoid())) {}
 
+AnimatorCharacterFactory::AnimatorCharacterFactory(const engine::Avatar& a_avatar)
+    : m_avatar(std::make_unique<engine::Avatar>(a_avatar)) {}
+
 AnimatorCharacter AnimatorCharacterFactory::Build(engine::World& world, Zuv::ZuvAnimData* data,
                                                   const AnimatorCharacterOptions& options) {
   AnimatorCharacter character;

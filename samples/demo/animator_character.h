@@ -39,6 +39,9 @@ struct AnimatorCharacter {
 class AnimatorCharacterFactory {
  public:
   AnimatorCharacterFactory();
+  // Characters of another avatar (copied).
+  explicit AnimatorCharacterFactory(const engine::Avatar& a_avatar);
+  AnimatorCharacterFactory(AnimatorCharacterFactory&&) = default;
   AnimatorCharacter Build(engine::World& world, Zuv::ZuvAnimData* data, const AnimatorCharacterOptions& options = {});
   const engine::Avatar& GetAvatar() const { return *m_avatar; }
 

@@ -21,7 +21,7 @@
 #include "locomotion/trajectory/zuv_trajectory_generator_ai.h"
 #include "samples/demo/animator_character.h"
 #include "samples/demo/demo_stick.h"
-#include "samples/demo/synthetic_clip_database.h"
+#include "samples/demo/preprocessed_synthetic_database.h"
 
 namespace ZuvSamples {
 
@@ -68,8 +68,8 @@ void RunWalker(const NavigationDemoOptions& options, NavigationDemoSummary& summ
   settings.agentRadius = 0.4f;
   summary.navMeshBuilt = engine::NavigationWorld::Of(world).BuildFromScene(settings);
 
-  SyntheticClipDatabase database = MakeSyntheticClipDatabase({.clipNames = {}});
-  ExcludeClipEnds(*database.data);
+  PreprocessedSyntheticDatabase database =
+      MakePreprocessedSyntheticDatabase({.idleSet = false, .runFavourTag = false, .events = false});
   AnimatorCharacterFactory factory;
   AnimatorCharacter walker = factory.Build(world, database.data.get(), {.name = "AIWalker", .addGoalSource = false});
   engine::Transform& transform = walker.object->GetTransform();
@@ -140,8 +140,8 @@ void RunWalker(const NavigationDemoOptions& options, NavigationDemoSummary& summ
 void RunDecoupled(const NavigationDemoOptions& options, NavigationDemoSummary& summary) {
   engine::World world;
   AddLevel(world);
-  SyntheticClipDatabase database = MakeSyntheticClipDatabase({.clipNames = {}});
-  ExcludeClipEnds(*database.data);
+  PreprocessedSyntheticDatabase database =
+      MakePreprocessedSyntheticDatabase({.idleSet = false, .runFavourTag = false, .events = false});
   AnimatorCharacterFactory factory;
 
   engine::GameObject& body = world.CreateGameObject("Decoupled");

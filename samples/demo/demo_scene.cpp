@@ -32,7 +32,7 @@
 #include "samples/demo/demo_feet.h"
 #include "samples/demo/demo_stick.h"
 #include "samples/demo/demo_trajectory_recorder.h"
-#include "samples/demo/synthetic_clip_database.h"
+#include "samples/demo/preprocessed_synthetic_database.h"
 #include "samples/synthetic/synthetic_clips.h"
 
 namespace ZuvSamples {
@@ -106,9 +106,16 @@ float WallClearance(const glm::vec3& position) {
 }
 
 // The character's data and avatar live as long as the world.
+// The database is the given one (DemoOptions::data, on its avatar) or the built-in one, which the
+// pre-processor produces here from the synthetic clips.
 struct HeroAssets {
-  SyntheticClipDatabase database =
-      MakeSyntheticClipDatabase({.clipNames = {}, .idleSet = true, .runFavourTag = true, .events = true});
+  explicit HeroAssets(const DemoOptions& options)
+      : builtIn(options.data ? PreprocessedSyntheticDatabase{} : MakePreprocessedSyntheticDatabase()),
+        data(options.data ? options.data : builtIn.data.get()),
+        factory(options.avatar ? AnimatorCharacterFactory(*options.avatar) : AnimatorCharacterFactory()) {}
+
+  PreprocessedSyntheticDatabase builtIn;
+  Zuv::ZuvAnimData* data = nullptr;
   AnimatorCharacterFactory factory;
   std::unique_ptr<engine::AnimationClip> wave = engine::CreateSyntheticClip("wave");
   engine::AvatarMask upperBody = UpperBodyMask();
@@ -147,9 +154,7 @@ void AddStaticGeometry(engine::GameObject& ground) {
 DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets& hero, long& transitions,
                              Zuv::ETransitionMethod transition) {
   DemoObjects scene;
-  ExcludeClipEnds(*hero.database.data);
-  scene.hero =
-      hero.factory.Build(world, hero.database.data.get(), {.addGoalSource = false, .addTrajectoryGenerator = true});
+  scene.hero = hero.factory.Build(world, hero.data, {.addGoalSource = false, .addTrajectoryGenerator = true});
   scene.hero.engineAnimator->SetApplyRootMotion(true);
   // Root motion moves the hero's capsule through the applicator and the controller wrapper, with
   // gravity: it stands on the floor, climbs the step and is stopped by the wall.
@@ -197,7 +202,9 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
   engine::ScriptedInput stick;
   world.SetInputSource(&stick);
   DemoStats stats;
-  HeroAssets hero;
+  HeroAssets hero(options);
+  summary.heroDatabaseSeconds = options.data ? 0.0 : hero.builtIn.seconds;
+  if (!hero.data) return summary;  // the built-in set-up was refused (never expected)
   const DemoObjects scene = BuildDemoObjects(world, stats, hero, summary.transitions, options.transition);
   summary.transitionMethod = options.transition;
   // The humanoid bones whose accelerations measure smoothness, and their last two positions.
@@ -358,7 +365,7 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
       if (Zuv::Any(zuv.ChosenPose().FavourTags & favour)) summary.favouredSeconds += dt;
       if (zuv.SearchCount() != searchesBefore && zuv.LastSearchWinner() >= 0) {
         ++summary.favourSearches;
-        const Zuv::PoseData& winner = hero.database.data->Poses[static_cast<size_t>(zuv.LastSearchWinner())];
+        const Zuv::PoseData& winner = hero.data->Poses[static_cast<size_t>(zuv.LastSearchWinner())];
         if (Zuv::Any(winner.FavourTags & favour)) ++summary.favouredWinners;
       }
     }
@@ -399,7 +406,7 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
   summary.walker = scene.walker->GetTransform().GetPosition();
   summary.prop = world.Find("Turntable/Prop")->GetTransform().GetPosition();
 
-  summary.heroPoses = hero.database.data->Poses.size();
+  summary.heroPoses = hero.data->Poses.size();
   summary.searches = zuv.SearchCount();
   summary.averageSearchSeconds = summary.searches > 0 ? zuv.TotalSearchSeconds() / summary.searches : 0.0;
   summary.maxSearchSeconds = zuv.MaxSearchSeconds();

@@ -1,7 +1,8 @@
 #pragma once
 // The demo scene: a few objects with simple components that exercise the frame loop (Update,
-// FixedUpdate, hierarchy, time), and a motion-matching character ("Hero") on a database sampled from
-// the synthetic locomotion clips, driven by a player trajectory generator that reads a scripted stick
+// FixedUpdate, hierarchy, time), and a motion-matching character ("Hero") on a database that the
+// pre-processor produces at start-up from the synthetic locomotion clips (or one given in
+// DemoOptions::data), driven by a player trajectory generator that reads a scripted stick
 // (samples/demo/demo_stick.h: walk forward, turn 90 degrees, reverse, let go and idle, strafe, up the
 // step and into the wall, then walk and jog with the speed ramp's "Run" favour tag). The hero is a
 // character controller on the level's static geometry, moved by its root motion through a root-motion
@@ -24,11 +25,13 @@
 #include "samples/demo/demo_stick.h"
 
 namespace engine {
+class Avatar;
 class World;
-}
+}  // namespace engine
 namespace Zuv {
 class ZuvAnimator;
-}
+class ZuvAnimData;
+}  // namespace Zuv
 
 namespace ZuvSamples {
 
@@ -49,19 +52,20 @@ struct DemoFrame {
 
 // What happened during a run, for the summary.
 struct DemoSummary {
-  long frames = 0;           // frames ticked
-  long long frameCount = 0;  // the world's frame counter afterwards
-  double time = 0.0;         // simulated seconds
-  double fixedTime = 0.0;    // simulated seconds in fixed steps
-  int objects = 0;           // live game objects
-  long updates = 0;          // Update calls over the demo's simple components
-  long fixedUpdates = 0;     // FixedUpdate calls over the demo's simple components
-  long starts = 0;           // demo components started
-  glm::vec3 walker{0.0f};    // world position of "Walker"
-  glm::vec3 prop{0.0f};      // world position of "Turntable/Prop"
-  size_t heroPoses = 0;      // poses in the hero's database
-  int searches = 0;          // pose searches the hero ran
-  long transitions = 0;      // pose changes
+  long frames = 0;                   // frames ticked
+  long long frameCount = 0;          // the world's frame counter afterwards
+  double time = 0.0;                 // simulated seconds
+  double fixedTime = 0.0;            // simulated seconds in fixed steps
+  int objects = 0;                   // live game objects
+  long updates = 0;                  // Update calls over the demo's simple components
+  long fixedUpdates = 0;             // FixedUpdate calls over the demo's simple components
+  long starts = 0;                   // demo components started
+  glm::vec3 walker{0.0f};            // world position of "Walker"
+  glm::vec3 prop{0.0f};              // world position of "Turntable/Prop"
+  size_t heroPoses = 0;              // poses in the hero's database
+  double heroDatabaseSeconds = 0.0;  // wall time of pre-processing the built-in database (0 when given)
+  int searches = 0;                  // pose searches the hero ran
+  long transitions = 0;              // pose changes
   double averageSearchSeconds = 0.0;
   double maxSearchSeconds = 0.0;
   double travelled = 0.0;  // metres along the hero's path (sum of per-frame displacements)
@@ -148,6 +152,10 @@ struct DemoOptions {
   DemoFrameHook afterFrame;  // called after every tick when set (frame capture)
   bool footIK = true;        // foot IK and footstep sounds on the hero (off: the comparison run)
   std::string audioPath;     // when set, the mixed sound of the run is written there as a WAV
+  // The hero's database and the avatar its clips animate (both outlive the run); null: the built-in
+  // database, pre-processed from the synthetic clips at start-up, on the synthetic humanoid.
+  Zuv::ZuvAnimData* data = nullptr;
+  const engine::Avatar* avatar = nullptr;
   // How the hero changes poses: Blend (cross-fading slots) or Inertialization.
   Zuv::ETransitionMethod transition = Zuv::ETransitionMethod::Blend;
 };

@@ -52,7 +52,8 @@ class ResetMotionOnTeleport final : public engine::Component, public game::ITele
 
 }  // namespace
 
-GameCharacterBuilder::GameCharacterBuilder() : m_database(MakeSyntheticClipDatabase({.clipNames = {}})) {}
+GameCharacterBuilder::GameCharacterBuilder()
+    : m_database(MakePreprocessedSyntheticDatabase({.idleSet = false, .runFavourTag = false, .events = false})) {}
 
 engine::GameObject* GameCharacterBuilder::Build(engine::World& world) {
   AnimatorCharacter hero = m_factory.Build(world, m_database.data.get());

@@ -1,6 +1,6 @@
 #pragma once
-// The game's player character: the motion-matching hero on a database sampled from the synthetic
-// locomotion clips, moved by its root motion, drawn as a skeleton. "Horizontal" / "Vertical" (W A
+// The game's player character: the motion-matching hero on a database pre-processed at start-up from
+// the synthetic locomotion clips, moved by its root motion, drawn as a skeleton. "Horizontal" / "Vertical" (W A
 // S D, the arrows or a controller's left stick) steer it relative to the main camera; left Shift
 // (a controller's left shoulder) runs. A teleport resets the recorded motion of its goal sources,
 // so the next searches do not match a past trajectory that stretches back to the old place.
@@ -8,7 +8,7 @@
 #include "engine/core/world.h"
 #include "game/scenes/game_scenes.h"
 #include "samples/demo/animator_character.h"
-#include "samples/demo/synthetic_clip_database.h"
+#include "samples/demo/preprocessed_synthetic_database.h"
 
 namespace ZuvSamples {
 
@@ -25,7 +25,7 @@ class GameCharacterBuilder {
   game::CharacterBuilder AsBuilder();
 
  private:
-  SyntheticClipDatabase m_database;
+  PreprocessedSyntheticDatabase m_database;
   AnimatorCharacterFactory m_factory;
 };
 

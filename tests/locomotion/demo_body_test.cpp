@@ -25,10 +25,11 @@ TEST(DemoBody, HeroClimbsTheStepIsStoppedByTheWallAndStaysOnTheGround) {
   EXPECT_NEAR(s.highestY, 0.27, 0.01);
   EXPECT_GE(s.lowestY, 0.0);
   // Ends against the wall's east face (x = -7.8, the capsule's radius 0.3 off), having slid north
-  // along it, standing on the floor.
+  // along it (the face ends at z = 10; the capsule still touches it up to its radius past that),
+  // standing on the floor.
   EXPECT_NEAR(s.heroAt.x, -7.5f, 0.05f);
   EXPECT_GT(s.heroAt.z, 7.5f);
-  EXPECT_LT(s.heroAt.z, 10.0f);
+  EXPECT_LT(s.heroAt.z, 10.3f);
   EXPECT_NEAR(s.heroAt.y, 0.02f, 0.01f);
   EXPECT_TRUE(s.groundedAtEnd);
   EXPECT_GT(s.groundedFraction, 0.8);

@@ -4,6 +4,8 @@
 // one CSV row per frame, --plot the top view of the run as SVG, --capture renders every Nth frame
 // (default 10) off-screen to DIR/frame_NNNNNN.png, --audio writes the mixed sound of the run to a WAV
 // file. The foot figures compare the run with a second one of the same scene without foot IK.
+// --data FILE [--model AVATAR] puts a pre-processed database (and the avatar its clips animate) in
+// place of the built-in one, which the pre-processor produces from the synthetic clips at start-up.
 
 #include <algorithm>
 #include <cerrno>
@@ -16,13 +18,17 @@
 
 #include "animator/zuv_animator.h"
 #include "animator/zuv_animator_enums.h"
+#include "database/zuv_anim_data.h"
+#include "engine/animation/avatar_asset.h"
 #include "engine/app/application/game_view.h"
+#include "engine/assets/asset_store.h"
 #include "samples/demo/demo_navigation.h"
 #include "samples/demo/demo_overlays.h"
 #include "samples/demo/demo_report.h"
 #include "samples/demo/demo_scene.h"
 #include "samples/demo/demo_stick.h"
 #include "samples/demo/demo_turn.h"
+#include "tools/zuv/asset_folders.h"
 #include "tools/zuv/command.h"
 #include "tools/zuv/scene_view.h"
 
@@ -31,9 +37,10 @@ namespace {
 constexpr long kDefaultFrames = ZuvSamples::kDemoScriptFrames;
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg] [--capture DIR [--every N]] "
-               "[--audio FILE.wav] [--transition blend|inertialize]\n");
+  std::fprintf(
+      stderr,
+      "usage: zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg] [--capture DIR [--every N]] "
+      "[--audio FILE.wav] [--transition blend|inertialize] [--data FILE [--model AVATAR] [--assets DIR]...]\n");
   return 2;
 }
 
@@ -44,7 +51,21 @@ int RunDemo(const zuv_tool::Args& args) {
   std::string audioPath;
   long every = 10;
   Zuv::ETransitionMethod transition = Zuv::ETransitionMethod::Blend;
+  std::filesystem::path dataPath, modelPath;
+  std::vector<std::filesystem::path> assetDirs;
   for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--data" && i + 1 < args.size()) {
+      dataPath = args[++i];
+      continue;
+    }
+    if (args[i] == "--model" && i + 1 < args.size()) {
+      modelPath = args[++i];
+      continue;
+    }
+    if (args[i] == "--assets" && i + 1 < args.size()) {
+      assetDirs.emplace_back(args[++i]);
+      continue;
+    }
     if (args[i] == "--capture" && i + 1 < args.size()) {
       captureDir = args[++i];
       continue;
@@ -88,6 +109,46 @@ int RunDemo(const zuv_tool::Args& args) {
     }
   }
 
+  // A pre-processed database (with the clips and model of its folder, or the given folders) in place
+  // of the built-in one.
+  engine::AssetStore store;
+  Zuv::ZuvAnimData* data = nullptr;
+  engine::Avatar avatar;
+  bool haveAvatar = false;
+  if (!modelPath.empty() && dataPath.empty()) return Usage();
+  if (!dataPath.empty()) {
+    if (assetDirs.empty()) assetDirs.push_back(dataPath.has_parent_path() ? dataPath.parent_path() : ".");
+    if (!modelPath.empty() && modelPath.has_parent_path()) assetDirs.push_back(modelPath.parent_path());
+    zuv_tool::LoadAssetFolders(store, assetDirs, {dataPath, modelPath});
+    data = store.Load<Zuv::ZuvAnimData>(dataPath);
+    if (!data) {
+      std::fprintf(stderr, "zuv demo: %s is not a readable pose database\n", dataPath.string().c_str());
+      return 1;
+    }
+    if (!modelPath.empty()) {
+      auto* model = store.Load<engine::AvatarAsset>(modelPath);
+      std::string error;
+      if (!model || !model->GetAvatar(avatar, &error)) {
+        std::fprintf(stderr, "zuv demo: %s is not a valid avatar%s%s\n", modelPath.string().c_str(),
+                     error.empty() ? "" : ": ", error.c_str());
+        return 1;
+      }
+      haveAvatar = true;
+    }
+    store.ResolveAll();
+    std::string invalid;
+    if (!data->Validate(&invalid) || data->Poses.empty()) {
+      std::fprintf(stderr, "zuv demo: %s cannot be played: %s\n", dataPath.string().c_str(),
+                   data->Poses.empty() ? "it holds no poses" : invalid.c_str());
+      return 1;
+    }
+    for (size_t c = 0; c < data->Clips.size(); ++c)
+      if (!data->Clips[c].Get()) {
+        std::fprintf(stderr, "zuv demo: %s: clip %zu (%s) is not among the assets\n", dataPath.string().c_str(), c,
+                     engine::AssetIdToString(data->Clips[c].GetId()).c_str());
+        return 1;
+      }
+  }
   // Frame capture: a hidden window renders each chosen frame off-screen into a PNG.
   std::unique_ptr<engine::GameView> view;
   long captured = 0;
@@ -117,13 +178,21 @@ int RunDemo(const zuv_tool::Args& args) {
                                                        .keepFrames = !tracePath.empty() || !plotPath.empty(),
                                                        .afterFrame = hook,
                                                        .audioPath = audioPath,
+                                                       .data = data,
+                                                       .avatar = haveAvatar ? &avatar : nullptr,
                                                        .transition = transition});
   const ZuvSamples::DemoSummary plain =
-      ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{.frames = frames, .footIK = false, .transition = transition});
+      ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{.frames = frames,
+                                                       .footIK = false,
+                                                       .data = data,
+                                                       .avatar = haveAvatar ? &avatar : nullptr,
+                                                       .transition = transition});
   // The same run under the other transition method, for the smoothness comparison.
   const bool inertial = transition == Zuv::ETransitionMethod::Inertialization;
   const ZuvSamples::DemoSummary other = ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{
       .frames = frames,
+      .data = data,
+      .avatar = haveAvatar ? &avatar : nullptr,
       .transition = inertial ? Zuv::ETransitionMethod::Blend : Zuv::ETransitionMethod::Inertialization});
   const ZuvSamples::DemoSummary& blendRun = inertial ? other : s;
   const ZuvSamples::DemoSummary& inertialRun = inertial ? s : other;
@@ -137,6 +206,11 @@ int RunDemo(const zuv_tool::Args& args) {
   std::printf("walker at (%.3f, %.3f, %.3f); prop at (%.3f, %.3f, %.3f)\n", s.walker.x, s.walker.y, s.walker.z,
               s.prop.x, s.prop.y, s.prop.z);
   std::printf("hero: %zu poses, %d pose searches, %ld transitions\n", s.heroPoses, s.searches, s.transitions);
+  if (data)
+    std::printf("hero database: %s\n", dataPath.string().c_str());
+  else
+    std::printf("hero database: built in, pre-processed from the synthetic clips at start-up in %.3f s\n",
+                s.heroDatabaseSeconds);
   std::printf("hero search time: average %.1f us, maximum %.1f us\n", s.averageSearchSeconds * 1e6,
               s.maxSearchSeconds * 1e6);
   std::printf("hero travelled %.3f m, now at (%.3f, %.3f, %.3f), playing %s\n", s.travelled, s.heroAt.x, s.heroAt.y,
@@ -260,7 +334,9 @@ int RunDemo(const zuv_tool::Args& args) {
 
 }  // namespace
 
-ZUV_COMMAND("demo", "demo [--frames N] [--trace F] [--plot F] [--capture DIR [--every N]] [--audio F] [--transition T]",
+ZUV_COMMAND("demo",
+            "demo [--frames N] [--trace F] [--plot F] [--capture DIR [--every N]] [--audio F] [--transition T] "
+            "[--data FILE [--model AVATAR]]",
             "run the demo scene headless and summarise it", RunDemo);
 ZUV_COMMAND_OPTIONS("demo",
                     "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 3180, the whole stick script)\n"
@@ -269,4 +345,9 @@ ZUV_COMMAND_OPTIONS("demo",
                     "  --capture DIR  render frames off-screen to DIR/frame_NNNNNN.png (needs a display or Xvfb)\n"
                     "  --every N      with --capture, every Nth frame (default 10)\n"
                     "  --audio F.wav  the mixed sound of the run (footsteps) as a WAV file\n"
-                    "  --transition T how the hero changes poses: blend (cross-fade, the default) or inertialize");
+                    "  --transition T how the hero changes poses: blend (cross-fade, the default) or inertialize\n"
+                    "  --data FILE    the hero plays this pre-processed database (zuv preprocess) instead of the\n"
+                    "                 built-in one, which is pre-processed from the synthetic clips at start-up\n"
+                    "  --model AVATAR with --data: the avatar its clips animate (default: the synthetic humanoid)\n"
+                    "  --assets DIR   with --data: load its clips (and the avatar) from DIR (repeatable;\n"
+                    "                 default: the data file's folder)");

@@ -45,7 +45,7 @@
 #include "game/scenes/game_scenes.h"
 #include "samples/demo/animator_character.h"
 #include "samples/demo/footstep_sounds.h"
-#include "samples/demo/synthetic_clip_database.h"
+#include "samples/demo/preprocessed_synthetic_database.h"
 #include "samples/game/game_character.h"
 #include "tools/zuv/command.h"
 #include "tools/zuv/composite_loading.h"
@@ -209,7 +209,8 @@ int RunPlay(const zuv_tool::Args& args) {
   }
 
   // The characters' data and avatar, and the game's player builder, outlive the scenes.
-  ZuvSamples::SyntheticClipDatabase database = ZuvSamples::MakeSyntheticClipDatabase({.clipNames = {}});
+  ZuvSamples::PreprocessedSyntheticDatabase database =
+      ZuvSamples::MakePreprocessedSyntheticDatabase({.idleSet = false, .runFavourTag = false, .events = false});
   ZuvSamples::AnimatorCharacterFactory factory;
   std::vector<Zuv::ZuvAnimator*> animators;
   std::unique_ptr<ZuvSamples::GameCharacterBuilder> player;

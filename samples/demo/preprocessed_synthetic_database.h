@@ -1,0 +1,64 @@
+#pragma once
+// The demo's built-in pose database, produced at start-up by the pre-processor from authoring assets
+// made in code over the synthetic humanoid and its locomotion clips (samples/synthetic): one clip
+// composite per clip (looping as the clip loops, trajectories held at the clip ends, the feet's
+// stance intervals as foot-step tracks, the run clips favouring "Run"), an idle set ("idle" with the
+// "idle_breathe" variation), and two events:
+//   "touch" (id 0) on walk_stop: one contact at the left foot's ground point where the walk comes to
+//     rest, wind-up 0.5 s, action 0.5 s, follow-through 0.3 s, recovery 0.5 s;
+//   "sway" (id 1) on idle: one contact under the right foot at 0.7 s, wind-up 0.3 s, action 0.4 s,
+//     follow-through 0.3 s, recovery 0.5 s.
+// Contacts face the root's yaw at their time. Pose interval 0.1 s, prediction times -0.2, 0.2, 0.4
+// and 0.6 s, matched joints left foot, right foot and hips.
+//
+// The struct owns everything the data refers to (clips, model, authoring assets): keep it alive as
+// long as the data.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "authoring/composites/zuv_animation_clip_composite.h"
+#include "authoring/idlesets/zuv_animation_idle_set.h"
+#include "authoring/preprocess/zuv_pre_process_data.h"
+#include "database/zuv_anim_data.h"
+#include "engine/animation/animation_clip.h"
+#include "engine/animation/avatar_asset.h"
+#include "samples/synthetic/synthetic_clips.h"
+
+namespace ZuvSamples {
+
+struct PreprocessedSyntheticDatabaseDesc {
+  float poseInterval = 0.1f;                                       // seconds
+  std::vector<float> predictionTimes = {-0.2f, 0.2f, 0.4f, 0.6f};  // seconds
+  bool idleSet = true;
+  bool runFavourTag = true;  // favour tags "Run" (bit 0) and "Sprint" (bit 1); the run clips carry "Run"
+  bool events = true;
+  // Clips sampled one after another this many times over (copies of each composite): a larger
+  // workload for benchmarks. 1 for the demo.
+  int copies = 1;
+};
+
+struct PreprocessedSyntheticDatabase {
+  std::unique_ptr<engine::AvatarAsset> model;
+  std::vector<std::unique_ptr<engine::AnimationClip>> clips;
+  std::vector<engine::SyntheticClipInfo> info;  // parallel to clips
+  std::vector<std::unique_ptr<ZuvEditor::ZuvAnimationClipComposite>> composites;
+  std::unique_ptr<ZuvEditor::ZuvAnimationIdleSet> idleSet;
+  std::unique_ptr<ZuvEditor::ZuvPreProcessData> setup;
+  std::unique_ptr<Zuv::ZuvAnimData> data;  // null when the pre-processor refused the set-up
+  std::vector<std::string> problems;       // why, then
+  double seconds = 0.0;                    // wall time of the pre-processing
+
+  // Clip id (index in data->Clips) of a synthetic clip name, -1 when absent.
+  int ClipId(std::string_view name) const;
+};
+
+// Authors the assets and pre-processes them.
+PreprocessedSyntheticDatabase MakePreprocessedSyntheticDatabase(const PreprocessedSyntheticDatabaseDesc& desc = {});
+
+// The authoring half alone: the assets, ready for ZuvPreProcessor (data stays null).
+PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDatabaseDesc& desc = {});
+
+}  // namespace ZuvSamples
