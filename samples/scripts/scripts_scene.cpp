@@ -230,16 +230,19 @@ ScriptsScene BuildScriptsScene(engine::World& world, ScriptsSceneAssets& assets,
     input->m_rect = {{1.0f, 0.0f}, {1.0f, 0.0f}, at, {120.0f, 40.0f}};
     return input;
   };
-  AddText(world, "RowsLabel", sp, "Rows", {1440.0f, 20.0f}, {100.0f, 32.0f});
+  AddText(world, "RowsLabel", sp, "Rows", {1340.0f, 24.0f}, {150.0f, 32.0f});
   scene.stress->RowsInputField.Reset(field("Rows", {-300.0f, 20.0f}));
-  AddText(world, "ColumnsLabel", sp, "Columns", {1440.0f, 70.0f}, {100.0f, 32.0f});
+  AddText(world, "ColumnsLabel", sp, "Columns", {1340.0f, 74.0f}, {150.0f, 32.0f});
   scene.stress->ColumnsInputField.Reset(field("Columns", {-300.0f, 70.0f}));
   auto* slider = UiObject(world, "UpdateInterval", sp).AddComponent<engine::Slider>();
   slider->m_minValue = 0.012f;
   slider->m_maxValue = 0.1f;
-  slider->m_value = 0.1f;
+  slider->m_value = 0.012f;  // the animator's default: a search about every frame
   slider->m_rect = {{1.0f, 0.0f}, {1.0f, 0.0f}, {-300.0f, 120.0f}, {260.0f, 30.0f}};
   scene.stress->UpdateIntervalSlider.Reset(slider);
+  AddText(world, "IntervalLabel", sp, "Update interval (s)", {1340.0f, 160.0f}, {330.0f, 32.0f});
+  AddText(world, "FPSLabel", sp, "FPS", {1340.0f, 200.0f}, {330.0f, 32.0f});
+  AddText(world, "AveFPSLabel", sp, "Average FPS", {1340.0f, 240.0f}, {330.0f, 32.0f});
   scene.stress->UpdateIntervalValue.Reset(
       AddText(world, "UpdateIntervalValue", sp, "", {1700.0f, 160.0f}, {200.0f, 32.0f}));
   scene.stress->FPS.Reset(AddText(world, "FPS", sp, "", {1700.0f, 200.0f}, {200.0f, 32.0f}));

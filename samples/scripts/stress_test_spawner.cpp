@@ -120,7 +120,7 @@ void StressTestSpawner::SpawnOne(int a_row, int a_col) {
 
 float StressTestSpawner::SliderValue() const {
   const engine::Slider* slider = UpdateIntervalSlider.Get();
-  return slider ? slider->m_value : 0.1f;
+  return slider ? slider->m_value : 0.012f;  // without a slider: the animator's own default
 }
 
 void StressTestSpawner::SetActorUpdateInterval() {
