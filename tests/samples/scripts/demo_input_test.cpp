@@ -2,6 +2,7 @@
 // changes on the animator, the generator and the body, that the dance shuts every other key out,
 // and where the jump's contact lands for the ray distances that qualify.
 
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -9,11 +10,13 @@
 #include "animator/zuv_animator.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "locomotion/motion/generic_controller_wrapper.h"
 #include "locomotion/motion/zuv_root_motion_applicator.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
 #include "samples/scripts/example_demo_input.h"
+#include "samples/scripts/help_ui_control.h"
 #include "samples/scripts/scripts_scene.h"
 
 namespace {
@@ -215,6 +218,40 @@ TEST(DemoInput, PoseChangeListenerLogsIdSpeedAndOffset) {
   script.TestOnPoseChange(Zuv::ZuvAnimator::PoseChangeData(12, 1.5f, 0.25f));
   ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_EQ(log.Lines()[0].text, "Pose Id: 12 Speed Mod: 1.500000 Time Offset: 0.250000");
+}
+
+}  // namespace
+
+namespace {
+
+// The whole scene for a few seconds: the decoupled character, once the switcher makes it the active
+// one, follows the stick with its capsule (the movement logic) while the player stands deactivated;
+// the patrols walk toward their destinations.
+TEST(ScriptsScene, SwitchedToTheDecoupledCharacterTheStickMovesItsCapsule) {
+  engine::LogCapture log;
+  engine::World world;
+  engine::ScriptedInput input;
+  world.SetInputSource(&input);
+  ZuvSamples::ScriptsSceneAssets assets;
+  const ZuvSamples::ScriptsScene scene = ZuvSamples::BuildScriptsScene(world, assets, {.patrols = 1, .ui = false});
+  for (int i = 0; i < 10; ++i) world.Tick(kDt);
+  scene.help->SetActiveCharacter(1);
+  EXPECT_FALSE(scene.player.object->ActiveSelf());
+  const glm::vec3 bodyStart = scene.decoupled->GetTransform().GetPosition();
+  const glm::vec3 patrolStart = scene.patrols[0]->GetTransform().GetPosition();
+  input.SetAxis("Vertical", 1.0f);
+  for (int i = 0; i < 180; ++i) world.Tick(kDt);
+  const glm::vec3 bodyEnd = scene.decoupled->GetTransform().GetPosition();
+  // Forward (world +z with no camera) at walking pace, on the floor.
+  EXPECT_GT(bodyEnd.z - bodyStart.z, 1.5f);
+  EXPECT_LT(std::fabs(bodyEnd.x - bodyStart.x), 0.5f);
+  EXPECT_NEAR(bodyEnd.y, 0.0f, 0.1f);
+  // Its model stays near the capsule.
+  const glm::vec3 model = scene.decoupled->GetTransform().GetChild(0)->GetPosition();
+  EXPECT_LT(std::hypot(model.x - bodyEnd.x, model.z - bodyEnd.z), 0.6f);
+  const glm::vec3 patrolEnd = scene.patrols[0]->GetTransform().GetPosition();
+  EXPECT_GT(std::hypot(patrolEnd.x - patrolStart.x, patrolEnd.z - patrolStart.z), 1.0f);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << (log.Lines().empty() ? "" : log.Lines()[0].text);
 }
 
 }  // namespace
