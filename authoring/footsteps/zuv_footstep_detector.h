@@ -32,10 +32,11 @@ class ZuvPreProcessData;
 // rests up to about 7 cm above the take's lowest toe height (the floor of a take is rarely level
 // over several metres) and moves under 0.45 m/s, while a swinging toe passes 1 m/s within a few
 // samples of lifting off; so the height test only keeps out a toe held high, and the speed decides.
+// A running stance lasts 0.1 to 0.2 s, of which the toe is slow for 0.08 s or more.
 struct FootstepThresholds {
   float groundingThreshold = 0.12f;  // metres above the toe's lowest point still counted as grounded
   float minSpacing = 0.1f;           // seconds: steps separated by a shorter gap are merged
-  float minDuration = 0.12f;         // seconds: shorter steps (after merging) are dropped
+  float minDuration = 0.08f;         // seconds: shorter steps (after merging) are dropped
   float maxFootSpeed = 0.45f;        // metres per second: a slower toe counts as planted
 };
 

@@ -88,25 +88,32 @@ TEST_F(ZuvAuthorFootsteps, UsageErrors) {
   EXPECT_EQ(missing.exitCode, 1) << missing.out;
 }
 
-TEST_F(ZuvAuthorFootsteps, RealWalkFindsItsSteps) {
-  const fs::path fbx = fs::path(ZUV_SHARED_DATA_DIR) / "cmu_fbx/07_01_cmu.fbx";
-  if (!fs::exists(fbx)) GTEST_SKIP() << "no shared data at " << fbx;
-  ASSERT_EQ(RunZuv("import " + fbx.string() + " --out " + m_dir.string() + " --scale 0.0564").exitCode, 0);
-  fs::path clip;
-  for (const auto& entry : fs::directory_iterator(m_dir))
-    if (entry.path().filename().string().find(".clip.") != std::string::npos) clip = entry.path();
-  ASSERT_FALSE(clip.empty());
-  ASSERT_EQ(RunZuv("author composite " + clip.string() + " --model " + P("07_01_cmu.avatar.json") + " --out " +
-                   P("walk.composite.json"))
-                .exitCode,
-            0);
+TEST_F(ZuvAuthorFootsteps, RealWalkAndRunFindTheirSteps) {
+  struct Case {
+    const char* take;
+    const char* left;
+    const char* right;
+  };
   // A 2.6 s straight walk of about 3.6 m: two closed steps of each foot with the default thresholds
-  // (its floor rises by some 6 cm over the take, which the 0.12 m height threshold absorbs).
-  const RunResult run = RunZuv("author footsteps " + P("walk.composite.json"));
-  ASSERT_EQ(run.exitCode, 0) << run.out;
-  EXPECT_NE(run.out.find("left 2 steps"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("right 2 steps"), std::string::npos) << run.out;
-  std::printf("%s", run.out.c_str());
+  // (its floor rises by some 6 cm over the take, which the 0.12 m height threshold absorbs); a 1.4 s
+  // run of 4.8 m, whose stances last about 0.15 s: three closed ones.
+  const Case cases[] = {{"07_01", "left 2 steps", "right 2 steps"}, {"09_11", "left 2 steps", "right 1 step"}};
+  for (const Case& c : cases) {
+    const fs::path fbx = fs::path(ZUV_SHARED_DATA_DIR) / ("cmu_fbx/" + std::string(c.take) + "_cmu.fbx");
+    if (!fs::exists(fbx)) GTEST_SKIP() << "no shared data at " << fbx;
+    ASSERT_EQ(RunZuv("import " + fbx.string() + " --out " + m_dir.string() + " --scale 0.0564").exitCode, 0);
+    const std::string stem = std::string(c.take) + "_cmu";
+    const std::string composite = P(std::string(c.take) + ".composite.json");
+    ASSERT_EQ(RunZuv("author composite " + P(stem + "@" + c.take + ".clip.json") + " --model " +
+                     P(stem + ".avatar.json") + " --out " + composite)
+                  .exitCode,
+              0);
+    const RunResult run = RunZuv("author footsteps " + composite);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find(c.left), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(c.right), std::string::npos) << run.out;
+    std::printf("%s", run.out.c_str());
+  }
 }
 
 }  // namespace

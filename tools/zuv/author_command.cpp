@@ -87,7 +87,7 @@ constexpr const char* kHelp =
     "      on the avatar (the composite's, or --model): a toe counts as planted while it stays less\n"
     "      than --threshold metres (default 0.12) above its lowest point and moves slower than\n"
     "      --max-speed m/s (0.45); steps less than --min-spacing s apart (0.1) are merged, steps\n"
-    "      shorter than --min-duration s (0.12) dropped. Prints the steps; --write saves the file.\n"
+    "      shorter than --min-duration s (0.08) dropped. Prints the steps; --write saves the file.\n"
     "\n"
     "Edit tracks, markers and sections in the JSON by hand: ranges are [start, end] in seconds of\n"
     "the primary clip.";
