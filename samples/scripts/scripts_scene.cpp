@@ -1,6 +1,7 @@
 #include "samples/scripts/scripts_scene.h"
 
 #include <string>
+#include <vector>
 
 #include "animator/zuv_animator.h"
 #include "engine/app/render/camera_rig.h"
@@ -25,6 +26,7 @@
 #include "samples/scripts/example_demo_input.h"
 #include "samples/scripts/help_ui_control.h"
 #include "samples/scripts/stress_test_spawner.h"
+#include "samples/synthetic/synthetic_clips.h"
 
 namespace ZuvSamples {
 
@@ -79,11 +81,25 @@ engine::Text* AddText(engine::World& world, const char* name, engine::Transform*
   return widget;
 }
 
+// The generator's default set and the dance.
+std::vector<std::string> ScriptsClipNames() {
+  std::vector<std::string> names;
+  for (const engine::SyntheticClipInfo& info : engine::CreateSyntheticClips().info) names.push_back(info.name);
+  names.push_back("dance");
+  return names;
+}
+
 }  // namespace
 
 ScriptsSceneAssets::ScriptsSceneAssets()
-    : database(MakeSyntheticClipDatabase({.clipNames = {}, .runFavourTag = true, .events = true})) {
+    : database(MakeSyntheticClipDatabase({.clipNames = ScriptsClipNames(), .runFavourTag = true, .events = true})) {
   ExcludeClipEnds(*database.data);
+  // The dance: an event of its own on the dance clip, whose poses locomotion never picks.
+  const int danceClip = database.ClipId("dance");
+  database.data->EventNames.push_back("dance");
+  AddSyntheticEvent(database, 2, danceClip, 0.3f, {0.5f}, 0.5f, 0.5f, engine::HumanBodyBones::RightFoot);
+  for (Zuv::PoseData& pose : database.data->Poses)
+    if (pose.PrimaryClipId == danceClip) pose.Tags |= Zuv::ETags::DoNotUse;
   // The calibration sets the player script switches between by name: the data's own set, named.
   if (!database.data->CalibrationSets.empty() && database.data->CalibrationSets[0]) {
     const Zuv::CalibrationData base = *database.data->CalibrationSets[0];
@@ -94,7 +110,7 @@ ScriptsSceneAssets::ScriptsSceneAssets()
       database.data->CalibrationSets.push_back(std::move(set));
     }
   }
-  SetDefinition(dance, database.data.get(), "sway", Zuv::EZuvEventType::Loop);
+  SetDefinition(dance, database.data.get(), "dance", Zuv::EZuvEventType::Loop);
   SetDefinition(slide, database.data.get(), "touch", Zuv::EZuvEventType::Standard);
   SetDefinition(jump, database.data.get(), "touch", Zuv::EZuvEventType::Standard);
   jump.MotionWarpType = Zuv::EEventWarpType::Linear;

@@ -9,9 +9,9 @@
 //    columns, update-interval slider, FPS and its 60-frame average, a Spawn button) with its
 //    StressTestSpawner, whose grid stands away from the rest at x 7.3..16.3, z 12..21 for 10 x 10.
 //
-// The data has no dance, slide or jump clips of its own: the dance plays the idle "sway" event as a
-// loop, the slide and the jump play the "touch" event (walk to a stop with one contact), the jump
-// warping that contact onto what the ray finds.
+// The dance is the synthetic "dance" clip played as a looped event; the data has no slide or jump
+// clips of its own, so the slide and the jump play the "touch" event (walk to a stop with one
+// contact), the jump warping that contact onto what the ray finds.
 
 #include <memory>
 #include <vector>

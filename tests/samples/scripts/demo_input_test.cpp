@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "animator/zuv_animator.h"
+#include "engine/animation/animation_clip.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
@@ -126,11 +127,23 @@ TEST(DemoInput, DanceTogglesWithKAndShutsOutEveryOtherKey) {
   EXPECT_EQ(w.generator().InputProfile(), &w.assets.general);
   w.input.Release(KeyCode::LeftShift);
   w.input.ReleaseMouseButton(1);
-  w.Tick(1);
+  w.Tick(30);
+  // The dance clip plays, looping past its event's length (1.3 s of wind-up, action and follow-through).
+  ASSERT_NE(w.animator().GetDominantClip(), nullptr);
+  EXPECT_EQ(w.animator().GetDominantClip()->GetName(), "dance");
+  w.Tick(120);
+  EXPECT_TRUE(w.animator().IsEventPlaying());
+  EXPECT_EQ(w.animator().GetDominantClip()->GetName(), "dance");
   // K again: the loop is let go and the dance ends; keys count again.
   w.Tap(KeyCode::K);
   EXPECT_FALSE(w.script().bIsDancing);
   EXPECT_EQ(w.animator().CurrentEventType(), Zuv::EZuvEventType::Standard);
+  int frames = 0;
+  while (w.animator().IsEventPlaying() && frames < 300) {
+    w.Tick(1);
+    ++frames;
+  }
+  EXPECT_FALSE(w.animator().IsEventPlaying()) << "the dance plays out once let go";
   w.input.Press(KeyCode::LeftShift);
   w.Tick(1);
   EXPECT_FLOAT_EQ(w.generator().MaxSpeed(), 6.7f);
