@@ -350,6 +350,23 @@ GaitPlan IdleBreathe() {
   return plan;
 }
 
+// A dance on the spot, for a looped event: the feet stay where the idle plants them while the hips
+// sway and bob to a one-second beat on bent knees, the arms swing wide and the right arm waves
+// overhead. Loops over two beats. Not in the default set: asked for by name.
+GaitPlan Dance() {
+  GaitPlan plan = Idle();
+  plan.info.name = "dance";
+  plan.duration = 2.0f;
+  plan.cycle = 1.0f;
+  plan.intensity = [](float) { return 1.0f; };
+  plan.hipsHeight = 0.9f;
+  plan.sway = 0.06f;
+  plan.bob = 0.03f;
+  plan.armSwing = 0.9f;
+  plan.wave = [](float) { return 1.0f; };
+  return plan;
+}
+
 // Turns on the spot: the root yaws with an ease in and out, the feet step alternately (two steps
 // per quarter turn), each landing under the root's new heading.
 GaitPlan Turn(std::string name, float degrees) {
@@ -428,6 +445,8 @@ bool MakePlan(std::string_view name, GaitPlan& plan) {
     plan = IdleBreathe();
   else if (name == "wave")
     plan = Wave();
+  else if (name == "dance")
+    plan = Dance();
   else if (name == "walk_forward")
     plan = Cycle("walk_forward", forward, 1.2f, false);
   else if (name == "run_forward")

@@ -163,3 +163,77 @@ TEST_F(ZuvDrawingTest, DemoCaptureWritesEveryNthFrameAsPng) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demonstration scripts' scene with scripted keys: sprint while Shift is held, strafe while the
+// right mouse button is held, K starts the dance and K again ends it, Space jumps (gravity off
+// until the jump's event is over), H hides the help.
+TEST_F(ZuvDrawingTest, PlayRunsTheScriptsSceneWithScriptedKeys) {
+  ZUV_REQUIRE_DISPLAY();
+  const RunResult run = RunZuv(
+      "play --scene scripts --hidden --frames 120 --keys "
+      "10:LeftShift+,30:LeftShift-,40:Mouse1+,55:Mouse1-,60:K,62:LeftShift+,64:LeftShift-,80:K,95:Space,100:H",
+      "XDG_CONFIG_HOME=" + dir.string());
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  const char* expected[] = {
+      "scripts: frame 0: state General, dancing off, strafing off, max speed 4.0, gravity on, help shown",
+      "scripts: frame 10: state General, dancing off, strafing off, max speed 6.7, gravity on, help shown",
+      "scripts: frame 30: state General, dancing off, strafing off, max speed 4.3, gravity on, help shown",
+      "scripts: frame 40: state General, dancing off, strafing on, max speed 4.3, gravity on, help shown",
+      "scripts: frame 55: state General, dancing off, strafing off, max speed 4.3, gravity on, help shown",
+      // Shift while dancing (frames 62 and 64) changes nothing.
+      "scripts: frame 60: state General, dancing on, strafing off, max speed 4.3, gravity on, help shown",
+      "scripts: frame 80: state General, dancing off, strafing off, max speed 4.3, gravity on, help shown",
+      "scripts: frame 95: state Jumping, dancing off, strafing off, max speed 4.3, gravity off, help shown",
+      "scripts: frame 100: state Jumping, dancing off, strafing off, max speed 4.3, gravity off, help hidden",
+      "zuv play: 120 frames, scene scripts",
+  };
+  size_t from = 0;
+  for (const char* line : expected) {
+    const size_t at = run.out.find(line, from);
+    EXPECT_NE(at, std::string::npos) << "missing, or out of order: " << line << "\n" << run.out;
+    if (at != std::string::npos) from = at;
+  }
+  EXPECT_EQ(run.out.find("frame 62:"), std::string::npos) << run.out;
+}
+
+TEST(ZuvPlayKeys, BadKeyScriptsAreRefusedBeforeAnyWindowOpens) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"10", "--keys: '10': needs FRAME:KEY"},
+      {"x:K", "--keys: 'x:K': the frame is not a whole number"},
+      {"-3:K", "--keys: '-3:K': the frame is not a whole number"},
+      {"5:Banana+", "--keys: '5:Banana+': unknown key 'Banana'"},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = RunZuv(std::string("play --scene scripts --keys ") + c.script);
+    EXPECT_EQ(run.exitCode, 2) << c.script;
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+  }
+}
+
+TEST(ZuvDemoStress, GridIsTimedWithOneWorkerAndWithAll) {
+  const RunResult run = RunZuv("demo --stress 2x3 --frames 20");
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  const size_t one = run.out.find("stress 1 worker: 1 workers, 6 characters, 20 frames: frame ");
+  const size_t all = run.out.find("stress all workers: ");
+  EXPECT_NE(one, std::string::npos) << run.out;
+  EXPECT_NE(all, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("6 characters, 20 frames", all), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("searches/s"), std::string::npos) << run.out;
+  // Grids of no, negative or unreadable size are refused.
+  for (const char* grid : {"0x5", "-2x3", "10", "axb", "10x", "101x1", "3x0"}) {
+    const RunResult bad = RunZuv(std::string("demo --stress ") + grid);
+    EXPECT_EQ(bad.exitCode, 2) << grid;
+    EXPECT_NE(
+        bad.out.find("--stress needs ROWSxCOLS, each a whole number from 1 to 100, got '" + std::string(grid) + "'"),
+        std::string::npos)
+        << bad.out;
+  }
+}
+
+}  // namespace

@@ -12,6 +12,8 @@
 //
 //   zuv author blendspace | idleset | module | preprocess ...
 //       blend spaces, idle sets, animation modules and pre-process assets (author_sources.cpp).
+//   zuv author footsteps COMPOSITE... [--threshold M] ...
+//       the footstep tracks of composites filled from their clips (author_footsteps.cpp).
 //
 // Files are never overwritten by `composite` (an authored file holds the user's edits). Exit codes:
 // 0 ok, 1 a file failed (its one line says which and why), 2 bad usage.
@@ -29,6 +31,7 @@
 #include "engine/animation/avatar_asset.h"
 #include "engine/assets/asset_store.h"
 #include "engine/core/log.h"
+#include "tools/zuv/author_footsteps.h"
 #include "tools/zuv/author_sources.h"
 #include "tools/zuv/command.h"
 #include "tools/zuv/composite_loading.h"
@@ -47,7 +50,9 @@ constexpr const char* kUsage =
     "       zuv author module --out FILE [--composite FILE]... [--idleset FILE]... [--blendspace FILE]...\n"
     "                         [--events NAME,...]\n"
     "       zuv author preprocess --model AVATAR --out FILE [--module FILE]... [--composite FILE]...\n"
-    "                             [--idleset FILE]... [--blendspace FILE]... [--events NAME,...]\n";
+    "                             [--idleset FILE]... [--blendspace FILE]... [--events NAME,...]\n"
+    "       zuv author footsteps COMPOSITE... [--model AVATAR] [--assets DIR] [--threshold M] [--min-spacing S]\n"
+    "                            [--min-duration S] [--max-speed V] [--write]\n";
 
 constexpr const char* kHelp =
     "  composite CLIP... --model AVATAR --out FILE|DIR\n"
@@ -76,6 +81,13 @@ constexpr const char* kHelp =
     "      RightFoot and Hips (humanoid bones), trajectory times -0.5, -0.2, 0.2, 0.5, 1 s, the\n"
     "      default tag names, the given event names, sources and modules. Check it with\n"
     "      zuv inspect --check FILE.\n"
+    "  footsteps COMPOSITE... [--model AVATAR] [--assets DIR] [--threshold M] [--min-spacing S]\n"
+    "            [--min-duration S] [--max-speed V] [--write]\n"
+    "      Replaces the left and right footstep tracks by the steps found on the primary clip played\n"
+    "      on the avatar (the composite's, or --model): a toe counts as planted while it stays less\n"
+    "      than --threshold metres (default 0.12) above its lowest point and moves slower than\n"
+    "      --max-speed m/s (0.45); steps less than --min-spacing s apart (0.1) are merged, steps\n"
+    "      shorter than --min-duration s (0.08) dropped. Prints the steps; --write saves the file.\n"
     "\n"
     "Edit tracks, markers and sections in the JSON by hand: ranges are [start, end] in seconds of\n"
     "the primary clip.";
@@ -338,7 +350,8 @@ int RunAuthor(const zuv_tool::Args& args) {
       return 0;
     }
   }
-  if (args.empty()) return Usage("which asset? (composite, verify, blendspace, idleset, module, preprocess)");
+  if (args.empty())
+    return Usage("which asset? (composite, verify, blendspace, idleset, module, preprocess, footsteps)");
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "composite") return RunComposite(rest);
   if (args[0] == "verify") return RunVerify(rest);
@@ -346,6 +359,7 @@ int RunAuthor(const zuv_tool::Args& args) {
   if (args[0] == "idleset") return zuv_tool::AuthorIdleSet(rest);
   if (args[0] == "module") return zuv_tool::AuthorModule(rest);
   if (args[0] == "preprocess") return zuv_tool::AuthorPreProcess(rest);
+  if (args[0] == "footsteps") return zuv_tool::AuthorFootsteps(rest);
   return Usage("unknown asset kind '" + args[0] + "'");
 }
 
@@ -353,8 +367,8 @@ int RunAuthor(const zuv_tool::Args& args) {
 
 ZUV_COMMAND("author",
             "author composite CLIP... --model AVATAR --out FILE|DIR | author verify COMPOSITE... | author "
-            "blendspace|idleset|module|preprocess ...",
+            "blendspace|idleset|module|preprocess|footsteps ...",
             "authoring assets from imported clips: composites (verify: fit and check them), blend spaces, idle sets, "
-            "modules, pre-process assets",
+            "modules, pre-process assets, footstep tracks from the clips",
             RunAuthor);
 ZUV_COMMAND_OPTIONS("author", kHelp);

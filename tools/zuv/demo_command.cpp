@@ -30,6 +30,7 @@
 #include "samples/demo/demo_turn.h"
 #include "tools/zuv/asset_folders.h"
 #include "tools/zuv/command.h"
+#include "tools/zuv/demo_stress.h"
 #include "tools/zuv/scene_view.h"
 
 namespace {
@@ -37,14 +38,15 @@ namespace {
 constexpr long kDefaultFrames = ZuvSamples::kDemoScriptFrames;
 
 int Usage() {
-  std::fprintf(
-      stderr,
-      "usage: zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg] [--capture DIR [--every N]] "
-      "[--audio FILE.wav] [--transition blend|inertialize] [--data FILE [--model AVATAR] [--assets DIR]...]\n");
+  std::fprintf(stderr,
+               "usage: zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg] [--capture DIR [--every N]] "
+               "[--audio FILE.wav] [--transition blend|inertialize] [--data FILE [--model AVATAR] [--assets DIR]...]\n"
+               "       zuv demo --stress ROWSxCOLS [--frames N] [--interval S]\n");
   return 2;
 }
 
 int RunDemo(const zuv_tool::Args& args) {
+  if (zuv_tool::WantsStressDemo(args)) return zuv_tool::RunStressDemo(args);
   long frames = kDefaultFrames;
   std::string tracePath, plotPath;
   std::string captureDir;
@@ -338,16 +340,20 @@ ZUV_COMMAND("demo",
             "demo [--frames N] [--trace F] [--plot F] [--capture DIR [--every N]] [--audio F] [--transition T] "
             "[--data FILE [--model AVATAR]]",
             "run the demo scene headless and summarise it", RunDemo);
-ZUV_COMMAND_OPTIONS("demo",
-                    "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 3180, the whole stick script)\n"
-                    "  --trace F.csv  one row per frame: time, position, facing, goal points, chosen pose, costs\n"
-                    "  --plot F.svg   top view: the path walked, goal trajectories at searches, transitions\n"
-                    "  --capture DIR  render frames off-screen to DIR/frame_NNNNNN.png (needs a display or Xvfb)\n"
-                    "  --every N      with --capture, every Nth frame (default 10)\n"
-                    "  --audio F.wav  the mixed sound of the run (footsteps) as a WAV file\n"
-                    "  --transition T how the hero changes poses: blend (cross-fade, the default) or inertialize\n"
-                    "  --data FILE    the hero plays this pre-processed database (zuv preprocess) instead of the\n"
-                    "                 built-in one, which is pre-processed from the synthetic clips at start-up\n"
-                    "  --model AVATAR with --data: the avatar its clips animate (default: the synthetic humanoid)\n"
-                    "  --assets DIR   with --data: load its clips (and the avatar) from DIR (repeatable;\n"
-                    "                 default: the data file's folder)");
+ZUV_COMMAND_OPTIONS(
+    "demo",
+    "  --frames N     frames to run at 1/60 s, 0 to 10000000 (default 3180, the whole stick script)\n"
+    "  --trace F.csv  one row per frame: time, position, facing, goal points, chosen pose, costs\n"
+    "  --plot F.svg   top view: the path walked, goal trajectories at searches, transitions\n"
+    "  --capture DIR  render frames off-screen to DIR/frame_NNNNNN.png (needs a display or Xvfb)\n"
+    "  --every N      with --capture, every Nth frame (default 10)\n"
+    "  --audio F.wav  the mixed sound of the run (footsteps) as a WAV file\n"
+    "  --transition T how the hero changes poses: blend (cross-fade, the default) or inertialize\n"
+    "  --data FILE    the hero plays this pre-processed database (zuv preprocess) instead of the\n"
+    "                 built-in one, which is pre-processed from the synthetic clips at start-up\n"
+    "  --model AVATAR with --data: the avatar its clips animate (default: the synthetic humanoid)\n"
+    "  --assets DIR   with --data: load its clips (and the avatar) from DIR (repeatable;\n"
+    "                 default: the data file's folder)\n"
+    "  --stress RxC   instead: the crowd stress grid of R x C characters (1 to 100 each) for 600\n"
+    "                 frames (--frames N), searching every 0.012 s (--interval S); prints the frame\n"
+    "                 time (median, 99th percentile) and searches per second with 1 worker and with all");

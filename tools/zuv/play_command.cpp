@@ -9,7 +9,9 @@
 // mouse button orbits the camera, the wheel zooms, Q cycles the quality levels, Escape quits. More characters wander in
 // circles around it. With --inspect, a "Timeline: <clip>" panel over the scene shows an authored clip composite's tag
 // tracks and event markers on its primary clip's time line, with a playhead that loops over the clip at the scene's
-// time.
+// time. With --scene scripts, the demonstration scripts (tools/zuv/play_scripts.h): the player
+// script's keys, a decoupled character, patrols, the help overlay and the stress test's panel;
+// --keys plays a key script instead of the keyboard.
 
 #include <algorithm>
 #include <cerrno>
@@ -49,6 +51,7 @@
 #include "samples/game/game_character.h"
 #include "tools/zuv/command.h"
 #include "tools/zuv/composite_loading.h"
+#include "tools/zuv/play_scripts.h"
 #include "tools/zuv/scene_view.h"
 #include "tools/zuv/timeline_view.h"
 
@@ -56,7 +59,8 @@ namespace {
 
 constexpr const char* kOptions =
     "  --scene NAME      the scene to open: a game scene (Start, MainMenu, Loadlobby, Game, settings,\n"
-    "                    MainMenuScene; default Start) or demo (the default scene of earlier versions)\n"
+    "                    MainMenuScene; default Start), demo (the default scene of earlier versions) or\n"
+    "                    scripts (the demonstration scripts)\n"
     "  --frames N        stop after N frames (default: run until the window closes or the game quits)\n"
     "  --characters N    motion-matching characters in the demo scene, 1 to 100 (default 1)\n"
     "  --stats           print frame times and what was drawn at the end\n"
@@ -67,14 +71,19 @@ constexpr const char* kOptions =
     "                    \"timeline: <clip>, N tracks, M markers\" once\n"
     "  --assets DIR      where --inspect finds the composite's clips and avatar (default: its folder;\n"
     "                    may be given more than once)\n"
+    "  --keys SCRIPT     scripted keys instead of the keyboard: FRAME:KEY events separated by commas\n"
+    "                    (KEY taps, KEY+ presses, KEY- releases; A-Z, Space, LeftShift, LeftControl,\n"
+    "                    Mouse0-2), e.g. 10:LeftShift+,40:LeftShift-,60:K\n"
     "game keys: W A S D / arrows / left stick walk, Shift / left shoulder runs, right mouse orbits,\n"
     "      wheel zooms, Escape / Start pauses, C / X cycles the cameras, Tab / Y the interface,\n"
     "      1 2 3 teleport; the mouse clicks the buttons\n"
-    "demo keys: the same walking, Q cycles the quality level, Escape quits\n";
+    "demo keys: the same walking, Q cycles the quality level, Escape quits\n"
+    "scripts keys: walking as above, left Shift sprints, right mouse strafes, K dances, left Control\n"
+    "      slides, Space jumps, L loop blend, J / H blend-space X, H hides the help\n";
 
 constexpr const char* kUsageLine =
     "usage: zuv play [--scene NAME] [--frames N] [--characters N] [--stats] [--hidden] [--screenshot FILE]\n"
-    "                [--inspect FILE [--assets DIR]]\n";
+    "                [--inspect FILE [--assets DIR]] [--keys SCRIPT]\n";
 
 // Steers a character's goal from the "Horizontal" / "Vertical" axes, relative to the camera.
 class KeyboardSteering final : public engine::Component {
@@ -149,6 +158,8 @@ int RunPlay(const zuv_tool::Args& args) {
   std::string sceneName = game::kStartSceneName;
   std::filesystem::path inspect, screenshot;
   std::vector<std::filesystem::path> assetDirs;
+  std::vector<zuv_tool::KeyEvent> keyScript;
+  bool keysGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
       std::fputs(kUsageLine, stdout);
@@ -173,6 +184,13 @@ int RunPlay(const zuv_tool::Args& args) {
         return 2;
       }
       charactersGiven = true;
+    } else if (args[i] == "--keys" && i + 1 < args.size()) {
+      std::string error;
+      if (!zuv_tool::ParseKeyScript(args[++i], keyScript, &error)) {
+        std::fprintf(stderr, "zuv play: --keys: %s\n", error.c_str());
+        return 2;
+      }
+      keysGiven = true;
     } else if (args[i] == "--stats") {
       stats = true;
     } else if (args[i] == "--hidden") {
@@ -184,6 +202,7 @@ int RunPlay(const zuv_tool::Args& args) {
     }
   }
   const bool demo = sceneName == "demo";
+  const bool scriptsScene = sceneName == "scripts";
   if (charactersGiven && !demo) {
     std::fprintf(stderr, "zuv play: --characters goes with --scene demo\n%s", kUsageLine);
     return 2;
@@ -219,6 +238,8 @@ int RunPlay(const zuv_tool::Args& args) {
     // The stored quality level, if the player chose one before.
     if (engine::PlayerSettings::HasKey("QualityLevel"))
       engine::QualitySettings::SetQualityLevel(engine::PlayerSettings::GetInt("QualityLevel"));
+  } else if (scriptsScene) {
+    zuv_tool::AddScriptsScene(scenes, animators);
   } else {
     game::GameConfig::Set(game::GameConfig::Load(game::GameConfig::DefaultFile()));
     game::Settings::RestoreStoredQuality();
@@ -285,6 +306,7 @@ int RunPlay(const zuv_tool::Args& args) {
   game::pause_menu::GameIsPaused = false;
   scenes.LoadScene(demo ? std::string("Default") : sceneName);
 
+  engine::ScriptedInput scriptedKeys;
   PlayStats timing;
   timing.frameSeconds.reserve(frames > 0 ? static_cast<size_t>(std::min(frames, 1'000'000L)) : 1024);
   using Clock = std::chrono::steady_clock;
@@ -294,7 +316,12 @@ int RunPlay(const zuv_tool::Args& args) {
   while (!engine::Application::IsQuitting() && (frames == 0 || frame < frames)) {
     if (!view->PollEvents()) break;
     engine::World& world = *scenes.ActiveWorld();
-    world.SetInputSource(&view->GetWindow().Input());
+    if (keysGiven) {
+      zuv_tool::ApplyKeyScript(scriptedKeys, keyScript, frame);
+      world.SetInputSource(&scriptedKeys);
+    } else {
+      world.SetInputSource(&view->GetWindow().Input());
+    }
     const Clock::time_point start = Clock::now();
     // Real time in a window; a steady 1/60 s when hidden, so scripted runs are repeatable.
     const float dt =
@@ -324,7 +351,9 @@ int RunPlay(const zuv_tool::Args& args) {
   engine::PlayerSettings::Save();
   if (!screenshot.empty() && frame > 0 && !view->SaveFrame(screenshot)) return 1;
 
-  if (demo) {
+  if (scriptsScene) {
+    std::printf("%s\nzuv play: %ld frames, scene scripts\n", zuv_tool::ScriptsSceneFinalReport().c_str(), frame);
+  } else if (demo) {
     const engine::Transform& hero = animators.front()->GetTransform()->GetGameObject().GetTransform();
     std::printf("zuv play: %ld frames, %ld characters; hero at (%.2f, %.2f, %.2f)\n", frame, characters,
                 hero.GetPosition().x, hero.GetPosition().y, hero.GetPosition().z);

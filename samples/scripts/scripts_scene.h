@@ -1,0 +1,70 @@
+#pragma once
+// The demonstration scene of the scripts: on a floor with a 1 m platform to jump onto,
+//  - "Player": the motion-matching player (player trajectory generator, character controller moved
+//    by root motion, speed ramp) under ExampleDemoInput;
+//  - "Decoupled": a capsule moved by ExampleDecoupleMovementControl with its animated model held
+//    near it by the decoupler; the help overlay's buttons switch between it and the player;
+//  - "Patrol1".."PatrolN": navigation-agent characters sent around by AIDestinationSetter;
+//  - the help overlay ("HelpPanel", H hides it) and the stress test's panel ("StressPanel": rows,
+//    columns, update-interval slider, FPS and its 60-frame average, a Spawn button) with its
+//    StressTestSpawner, whose grid stands away from the rest at x 7.3..16.3, z 12..21 for 10 x 10.
+//
+// The dance is the synthetic "dance" clip played as a looped event; the data has no slide or jump
+// clips of its own, so the slide and the jump play the "touch" event (walk to a stop with one
+// contact), the jump warping that contact onto what the ray finds.
+
+#include <memory>
+#include <vector>
+
+#include "animator/events/zuv_event_definition.h"
+#include "locomotion/settings/zuv_input_profile.h"
+#include "samples/demo/animator_character.h"
+#include "samples/demo/synthetic_clip_database.h"
+
+namespace engine {
+class CameraRig;
+class GameObject;
+class World;
+}  // namespace engine
+namespace ZuvExamples {
+class HelpUIControl;
+}
+namespace ZuvGameplay {
+class ExampleDemoInput;
+}
+class StressTestSpawner;
+
+namespace ZuvSamples {
+
+// The data and settings assets; keep them alive as long as the world.
+struct ScriptsSceneAssets {
+  ScriptsSceneAssets();
+  SyntheticClipDatabase database;
+  AnimatorCharacterFactory factory;
+  Zuv::ZuvEventDefinition dance, slide, jump;
+  Zuv::ZuvInputProfile general, strafe, sprint;  // no bands: the stick as it is
+};
+
+struct ScriptsSceneOptions {
+  int patrols = 2;                      // navigation-agent characters
+  bool ui = true;                       // the help overlay and the stress panel
+  bool mesh = true;                     // build the navigation mesh (the patrols stand still without it)
+  engine::CameraRig* camera = nullptr;  // followed character's rig, switched by the overlay
+};
+
+struct ScriptsScene {
+  AnimatorCharacter player;
+  ZuvGameplay::ExampleDemoInput* input = nullptr;
+  engine::GameObject* decoupled = nullptr;
+  std::vector<engine::GameObject*> patrols;
+  ZuvExamples::HelpUIControl* help = nullptr;
+  StressTestSpawner* stress = nullptr;
+};
+
+ScriptsScene BuildScriptsScene(engine::World& world, ScriptsSceneAssets& assets,
+                               const ScriptsSceneOptions& options = {});
+
+// A character of the stress grid: idle-walking in place on the shared data, no body.
+Zuv::ZuvAnimator* BuildStressActor(engine::World& world, ScriptsSceneAssets& assets);
+
+}  // namespace ZuvSamples

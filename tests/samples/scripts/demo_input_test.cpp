@@ -1,0 +1,270 @@
+// The player script of the demonstration scene, key by key, on the scene's player: what each key
+// changes on the animator, the generator and the body, that the dance shuts every other key out,
+// and where the jump's contact lands for the ray distances that qualify.
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "animator/zuv_animator.h"
+#include "engine/animation/animation_clip.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "locomotion/motion/generic_controller_wrapper.h"
+#include "locomotion/motion/zuv_root_motion_applicator.h"
+#include "locomotion/trajectory/zuv_trajectory_generator.h"
+#include "samples/scripts/example_demo_input.h"
+#include "samples/scripts/help_ui_control.h"
+#include "samples/scripts/scripts_scene.h"
+
+namespace {
+
+using engine::KeyCode;
+using ZuvGameplay::ExampleDemoInput;
+using EState = ZuvGameplay::ExampleDemoInput::EState;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+struct PlayerWorld {
+  PlayerWorld() {
+    world.SetInputSource(&input);
+    scene = ZuvSamples::BuildScriptsScene(world, assets, {.patrols = 0, .ui = false, .mesh = false});
+    Tick(30);  // everything started, the player standing on the floor
+  }
+  void Tick(int frames) {
+    for (int i = 0; i < frames; ++i) world.Tick(kDt);
+  }
+  // One frame with the key tapped (down and up within it) or pressed.
+  void Tap(KeyCode key) {
+    input.Tap(key);
+    Tick(1);
+  }
+  Zuv::ZuvAnimator& animator() { return *scene.player.zuv; }
+  Zuv::ZuvTrajectoryGenerator& generator() { return *scene.player.generator; }
+  ExampleDemoInput& script() { return *scene.input; }
+  const std::string& calibration() { return animator().CurrentCalibration().CalibrationName; }
+
+  engine::LogCapture log;
+  engine::World world;
+  engine::ScriptedInput input;
+  ZuvSamples::ScriptsSceneAssets assets;
+  ZuvSamples::ScriptsScene scene;
+};
+
+TEST(DemoInput, StartTakesTheBodyAndTheGeneralProfile) {
+  PlayerWorld w;
+  EXPECT_EQ(w.script().m_curState, EState::General);
+  EXPECT_FLOAT_EQ(w.script().m_defaultControllerHeight, 1.8f);
+  EXPECT_FLOAT_EQ(w.script().m_defaultControllerCenter, 0.9f);
+  EXPECT_EQ(w.generator().InputProfile(), &w.assets.general);
+  EXPECT_TRUE(w.script().m_controller);
+  EXPECT_TRUE(w.script().m_rootMotionAplicator);
+  EXPECT_TRUE(w.script().m_locomotionSpeedRamp);
+}
+
+TEST(DemoInput, SprintAndStrafeFollowTheirKeysDownAndUp) {
+  PlayerWorld w;
+  // Sprint while Shift is held.
+  w.input.Press(KeyCode::LeftShift);
+  w.Tick(2);
+  EXPECT_FLOAT_EQ(w.generator().MaxSpeed(), 6.7f);
+  EXPECT_FLOAT_EQ(w.generator().PositionBias(), 6.0f);
+  EXPECT_FLOAT_EQ(w.generator().DirectionBias(), 6.0f);
+  EXPECT_EQ(w.generator().InputProfile(), &w.assets.sprint);
+  EXPECT_EQ(w.calibration(), "Sprint");
+  w.input.Release(KeyCode::LeftShift);
+  w.Tick(1);
+  EXPECT_FLOAT_EQ(w.generator().MaxSpeed(), 4.3f);
+  EXPECT_FLOAT_EQ(w.generator().PositionBias(), 10.0f);
+  EXPECT_FLOAT_EQ(w.generator().DirectionBias(), 10.0f);
+  EXPECT_EQ(w.generator().InputProfile(), &w.assets.general);
+  EXPECT_EQ(w.calibration(), "General");
+
+  // Strafe while the right mouse button is held.
+  w.input.PressMouseButton(1);
+  w.Tick(2);
+  EXPECT_EQ(w.generator().TrajectoryMode(), Zuv::ETrajectoryMoveMode::Strafe);
+  EXPECT_EQ(w.generator().InputProfile(), &w.assets.strafe);
+  EXPECT_EQ(w.calibration(), "Strafe");
+  EXPECT_FLOAT_EQ(w.animator().m_angularErrorWarpRate, 360.0f);
+  EXPECT_FLOAT_EQ(w.animator().m_angularErrorWarpAngleThreshold, 270.0f);
+  EXPECT_EQ(w.animator().m_angularWarpMethod, Zuv::EAngularErrorWarpMethod::TrajectoryFacing);
+  EXPECT_EQ(w.animator().m_pastTrajectoryMode, Zuv::EPastTrajectoryMode::CopyFromCurrentPose);
+  EXPECT_TRUE(w.animator().m_favourCurrentPose);
+  EXPECT_FLOAT_EQ(w.animator().m_currentPoseFavour, 0.95f);
+  w.input.ReleaseMouseButton(1);
+  w.Tick(1);
+  EXPECT_EQ(w.generator().TrajectoryMode(), Zuv::ETrajectoryMoveMode::Normal);
+  EXPECT_EQ(w.generator().InputProfile(), &w.assets.general);
+  EXPECT_EQ(w.calibration(), "General");  // set index 0
+  EXPECT_FLOAT_EQ(w.animator().m_angularErrorWarpRate, 60.0f);
+  EXPECT_FLOAT_EQ(w.animator().m_angularErrorWarpAngleThreshold, 90.0f);
+  EXPECT_EQ(w.animator().m_angularWarpMethod, Zuv::EAngularErrorWarpMethod::CurrentHeading);
+  EXPECT_EQ(w.animator().m_pastTrajectoryMode, Zuv::EPastTrajectoryMode::ActualHistory);
+  EXPECT_FALSE(w.animator().m_favourCurrentPose);
+}
+
+TEST(DemoInput, DanceTogglesWithKAndShutsOutEveryOtherKey) {
+  PlayerWorld w;
+  const float maxSpeed = w.generator().MaxSpeed();
+  w.Tap(KeyCode::K);
+  EXPECT_TRUE(w.script().bIsDancing);
+  w.Tick(1);
+  EXPECT_TRUE(w.animator().IsEventPlaying());
+  EXPECT_EQ(w.animator().CurrentEventType(), Zuv::EZuvEventType::Loop);
+  // While dancing: Shift, the mouse button, Control and Space change nothing.
+  w.input.Press(KeyCode::LeftShift);
+  w.input.PressMouseButton(1);
+  w.input.Tap(KeyCode::LeftControl);
+  w.input.Tap(KeyCode::Space);
+  w.Tick(3);
+  EXPECT_FLOAT_EQ(w.generator().MaxSpeed(), maxSpeed);
+  EXPECT_EQ(w.generator().TrajectoryMode(), Zuv::ETrajectoryMoveMode::Normal);
+  EXPECT_EQ(w.script().m_curState, EState::General);
+  EXPECT_EQ(w.generator().InputProfile(), &w.assets.general);
+  w.input.Release(KeyCode::LeftShift);
+  w.input.ReleaseMouseButton(1);
+  w.Tick(30);
+  // The dance clip plays, looping past its event's length (1.3 s of wind-up, action and follow-through).
+  ASSERT_NE(w.animator().GetDominantClip(), nullptr);
+  EXPECT_EQ(w.animator().GetDominantClip()->GetName(), "dance");
+  w.Tick(120);
+  EXPECT_TRUE(w.animator().IsEventPlaying());
+  EXPECT_EQ(w.animator().GetDominantClip()->GetName(), "dance");
+  // K again: the loop is let go and the dance ends; keys count again.
+  w.Tap(KeyCode::K);
+  EXPECT_FALSE(w.script().bIsDancing);
+  EXPECT_EQ(w.animator().CurrentEventType(), Zuv::EZuvEventType::Standard);
+  int frames = 0;
+  while (w.animator().IsEventPlaying() && frames < 300) {
+    w.Tick(1);
+    ++frames;
+  }
+  EXPECT_FALSE(w.animator().IsEventPlaying()) << "the dance plays out once let go";
+  w.input.Press(KeyCode::LeftShift);
+  w.Tick(1);
+  EXPECT_FLOAT_EQ(w.generator().MaxSpeed(), 6.7f);
+}
+
+TEST(DemoInput, SlideCrouchesTheBodyUntilTheEventEnds) {
+  PlayerWorld w;
+  auto& body = *w.script().m_controller;
+  w.Tap(KeyCode::LeftControl);
+  EXPECT_EQ(w.script().m_curState, EState::Sliding);
+  EXPECT_FLOAT_EQ(body.Height(), 0.9f);
+  EXPECT_FLOAT_EQ(body.Center().y, 0.05f + 0.45f);
+  // Space does nothing while sliding.
+  w.Tap(KeyCode::Space);
+  EXPECT_EQ(w.script().m_curState, EState::Sliding);
+  int frames = 0;
+  while (w.script().m_curState == EState::Sliding && frames < 600) {
+    w.Tick(1);
+    ++frames;
+  }
+  EXPECT_EQ(w.script().m_curState, EState::General);
+  EXPECT_GT(frames, 30) << "the slide event played";
+  EXPECT_FLOAT_EQ(body.Height(), 1.8f);
+  EXPECT_FLOAT_EQ(body.Center().y, 0.9f);
+}
+
+TEST(DemoInput, JumpSwitchesGravityOffUntilTheEventEnds) {
+  PlayerWorld w;
+  Zuv::ZuvRootMotionApplicator& applicator = *w.script().m_rootMotionAplicator;
+  ASSERT_TRUE(applicator.EnableGravity());
+  w.Tap(KeyCode::Space);
+  EXPECT_EQ(w.script().m_curState, EState::Jumping);
+  EXPECT_FALSE(applicator.EnableGravity());
+  EXPECT_TRUE(w.animator().IsEventPlaying());
+  // The contact moved straight down onto the floor (3.5 m below the ray's start), past the
+  // character's own capsule, which the ray passes through first (it used to land on its top).
+  const glm::vec3 actual = w.animator().NextEventContactRoot_Actual_World().Position;
+  ASSERT_EQ(w.animator().CurEventContacts().size(), 1u);
+  const glm::vec3 desired = w.animator().CurEventContacts()[0].Position;
+  // (The animation's contact root is read again after the frame's update: a little apart.)
+  EXPECT_NEAR(desired.x, actual.x, 0.05f);
+  EXPECT_NEAR(desired.z, actual.z, 0.05f);
+  EXPECT_NEAR(desired.y, 0.0f, 1e-3f);
+  // The definition's contacts were replaced by one placeholder.
+  EXPECT_EQ(w.assets.jump.EventContacts().size(), 1u);
+  int frames = 0;
+  while (w.script().m_curState == EState::Jumping && frames < 600) {
+    w.Tick(1);
+    ++frames;
+  }
+  EXPECT_EQ(w.script().m_curState, EState::General);
+  EXPECT_TRUE(applicator.EnableGravity());
+  EXPECT_EQ(w.script().m_curVelocity, glm::vec3(0.0f));
+}
+
+TEST(DemoInput, JumpContactMovesOntoSurfacesFromTwoMetresAboveToOneAndAHalfBelow) {
+  // The ray starts 3.5 m above the animation's contact and looks 10 m down.
+  const glm::vec3 contact(1.0f, 0.2f, 3.0f);
+  struct Case {
+    const char* label;
+    bool hit;
+    float surface;  // height of the surface relative to the contact, metres
+    bool moved;
+  };
+  const Case cases[] = {
+      {"1 m above: hit at 2.5 m", true, 1.0f, true},
+      {"2 m below: hit at 5.5 m", true, -2.0f, false},
+      {"just under 2 m above", true, 1.99f, true},
+      {"2 m above: hit at exactly 1.5 m", true, 2.0f, false},
+      {"1.5 m below: hit at exactly 5 m", true, -1.5f, false},
+      {"just above 1.5 m below", true, -1.49f, true},
+      {"nothing hit", false, 0.0f, false},
+  };
+  for (const Case& c : cases) {
+    const glm::vec3 hitPoint = contact + glm::vec3(0.0f, c.surface, 0.0f);
+    const float distance = ZuvGameplay::kJumpRayRise - c.surface;
+    const glm::vec3 result = ZuvGameplay::JumpContactFromRay(contact, c.hit, distance, hitPoint);
+    EXPECT_EQ(result, c.moved ? hitPoint : contact) << c.label;
+  }
+}
+
+TEST(DemoInput, PoseChangeListenerLogsIdSpeedAndOffset) {
+  engine::LogCapture log;
+  ExampleDemoInput script;
+  script.TestOnPoseChange(Zuv::ZuvAnimator::PoseChangeData(12, 1.5f, 0.25f));
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.Lines()[0].text, "Pose Id: 12 Speed Mod: 1.500000 Time Offset: 0.250000");
+}
+
+}  // namespace
+
+namespace {
+
+// The whole scene for a few seconds: the decoupled character, once the switcher makes it the active
+// one, follows the stick with its capsule (the movement logic) while the player stands deactivated;
+// the patrols walk toward their destinations.
+TEST(ScriptsScene, SwitchedToTheDecoupledCharacterTheStickMovesItsCapsule) {
+  engine::LogCapture log;
+  engine::World world;
+  engine::ScriptedInput input;
+  world.SetInputSource(&input);
+  ZuvSamples::ScriptsSceneAssets assets;
+  const ZuvSamples::ScriptsScene scene = ZuvSamples::BuildScriptsScene(world, assets, {.patrols = 1, .ui = false});
+  for (int i = 0; i < 10; ++i) world.Tick(kDt);
+  scene.help->SetActiveCharacter(1);
+  EXPECT_FALSE(scene.player.object->ActiveSelf());
+  const glm::vec3 bodyStart = scene.decoupled->GetTransform().GetPosition();
+  const glm::vec3 patrolStart = scene.patrols[0]->GetTransform().GetPosition();
+  input.SetAxis("Vertical", 1.0f);
+  for (int i = 0; i < 180; ++i) world.Tick(kDt);
+  const glm::vec3 bodyEnd = scene.decoupled->GetTransform().GetPosition();
+  // Forward (world +z with no camera) at walking pace, on the floor.
+  EXPECT_GT(bodyEnd.z - bodyStart.z, 1.5f);
+  EXPECT_LT(std::fabs(bodyEnd.x - bodyStart.x), 0.5f);
+  EXPECT_NEAR(bodyEnd.y, 0.0f, 0.1f);
+  // Its model stays near the capsule.
+  const glm::vec3 model = scene.decoupled->GetTransform().GetChild(0)->GetPosition();
+  EXPECT_LT(std::hypot(model.x - bodyEnd.x, model.z - bodyEnd.z), 0.6f);
+  const glm::vec3 patrolEnd = scene.patrols[0]->GetTransform().GetPosition();
+  EXPECT_GT(std::hypot(patrolEnd.x - patrolStart.x, patrolEnd.z - patrolStart.z), 1.0f);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+}
+
+}  // namespace
