@@ -14,6 +14,13 @@
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
 #include "locomotion/trajectory/zuv_trajectory_generator_ai.h"
 #include "locomotion/trajectory/zuv_trajectory_generator_template.h"
+#include "locomotion/vault/vault_definition.h"
+#include "locomotion/vault/vault_detector.h"
+
+namespace ZuvGameplay {
+ENGINE_REGISTER_ASSET(ZuvGameplay::VaultDefinition);
+ENGINE_REGISTER_ASSET(ZuvGameplay::VaultDetectionConfig);
+}  // namespace ZuvGameplay
 
 namespace Zuv {
 
@@ -25,6 +32,8 @@ void RegisterLocomotionAssetTypes() {
   engine::RegisterAssetType<TrajectoryGeneratorModule>();
   engine::RegisterAssetType<ZuvInputProfile>();
   engine::RegisterAssetType<WarpModule>();
+  engine::RegisterAssetType<ZuvGameplay::VaultDefinition>();
+  engine::RegisterAssetType<ZuvGameplay::VaultDetectionConfig>();
 }
 
 void RegisterLocomotionComponents() {
@@ -39,6 +48,7 @@ void RegisterLocomotionComponents() {
   engine::ComponentRegistry::Register<ZuvAnimationDecoupler>("ZuvAnimationDecoupler");
   engine::ComponentRegistry::Register<RootMotionApplicatorTemplate>("RootMotionApplicatorTemplate");
   engine::ComponentRegistry::Register<ZuvGameplay::EngineControllerWrapper>("EngineControllerWrapper");
+  engine::ComponentRegistry::Register<ZuvGameplay::VaultDetector>("VaultDetector");
 }
 
 }  // namespace Zuv
