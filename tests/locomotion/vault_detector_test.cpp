@@ -17,6 +17,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/math/quaternion.h"
+#include "engine/math/vector.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/physics_world.h"
@@ -24,6 +25,7 @@
 #include "locomotion/motion/zuv_root_motion_applicator.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
 #include "samples/demo/animator_character.h"
+#include "samples/demo/demo_vault.h"
 #include "samples/demo/synthetic_clip_database.h"
 
 namespace {
@@ -59,10 +61,25 @@ struct VaultSetup {
     definitions.push_back(Definition(EVaultType::StepOver, 0.3f, 1.0f, 0.0f, 1.0f, 0.3f, 1.0f));
     definitions.push_back(Definition(EVaultType::StepUp, 0.3f, 1.0f, 0.5f, 0.0f, 0.0f, 0.0f));
     definitions.push_back(Definition(EVaultType::StepOff, 0.0f, 0.0f, 0.5f, 0.0f, 0.3f, 1.0f));
-    for (auto& d : definitions) {
-      events.push_back(std::make_unique<Zuv::ZuvEventDefinition>());
-      d->EventDefinition.Set(events.back().get());
+    // The events of the vault clips (ids in the order AddSyntheticVaultEvents names them), warped
+    // linearly onto the contacts; contacts shifted onto the clips' own foot plants.
+    const char* names[] = {"step_over", "step_up", "step_off"};
+    const int ids[] = {1, 0, 2};
+    for (size_t i = 0; i < definitions.size(); ++i) {
+      auto e = std::make_unique<Zuv::ZuvEventDefinition>();
+      e->EventName = names[i];
+      e->Id = ids[i];
+      e->MatchPosition = true;
+      e->PositionWeight = 2.0f;
+      e->MotionWarpType = e->RotationWarpType = Zuv::EEventWarpType::Linear;
+      e->ContactCountToWarp = i == 0 ? 2 : 1;
+      definitions[i]->EventDefinition.Set(e.get());
+      events.push_back(std::move(e));
     }
+    definitions[0]->OffsetMethod_Contact1 = ZuvGameplay::EVaultContactOffsetMethod::Offset;
+    definitions[0]->Offset_Contact1 = {-0.09f, 0.0f, 0.15f};
+    definitions[0]->OffsetMethod_Contact2 = ZuvGameplay::EVaultContactOffsetMethod::Offset;
+    definitions[0]->Offset_Contact2 = {0.09f, 0.0f, 0.25f};
   }
   VaultDetectionConfig config;
   std::vector<std::unique_ptr<VaultDefinition>> definitions;
@@ -86,6 +103,7 @@ struct VaultWorld {
     applicator->SetEnableGravity(true);
     hero.zuv->m_rootMotionMode = Zuv::EZuvRootMotion::RootMotionApplicator;
     hero.generator->m_customInput = true;
+    hero.generator->m_maxSpeed = 1.2f;
     detector = body.AddComponent<VaultDetector>();
     detector->m_minStepUpDepth = 0.5f;
     detector->m_vaultConfigurations.emplace_back(&setup.config);
@@ -93,6 +111,15 @@ struct VaultWorld {
   }
   // Wakes the detector (and the rest of the character).
   void Wake() { hero.object->SetActive(true); }
+  // Walks forward (full stick along +z) for `frames` frames or until the detector begins a vault.
+  bool WalkUntilVault(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      hero.generator->SetInput(0.0f, 1.0f);
+      world.Tick(1.0f / 60.0f);
+      if (detector->IsVaulting()) return true;
+    }
+    return false;
+  }
   engine::BoxCollider* Box(const glm::vec3& centre, const glm::vec3& size) {
     return AddBox(world.CreateGameObject("Obstacle"), centre, size);
   }
@@ -104,7 +131,14 @@ struct VaultWorld {
   }
 
   engine::World world;
-  ZuvSamples::SyntheticClipDatabase database = ZuvSamples::MakeSyntheticClipDatabase();
+  // The walk and the vault clips with their events ("step_up", "step_over", "step_off").
+  ZuvSamples::SyntheticClipDatabase database = [] {
+    ZuvSamples::SyntheticClipDatabase db = ZuvSamples::MakeSyntheticClipDatabase(
+        {.clipNames = {"idle", "walk_forward", "walk_start", "walk_stop", "step_up", "step_over", "step_off"}});
+    ZuvSamples::AddSyntheticVaultEvents(db);
+    ZuvSamples::ExcludeClipEnds(*db.data);
+    return db;
+  }();
   ZuvSamples::AnimatorCharacterFactory factory;
   ZuvSamples::AnimatorCharacter hero;
   engine::CharacterController* controller = nullptr;
@@ -441,6 +475,94 @@ TEST(VaultDetector, MissingCollaboratorsAreLoggedAndTheDetectorDestroyed) {
     w.world.Tick(1.0f / 60.0f);
     EXPECT_EQ(log.Texts(engine::LogLevel::Error), std::vector<std::string>{c.error});
     EXPECT_FALSE(detector);
+  }
+}
+
+// A 0.4 m box 2 m ahead of a walking character: a step-over whose airborne poses carry user tags 1
+// and 2.
+TEST(VaultDetector, UserTagsSwitchGravityAndCollisionUntilTheVaultCompletes) {
+  for (const bool gravityBefore : {true, false}) {
+    SCOPED_TRACE(gravityBefore ? "gravity on before" : "gravity off before");
+    VaultSetup setup;
+    VaultWorld w(setup);
+    w.Box({0, 0.2f, 2.2f}, {3, 0.4f, 0.4f});
+    w.Wake();
+    w.applicator->SetEnableGravity(gravityBefore);
+    ASSERT_TRUE(w.WalkUntilVault(200));
+    EXPECT_EQ(w.detector->LastProfile().VaultType, EVaultType::StepOver);
+    EXPECT_EQ(w.detector->LastDefinition(), setup.definitions[0].get());
+    // The event pauses the generator for its length (paired with the resume at its end).
+    EXPECT_EQ(w.hero.zuv->PostEventTrajectoryMode, Zuv::EPostEventTrajectoryMode::Pause);
+    // The vault starts with gravity off and, as the definition asks, collision off.
+    EXPECT_FALSE(w.applicator->EnableGravity());
+    EXPECT_FALSE(w.wrapper->CollisionEnabled());
+    int gravityTagFrames = 0, collisionTagFrames = 0, untaggedFrames = 0, frames = 0;
+    while (w.detector->IsVaulting() && frames++ < 400) {
+      w.hero.generator->SetInput(0.0f, 1.0f);
+      w.world.Tick(1.0f / 60.0f);
+      if (!w.detector->IsVaulting()) break;
+      // Against the pose as it stands now (the detector's own update ran before the animator's).
+      w.detector->HandleVault();
+      const bool tag1 = w.hero.zuv->QueryUserTag(1);
+      const bool tag2 = w.hero.zuv->QueryUserTag(2);
+      gravityTagFrames += tag1;
+      collisionTagFrames += tag2;
+      untaggedFrames += !tag1 && !tag2;
+      EXPECT_EQ(w.applicator->EnableGravity(), gravityBefore && !tag1);
+      EXPECT_EQ(w.wrapper->CollisionEnabled(), !tag2);
+    }
+    EXPECT_GT(gravityTagFrames, 30);
+    EXPECT_GT(collisionTagFrames, 30);
+    EXPECT_GT(untaggedFrames, 10);
+    ASSERT_FALSE(w.detector->IsVaulting());
+    EXPECT_TRUE(w.hero.zuv->IsEventComplete());
+    // Back as before the vault, and the probe starts again from nothing.
+    EXPECT_EQ(w.applicator->EnableGravity(), gravityBefore);
+    EXPECT_TRUE(w.wrapper->CollisionEnabled());
+    EXPECT_FLOAT_EQ(w.detector->Advance(), 0.0f);
+  }
+}
+
+TEST(VaultDetector, AnEventThatCannotBeginLeavesTheBodyAlone) {
+  VaultSetup setup;
+  setup.events[0]->Id = 7;  // no such event in the data
+  VaultWorld w(setup);
+  w.Box({0, 0.2f, 2.2f}, {3, 0.4f, 0.4f});
+  w.Wake();
+  engine::LogCapture log;
+  EXPECT_FALSE(w.WalkUntilVault(200));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                           "Could not find an event to match event definition: step_over (id 7, Standard)"));
+  EXPECT_EQ(w.detector->VaultsBegun(), 0);
+  EXPECT_TRUE(w.applicator->EnableGravity());
+  EXPECT_TRUE(w.wrapper->CollisionEnabled());
+}
+
+TEST(VaultDetector, InputAngleGate) {
+  struct Case {
+    float degrees;
+    bool passes;
+  };
+  for (const Case c :
+       {Case{0.0f, true}, Case{40.0f, true}, Case{-40.0f, true}, Case{50.0f, false}, Case{-50.0f, false}}) {
+    SCOPED_TRACE(c.degrees);
+    VaultSetup setup;
+    VaultWorld w(setup);
+    w.Wake();
+    ASSERT_FALSE(w.WalkUntilVault(90));  // walking along +z at full stick
+    const float r = glm::radians(c.degrees);
+    w.hero.generator->SetInput(std::sin(r), std::cos(r));
+    w.world.Tick(1.0f / 60.0f);
+    // Without a camera the input is in world axes; the character still faces about +z.
+    EXPECT_NEAR(engine::math::Angle(w.hero.generator->LinearInputVector(), w.hero.object->GetTransform().Forward()),
+                std::fabs(c.degrees), 3.0f);
+    w.detector->SetAdvance(0.0f);
+    EXPECT_EQ(w.detector->CanVault(), c.passes);
+    // The probe distance follows the body velocity (1.2 m/s x 0.5 s) only when the gates pass.
+    if (c.passes)
+      EXPECT_NEAR(w.detector->Advance(), 0.6f, 0.1f);
+    else
+      EXPECT_FLOAT_EQ(w.detector->Advance(), 0.0f);
   }
 }
 
