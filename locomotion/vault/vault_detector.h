@@ -18,7 +18,9 @@
 // step-over definitions the largest depth, step-over and step-off definitions the drop range. An
 // extreme no definition gives is 0.
 //
-// Casts use m_layerMask and never report triggers. All positions are world metres; the character's
+// Casts use m_layerMask and never report triggers. The approach cast starts inside the character's
+// own capsule: keep the character on a layer outside the mask (a cast that has to pass over a shape
+// it starts in costs several times a plain one). All positions are world metres; the character's
 // position and axes are this component's transform.
 
 #include <vector>
@@ -105,8 +107,10 @@ class VaultDetector : public engine::Component {
   const VaultableProfile& LastProfile() const { return m_lastProfile; }
   const VaultDefinition* LastDefinition() const { return m_lastDefinition.Get(); }
   int VaultsBegun() const { return m_vaultsBegun; }
-  // Physics casts made by the last Update (rays and sphere casts).
+  // Physics casts (rays and sphere casts) made by the last Update, and those made since the last
+  // Update began (direct calls included).
   int CastsLastFrame() const { return m_castsLastFrame; }
+  int CastsThisFrame() const { return m_casts; }
 
   Zuv::ZuvAnimator* Animator() const { return m_zuvAnimator.Get(); }
   Zuv::ZuvRootMotionApplicator* RootMotionApplicator() const { return m_rootMotionApplicator.Get(); }

@@ -70,6 +70,7 @@ const char* TypeName(EVaultType type) {
   }
 }
 
+constexpr int kHeroLayer = 8;
 constexpr float kHeroHeight = 1.8f;
 constexpr float kHeroRadius = 0.3f;
 constexpr float kWalkwayTop = 1.0f;  // metres above the floor
@@ -252,6 +253,9 @@ VaultDemoSummary RunVaultDemo(const VaultDemoOptions& options) {
   hero.generator->m_customInput = true;
   hero.generator->m_maxSpeed = kDemoWalkSpeed;
   auto* detector = body.AddComponent<ZuvGameplay::VaultDetector>();
+  // The hero's own capsule is on a layer of its own that the probes leave out: they start inside it.
+  body.SetLayer(kHeroLayer);
+  detector->m_layerMask = engine::PhysicsLayers::kDefaultRaycastLayers & ~(1u << kHeroLayer);
   detector->m_vaultConfigurations.emplace_back(&assets.config);
   for (auto& d : assets.definitions) detector->m_vaultDefinitions.emplace_back(d.get());
   detector->m_minStepUpDepth = 0.75f;

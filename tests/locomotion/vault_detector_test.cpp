@@ -105,6 +105,9 @@ struct VaultWorld {
     hero.generator->m_customInput = true;
     hero.generator->m_maxSpeed = 1.2f;
     detector = body.AddComponent<VaultDetector>();
+    // The probes leave the character's own capsule out.
+    body.SetLayer(8);
+    detector->m_layerMask = engine::PhysicsLayers::kDefaultRaycastLayers & ~(1u << 8);
     detector->m_minStepUpDepth = 0.5f;
     detector->m_vaultConfigurations.emplace_back(&setup.config);
     for (auto& d : setup.definitions) detector->m_vaultDefinitions.emplace_back(d.get());
