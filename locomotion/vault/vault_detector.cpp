@@ -156,9 +156,8 @@ bool VaultDetector::CanVault() {
   const glm::vec3 forward = GetTransform()->Forward();
   if (engine::math::Angle(forward, generator->LinearInputVector()) > kMaxInputAngle) return false;
   m_desiredAdvance = engine::math::Magnitude(animator->BodyVelocity() * config->DetectProbeAdvanceTime);
-  m_advance = engine::math::LerpUnclamped(glm::vec3(m_advance), glm::vec3(m_desiredAdvance),
-                                          1.0f - std::exp(-m_advanceSmoothing))
-                  .x;
+  // A fixed share of the way each frame (0.99995 with the default smoothing).
+  m_advance += (m_desiredAdvance - m_advance) * (1.0f - std::exp(-m_advanceSmoothing));
   return m_advance >= m_minAdvance;
 }
 
@@ -279,7 +278,7 @@ VaultableProfile VaultDetector::AnalyseStepOff(const glm::vec3& position, const 
     const glm::vec3 sample = position + forward * (m_advance + offset + static_cast<float>(k + 1) * s);
     engine::RaycastHit hit;
     const float depth = static_cast<float>(k) * s;
-    if (!Ray(glm::vec3(sample.x, position.y + m_maxVaultRise, sample.z), kDown, length, hit)) {
+    if (!Ray(glm::vec3(sample.x, H.point.y + m_maxVaultRise, sample.z), kDown, length, hit)) {
       // Nothing within reach. Before any landing was found there is nowhere to step to (and no
       // contact to warp toward); after one, the landing must run on far enough.
       profile.Depth = depth;

@@ -6,7 +6,11 @@
 // obstacle and begins the event on the ZuvAnimator, whose contact warping lands the vault
 // animation on them. While the event plays, gravity (root-motion applicator) is off while the
 // playing pose carries user tag 1 and collision (controller wrapper) is off while it carries user
-// tag 2; when the event completes both return to what they were before the vault.
+// tag 2 (tags never switch on what was off before); when the event completes both return to what
+// they were before the vault. A vault is under way only once the animator has begun its event: a
+// request it refuses changes nothing. Before each request the definition's event gets fresh contacts
+// and the post-event trajectory mode Pause, so that the trajectory generator pauses for the vault
+// and resumes after it.
 //
 // Collaborators are looked up on this object and below it when it wakes. Missing configurations,
 // definitions, animator, player trajectory generator or controller wrapper are each logged as an
@@ -84,8 +88,9 @@ class VaultDetector : public engine::Component {
   VaultableProfile AnalyseObstacle(const glm::vec3& position, const glm::vec3& forward,
                                    const engine::RaycastHit& hit) const;
   // Edge profile: samples from advance + offset + (k + 1) spacing ahead of the character. The rays
-  // start the largest rise above the character's feet, as the obstacle's do, so that the accepted
-  // drop is measured from the ground the character walks on.
+  // start the largest rise above the edge (H), so that every drop up to the largest accepted one,
+  // measured from the edge as the profile measures it, is within their reach whatever height the
+  // character itself stands at (a controller stands a skin width above the ground).
   VaultableProfile AnalyseStepOff(const glm::vec3& position, const glm::vec3& forward, const engine::RaycastHit& hit,
                                   float offset) const;
   // The first definition, in array order, of the profile's kind whose ranges hold (inclusive).

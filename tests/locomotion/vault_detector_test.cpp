@@ -166,6 +166,7 @@ struct ShapeCase {
   glm::vec3 contact1;  // checked when the kind is not Invalid
   glm::vec3 contact2;  // checked for StepOver
   bool edge = false;
+  float heroY = 0.0f;  // the character's height (a controller stands a skin width up)
 };
 
 // The analyses on built geometry, probing 0.6 m ahead of a character at the origin facing +z.
@@ -217,6 +218,20 @@ TEST(VaultDetector, ShapeAnalysisOutcomesOnBuiltGeometry) {
        {0, -0.8f, 1.0f},
        {},
        true},
+      // A drop just within the largest accepted one, the character standing 2 cm up (as a controller
+      // does): the rays reach it from the edge.
+      {"ledge 0.99 from 2 cm up",
+       {platform, {{0, -1.49f, 10.0f}, {10, 1.0f, 20.0f}}},
+       false,
+       1.0f,
+       EVaultType::StepOff,
+       0.75f,
+       0.0f,
+       0.99f,
+       {0, -0.99f, 1.0f},
+       {},
+       true,
+       0.02f},
       // Nothing below the ledge within reach: nowhere to step to.
       {"ledge over nothing", {platform}, false, 1.0f, EVaultType::Invalid, 0, 0, 0, {}, {}, true},
       // The low ground rises again 1.5 m on (more than 1 m): a step-off with that rise.
@@ -262,6 +277,7 @@ TEST(VaultDetector, ShapeAnalysisOutcomesOnBuiltGeometry) {
     VaultWorld w(setup, true, c.floor);
     w.Wake();
     for (const Piece& p : c.pieces) w.Box(p.centre, p.size);
+    w.hero.object->GetTransform().SetPosition({0.0f, c.heroY, 0.0f});
     engine::Physics::SyncTransforms();
     w.detector->SetAdvance(0.6f);
     const VaultDetector::Probe probe = w.detector->ProbeAhead();
