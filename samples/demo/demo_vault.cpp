@@ -75,7 +75,6 @@ constexpr float kHeroHeight = 1.8f;
 constexpr float kHeroRadius = 0.3f;
 constexpr float kWalkwayTop = 1.0f;  // metres above the floor
 constexpr float kBoxHeight = 0.4f;
-constexpr float kBoxDepth = 0.4f;
 
 // The detection set-up and the definitions, and the events they play. The contacts the probes find
 // are shifted onto the clips' own foot plants: the step-over's first contact from the box's near
@@ -232,8 +231,8 @@ VaultDemoSummary RunVaultDemo(const VaultDemoOptions& options) {
   AddBox(level, {0.0f, kWalkwayTop * 0.5f, 0.5f * (walkwayStart + options.ledgeAt)},
          {3.0f, kWalkwayTop, options.ledgeAt - walkwayStart});
   const float boxTop = kWalkwayTop + kBoxHeight;
-  AddBox(level, {0.0f, kWalkwayTop + kBoxHeight * 0.5f, options.boxAt + kBoxDepth * 0.5f},
-         {3.0f, kBoxHeight, kBoxDepth});
+  AddBox(level, {0.0f, kWalkwayTop + kBoxHeight * 0.5f, options.boxAt + options.boxDepth * 0.5f},
+         {3.0f, kBoxHeight, options.boxDepth});
 
   AnimatorCharacterFactory factory;
   AnimatorCharacter hero =
@@ -313,7 +312,7 @@ VaultDemoSummary RunVaultDemo(const VaultDemoOptions& options) {
       if (!bone) continue;
       for (float along : {-0.04f, 0.05f, toes}) {
         const glm::vec3 sole = bone->GetPosition() + bone->GetRotation() * glm::vec3(0.0f, -ankle, along);
-        if (std::fabs(sole.x) > 1.5f || sole.z < options.boxAt || sole.z > options.boxAt + kBoxDepth) continue;
+        if (std::fabs(sole.x) > 1.5f || sole.z < options.boxAt || sole.z > options.boxAt + options.boxDepth) continue;
         summary.feetOverBoxMin = std::min(summary.feetOverBoxMin, static_cast<double>(sole.y - boxTop));
         ++summary.feetOverBoxSamples;
       }

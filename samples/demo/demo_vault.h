@@ -31,8 +31,9 @@ int AddSyntheticVaultEvents(SyntheticClipDatabase& db);
 struct VaultDemoOptions {
   float frameSeconds = 1.0f / 60.0f;
   float seconds = 14.0f;
-  float boxAt = 4.0f;    // z of the box's near face, metres (the hero starts at z = 0)
-  float ledgeAt = 9.0f;  // z of the walkway's end
+  float boxAt = 4.0f;     // z of the box's near face, metres (the hero starts at z = 0)
+  float boxDepth = 0.4f;  // along the walk, metres (deeper than 1 m: the hero steps up onto it)
+  float ledgeAt = 9.0f;   // z of the walkway's end
 };
 
 struct VaultDemoVault {

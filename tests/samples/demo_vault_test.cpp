@@ -39,4 +39,22 @@ TEST(DemoVault, TheHeroStepsOverTheBoxAndOffTheLedgeOntoItsContacts) {
   EXPECT_TRUE(s.groundedAtEnd);
 }
 
+// A 3 m deep box instead: the hero steps up onto it and walks on along its top.
+TEST(DemoVault, TheHeroStepsUpOntoADeepBox) {
+  const ZuvSamples::VaultDemoSummary s =
+      ZuvSamples::RunVaultDemo({.seconds = 5.0f, .boxAt = 2.0f, .boxDepth = 3.0f, .ledgeAt = 8.0f});
+  ASSERT_EQ(s.vaults.size(), 1u);
+  const ZuvSamples::VaultDemoVault& v = s.vaults[0];
+  EXPECT_EQ(v.type, "StepUp");
+  EXPECT_EQ(v.event, "step_up");
+  EXPECT_EQ(v.contacts, 1);
+  EXPECT_LT(v.contactErrorMax, 0.03);
+  EXPECT_TRUE(v.gravityWentOff && v.collisionWentOff);
+  EXPECT_TRUE(v.completed && v.gravityRestored && v.collisionRestored);
+  EXPECT_GT(s.feetOverBoxMin, -0.005);
+  EXPECT_NEAR(s.heroAt.y, 1.4f, 0.05f);  // on the box's top
+  EXPECT_GT(s.heroAt.z, 3.0f);
+  EXPECT_TRUE(s.groundedAtEnd);
+}
+
 }  // namespace
