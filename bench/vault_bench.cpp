@@ -2,7 +2,8 @@
 // the row of shape rays) for 100 characters in the physics benchmark's scene: a 100 m x 100 m floor
 // with 1,000 boxes 0.2 m to 1 m high. Two placements: scattered at random (mostly nothing ahead: two
 // casts) and each 0.7 m in front of a box's face, walking at it (the whole analysis). Reported:
-// casts per probe and microseconds per character, against the shape-analysis spacing.
+// casts per probe and the time per character, against the shape-analysis spacing, and once with
+// the characters' own capsules left among the probed layers.
 
 #include <cstdlib>
 #include <memory>
@@ -59,7 +60,7 @@ std::vector<Box> BuildScene(engine::World& world, int count, float maxHeight) {
 constexpr int kCharacters = 100;
 
 struct VaultScene {
-  explicit VaultScene(float spacing) {
+  VaultScene(float spacing, bool excludeOwnCapsules) {
     boxes = BuildScene(world, 1000, 1.0f);
     config.DetectProbeRadius = 0.2f;
     config.DetectProbeAdvanceTime = 0.5f;
@@ -81,8 +82,9 @@ struct VaultScene {
     add(ZuvGameplay::EVaultType::StepOff, 0.0f, 0.0f, 0.5f, 0.0f, 0.3f, 1.0f);
     for (int i = 0; i < kCharacters; ++i) {
       engine::GameObject& body = world.CreateGameObject("Character");
-      // The characters' own capsules are not probed (the probes start inside them).
-      body.SetLayer(engine::PhysicsLayers::kIgnoreRaycastLayer);
+      // The characters' own capsules are left out of the probes (which start inside them), unless
+      // the case measures what it costs to leave them in.
+      if (excludeOwnCapsules) body.SetLayer(engine::PhysicsLayers::kIgnoreRaycastLayer);
       body.SetActive(false);
       auto* controller = body.AddComponent<engine::CharacterController>();
       controller->SetHeight(1.8f);
@@ -125,7 +127,7 @@ struct VaultScene {
 
 // One frame's probe of every character (walking at 1.2 m/s: a 0.6 m probe distance).
 void BM_VaultProbe(benchmark::State& state) {
-  VaultScene scene(static_cast<float>(state.range(1)) / 100.0f);
+  VaultScene scene(static_cast<float>(state.range(1)) / 100.0f, state.range(2) == 0);
   scene.Place(state.range(0) != 0);
   long probes = 0, casts = 0, found = 0;
   for (auto _ : state) {
@@ -141,20 +143,23 @@ void BM_VaultProbe(benchmark::State& state) {
   state.SetItemsProcessed(probes);
   state.counters["casts_per_probe"] = probes > 0 ? static_cast<double>(casts) / static_cast<double>(probes) : 0.0;
   state.counters["profiles_found"] = probes > 0 ? static_cast<double>(found) / static_cast<double>(probes) : 0.0;
-  state.counters["us_per_character"] =
-      benchmark::Counter(static_cast<double>(probes) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // Seconds per character's probe (printed with an SI prefix: 5u is 5 microseconds).
+  state.counters["s_per_character"] =
+      benchmark::Counter(static_cast<double>(probes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["analysis_iterations"] = scene.detectors.front()->VaultAnalysisIterations();
 }
 
 }  // namespace
 
-// Arguments: placement (0 scattered, 1 facing boxes), shape-analysis spacing in centimetres.
+// Arguments: placement (0 scattered, 1 facing boxes), shape-analysis spacing in centimetres, and
+// whether the characters' own capsules are among the layers probed (1: they are).
 BENCHMARK(BM_VaultProbe)
-    ->ArgNames({"facing", "spacing_cm"})
-    ->Args({0, 25})
-    ->Args({1, 25})
-    ->Args({1, 10})
-    ->Args({1, 5})
+    ->ArgNames({"facing", "spacing_cm", "own_capsule"})
+    ->Args({0, 25, 0})
+    ->Args({1, 25, 0})
+    ->Args({1, 10, 0})
+    ->Args({1, 5, 0})
+    ->Args({1, 25, 1})
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
