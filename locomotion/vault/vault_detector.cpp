@@ -42,6 +42,7 @@ float Horizontal(const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x
 bool VaultDetector::Fail(const char* message) {
   engine::Log::Error(message);
   m_isVaulting = false;
+  m_failed = true;  // destruction waits for the end of the frame; until then it does nothing
   if (engine::World* world = GetWorld()) world->Destroy(this);
   return false;
 }
@@ -135,7 +136,7 @@ void VaultDetector::OnEnable() { m_isVaulting = false; }
 
 void VaultDetector::Update() {
   m_casts = 0;
-  if (!m_zuvAnimator || !m_controllerWrapper || !m_trajectoryGenerator || !m_curConfig) {
+  if (m_failed || !m_zuvAnimator || !m_controllerWrapper || !m_trajectoryGenerator || !m_curConfig) {
     m_castsLastFrame = 0;
     return;
   }

@@ -144,6 +144,7 @@ class VaultDetector : public engine::Component {
   float m_minVaultDepth = 0.0f, m_maxVaultDepth = 0.0f;
   float m_minVaultDrop = 0.0f, m_maxVaultDrop = 0.0f;
   bool m_isVaulting = false;
+  bool m_failed = false;  // set up wrongly: destroyed at the end of the frame
   float m_advance = 0.0f;
   float m_desiredAdvance = 0.0f;
   // Gravity and collision as they were when the vault began, given back when it ends.
