@@ -16,6 +16,13 @@
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
 #include "locomotion/trajectory/zuv_trajectory_generator_ai.h"
 #include "locomotion/trajectory/zuv_trajectory_generator_template.h"
+#include "locomotion/vault/vault_definition.h"
+#include "locomotion/vault/vault_detector.h"
+
+namespace ZuvGameplay {
+ENGINE_REGISTER_ASSET(ZuvGameplay::VaultDefinition);
+ENGINE_REGISTER_ASSET(ZuvGameplay::VaultDetectionConfig);
+}  // namespace ZuvGameplay
 
 namespace Zuv {
 
@@ -27,6 +34,8 @@ void RegisterLocomotionAssetTypes() {
   engine::RegisterAssetType<TrajectoryGeneratorModule>();
   engine::RegisterAssetType<ZuvInputProfile>();
   engine::RegisterAssetType<WarpModule>();
+  engine::RegisterAssetType<ZuvGameplay::VaultDefinition>();
+  engine::RegisterAssetType<ZuvGameplay::VaultDetectionConfig>();
 }
 
 void RegisterLocomotionComponents() {
@@ -43,6 +52,7 @@ void RegisterLocomotionComponents() {
   engine::ComponentRegistry::Register<ZuvGameplay::EngineControllerWrapper>("EngineControllerWrapper");
   engine::ComponentRegistry::Register<ZuvTIPExtension>("ZuvTIPExtension");
   engine::ComponentRegistry::Register<ZuvAnimatorPlaybackSync>("ZuvAnimatorPlaybackSync");
+  engine::ComponentRegistry::Register<ZuvGameplay::VaultDetector>("VaultDetector");
 }
 
 }  // namespace Zuv

@@ -5,6 +5,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/math/quaternion.h"
+#include "engine/math/scalar.h"
 
 namespace Zuv {
 
@@ -13,7 +14,10 @@ void Goal::SetRelativeTo(std::vector<TrajectoryPoint>& a_trajectory, const engin
   const float yaw = engine::math::Yaw(a_transform.GetRotation());
   for (size_t i = static_cast<size_t>(std::max(a_startIndex, 0)); i < a_trajectory.size(); ++i) {
     a_trajectory[i].Position = a_transform.InverseTransformVector(a_trajectory[i].Position);
-    a_trajectory[i].FacingAngle -= yaw;
+    // Wrapped only when outside the range, so that facings already relative keep their exact value.
+    float facing = a_trajectory[i].FacingAngle - yaw;
+    if (!(facing > -180.0f && facing <= 180.0f)) facing = engine::math::DeltaAngle(0.0f, facing);
+    a_trajectory[i].FacingAngle = facing;
   }
 }
 

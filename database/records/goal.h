@@ -15,8 +15,8 @@ namespace Zuv {
 
 struct Goal {
   // Makes points a_startIndex.. relative to the transform: positions by the inverse transformation
-  // of a vector (rotation and scale undone, no translation), facings minus the transform's yaw in
-  // [0, 360). Facings are not wrapped afterwards. A negative start index is taken as 0.
+  // of a vector (rotation and scale undone, no translation), facings less the transform's yaw (in
+  // [0, 360)) the shortest way round, in (-180, 180]. A negative start index is taken as 0.
   static void SetRelativeTo(std::vector<TrajectoryPoint>& a_trajectory, const engine::Transform& a_transform,
                             int a_startIndex);
 

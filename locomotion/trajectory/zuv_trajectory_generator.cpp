@@ -135,7 +135,11 @@ glm::vec3 ZuvTrajectoryGenerator::DesiredVelocityFromInput() {
     return glm::vec3(0.0f);
   }
   m_hasInputThisFrame = true;
-  if (!m_camTransform) return input * m_maxSpeed * m_scaleAdjustment;
+  // Without a camera the input is already in world axes.
+  if (!m_camTransform) {
+    m_linearInputVector = input;
+    return input * m_maxSpeed * m_scaleAdjustment;
+  }
   const glm::quat toCamera = engine::math::FromToRotation(engine::math::kForward, CameraGroundForward());
   m_linearInputVector = toCamera * input;
   return m_maxSpeed * m_linearInputVector * m_scaleAdjustment;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "samples/synthetic/synthetic_humanoid.h"
+#include "samples/synthetic/synthetic_vault_clips.h"
 
 namespace engine {
 
@@ -496,7 +497,7 @@ const SyntheticClipInfo* SyntheticClipSet::FindInfo(std::string_view name) const
 
 std::unique_ptr<AnimationClip> CreateSyntheticClip(std::string_view name, SyntheticClipInfo* info) {
   GaitPlan plan;
-  if (!MakePlan(name, plan)) return nullptr;
+  if (!MakePlan(name, plan)) return CreateSyntheticVaultClip(name, info);
   auto clip = Generate(plan);
   if (info) {
     *info = plan.info;

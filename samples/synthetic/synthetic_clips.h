@@ -45,7 +45,8 @@ SyntheticClipSet CreateSyntheticClips();
 // One clip by name (as listed above, or "idle_breathe": a 1.6 s non-looping variation of the idle
 // with a deeper breath, or "wave": a 2.4 s non-looping right-arm wave over the idle body, for an
 // upper-body layer, or "turn_left_180", the mirror of "turn_180", or "dance": a 2 s looping dance on
-// the spot, feet planted; none is in the default set); null for an unknown name.
+// the spot, feet planted; none is in the default set), or a vault clip (synthetic_vault_clips.h); null
+// for an unknown name.
 std::unique_ptr<AnimationClip> CreateSyntheticClip(std::string_view name, SyntheticClipInfo* info = nullptr);
 
 }  // namespace engine

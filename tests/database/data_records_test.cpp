@@ -105,7 +105,13 @@ TEST(DataRecords, GoalSetRelativeToUndoesRotationFromStartIndex) {
   EXPECT_NEAR(goal[1].FacingAngle, 10, 1e-4);
   EXPECT_NEAR(goal[2].Position.x, -2, 1e-5);
   EXPECT_NEAR(goal[2].Position.z, 0, 1e-5);
-  EXPECT_NEAR(goal[2].FacingAngle, -60, 1e-4);  // not wrapped
+  EXPECT_NEAR(goal[2].FacingAngle, -60, 1e-4);
+  // Differences take the shortest way round, in (-180, 180]: 300 - 90 = 210 is -150, 350 - 90 = 260
+  // is -100 and -170 - 90 = -260 is 100.
+  std::vector<TrajectoryPoint> wrapped = {{{0, 0, 1}, 10}, {{0, 0, 1}, 300}, {{0, 0, 1}, 350}, {{0, 0, 1}, -170}};
+  Goal::SetRelativeTo(wrapped, transform, 0);
+  const float expected[] = {-80, -150, -100, 100};
+  for (size_t i = 0; i < wrapped.size(); ++i) EXPECT_NEAR(wrapped[i].FacingAngle, expected[i], 1e-4) << i;
 
   // Scale is undone along with the rotation.
   transform.SetLocalScale({2, 2, 2});

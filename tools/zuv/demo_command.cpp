@@ -29,6 +29,7 @@
 #include "samples/demo/demo_stick.h"
 #include "samples/demo/demo_turn.h"
 #include "tools/zuv/asset_folders.h"
+#include "samples/demo/demo_vault.h"
 #include "tools/zuv/command.h"
 #include "tools/zuv/demo_stress.h"
 #include "tools/zuv/scene_view.h"
@@ -316,6 +317,22 @@ int RunDemo(const zuv_tool::Args& args) {
       "|sum - 1| at most %.1e\n",
       o.aimClips, o.aimMin.x, o.aimMin.y, o.aimMax.x, o.aimMax.y, o.aimFrames, o.aimWeightMin, o.aimWeightMax,
       std::max(o.aimWeightSumErrorMax, o.aimMixerSumErrorMax));
+  // Then the player character's vaults: over the 0.4 m box and off the 1 m ledge.
+  const ZuvSamples::VaultDemoSummary vault = ZuvSamples::RunVaultDemo();
+  for (const ZuvSamples::VaultDemoVault& v : vault.vaults)
+    std::printf(
+        "vault %s (event \"%s\", rise %.2f m, depth %.2f m, drop %.2f m) at %.2f s: %d contacts, each within %.1f cm "
+        "of its target; gravity %s and collision %s during it; %s\n",
+        v.type.c_str(), v.event.c_str(), v.rise, v.depth, v.drop, v.startedAt, v.contacts, v.contactErrorMax * 100.0,
+        v.gravityWentOff ? "switched off" : "left on", v.collisionWentOff ? "switched off" : "left on",
+        !v.completed                               ? "still playing"
+        : v.gravityRestored && v.collisionRestored ? "both restored when it completed"
+                                                   : "NOT restored when it completed");
+  if (vault.vaults.empty()) std::printf("vault: none fired\n");
+  std::printf(
+      "vault feet over the box: lowest %.2f cm above its top (%ld samples); hero ends at (%.2f, %.2f, %.2f)%s\n",
+      vault.feetOverBoxMin * 100.0, vault.feetOverBoxSamples, vault.heroAt.x, vault.heroAt.y, vault.heroAt.z,
+      vault.groundedAtEnd ? " on the ground" : "");
   std::string error;
   if (!tracePath.empty()) {
     if (!ZuvSamples::WriteDemoTrace(tracePath, s, error)) {
