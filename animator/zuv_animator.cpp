@@ -359,6 +359,11 @@ void ZuvAnimator::SetupAnimator() {
   m_graph = engine::PlayableGraph::Create(object->GetName() + "_MotionMatching");
   m_ownsGraph = true;
   m_graph.SetTimeUpdateMode(engine::EGraphUpdateMode::GameTime);
+  // This animator keeps the graph's time: its timers and its slots' node speeds both run at the
+  // playback speed. The engine animator's speed must not scale the step as well, or the clips would
+  // drift from the timers (the playback-sync extension carries that speed over once, as playback
+  // speed).
+  m_graph.SetFollowsAnimatorSpeed(false);
   // Script node, layer mixer, motion-matching mixer, controller layer, slots.
   BuildMotionMatchingChain(true);
   m_motionMatchPlayable.SetTraversalMode(engine::EPlayableTraversalMode::Passthrough);

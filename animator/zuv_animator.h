@@ -199,7 +199,10 @@ class ZuvAnimator : public engine::Component {
   // Builds everything (see the class comment); a second call does nothing while initialised.
   void Initialize();
   // Builds the animator's chain inside a caller's graph and returns its top node (the caller
-  // connects and plays it). Needs p_DIYPlayableGraph.
+  // connects and plays it). Needs p_DIYPlayableGraph. The caller owns that graph's time: played on
+  // an engine animator with a speed other than 1, it should not follow that speed
+  // (PlayableGraph::SetFollowsAnimatorSpeed(false)), or the clips run at a speed this animator's
+  // timers do not.
   engine::PlayableHandle CreateMotionMatchingPlayable(engine::PlayableGraph graph);
   bool IsInitialized() const { return m_initialized; }
 

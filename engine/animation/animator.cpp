@@ -220,10 +220,11 @@ PlayableGraph Animator::GetPlayableGraph() const {
 void Animator::Evaluate(float deltaTime) {
   PlayableGraph graph = GetPlayableGraph();
   if (!graph.IsValid()) return;
-  // The graph advances by deltaTime * speed; velocities and the IK pass's frame time use deltaTime.
+  // The graph advances by deltaTime * speed (by deltaTime alone when its creator applies speed
+  // itself); velocities and the IK pass's frame time use deltaTime.
   const float previous = m_frameDeltaTime;
   m_frameDeltaTime = std::isfinite(deltaTime) ? deltaTime : 0.0f;
-  graph.Evaluate(deltaTime * m_speed);
+  graph.Evaluate(graph.GetFollowsAnimatorSpeed() ? deltaTime * m_speed : deltaTime);
   m_frameDeltaTime = previous;
 }
 

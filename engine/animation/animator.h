@@ -61,7 +61,8 @@ class Animator : public Component {
   void SetUpdateMode(EAnimatorUpdateMode mode) { m_updateMode = mode; }
   EAnimatorCullingMode GetCullingMode() const { return m_cullingMode; }
   void SetCullingMode(EAnimatorCullingMode mode) { m_cullingMode = mode; }
-  // Multiplies the step of the graph this animator evaluates.
+  // Multiplies the step of the graph this animator evaluates: its own controller graph, and any graph
+  // bound to it that follows the animator's speed (PlayableGraph::SetFollowsAnimatorSpeed).
   float GetSpeed() const { return m_speed; }
   void SetSpeed(float speed);
   // Not owned. The animator builds its own graph "<object name>" (controller node -> output
@@ -74,7 +75,8 @@ class Animator : public Component {
 
   // The graph this animator plays: the latest graph with an output bound to it, else its own.
   PlayableGraph GetPlayableGraph() const;
-  // Evaluates the played graph now by deltaTime * speed (as the world stage does each frame).
+  // Evaluates the played graph now by deltaTime * speed, or by deltaTime for a graph that does not
+  // follow the animator's speed (as the world stage does each frame).
   // deltaTime stays the frame time of the evaluation (velocity, GetDeltaTime).
   void Evaluate(float deltaTime);
 

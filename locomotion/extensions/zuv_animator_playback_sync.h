@@ -2,6 +2,10 @@
 // ZuvAnimatorPlaybackSync: keeps the motion-matching animator's playback speed equal to the speed of
 // the engine animator it drives, so that code changing the engine animator's speed changes
 // motion-matching playback too. The speed is written only when the two differ.
+// The engine animator does not scale the motion-matching graph's step itself (that graph keeps its
+// own time), so with this extension the engine speed reaches the clips exactly once, as playback
+// speed, and the animator's timers and its clips advance together; without it, motion-matching
+// playback ignores the engine speed.
 
 #include "animator/interfaces/i_zuv_extension.h"
 #include "engine/core/component.h"

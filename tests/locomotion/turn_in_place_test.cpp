@@ -290,6 +290,47 @@ TEST(PlaybackSync, FollowsTheEngineAnimatorsSpeedAndWritesOnlyOnChange) {
   }
 }
 
+// The engine animator's speed reaches motion-matching playback once, and only through the extension:
+// per second of frames, the playing clip, the slot's own time and the animator's timer advance alike
+// (by the engine speed with sync, by 1 without). No search and no idle, so one slot plays throughout.
+TEST(PlaybackSync, ClipsAndTheAnimatorsClockAdvanceTogetherAtTheSyncedSpeed) {
+  struct Case {
+    float engineSpeed;
+    bool sync;
+    float perSecond;  // clip seconds and animator seconds per second of frames
+  };
+  const Case cases[] = {
+      {1.0f, true, 1.0f},  {0.5f, true, 0.5f},  {0.0f, true, 0.0f},
+      {1.0f, false, 1.0f}, {0.5f, false, 1.0f}, {0.0f, false, 1.0f},
+  };
+  ZuvSamples::SyntheticClipDatabase db =
+      ZuvSamples::MakeSyntheticClipDatabase({.clipNames = {"walk_forward"}, .startClip = "walk_forward"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "engine speed " << c.engineSpeed << (c.sync ? ", sync" : ", no sync"));
+    engine::World world;
+    ZuvSamples::AnimatorCharacterFactory factory;
+    ZuvSamples::AnimatorCharacter hero = factory.Build(world, db.data.get());
+    if (c.sync) hero.object->AddComponent<ZuvAnimatorPlaybackSync>();
+    Zuv::ZuvAnimator& zuv = *hero.zuv;
+    zuv.m_doNotSearch = true;
+    zuv.SetEnableIdle(false);
+    hero.engineAnimator->SetSpeed(c.engineSpeed);
+    world.Tick(1.0f / 60.0f);  // initialises; the extension takes the engine speed in its phase 1
+    ASSERT_FALSE(zuv.AnimationState().empty());
+    const Zuv::ZuvPlayableState& slot = zuv.AnimationState()[0];
+    ASSERT_TRUE(slot.TargetPlayable.IsValid());
+    EXPECT_FLOAT_EQ(zuv.PlaybackSpeed(), c.sync ? c.engineSpeed : 1.0f);
+
+    const double clip0 = slot.TargetPlayable.GetTime();
+    const float slot0 = slot.ElapsedTime;
+    const float clock0 = zuv.TimeSinceMotionChosen();
+    for (int i = 0; i < 60; ++i) world.Tick(1.0f / 60.0f);
+    EXPECT_NEAR(slot.TargetPlayable.GetTime() - clip0, c.perSecond, 1e-4);
+    EXPECT_NEAR(slot.ElapsedTime - slot0, c.perSecond, 1e-4f);
+    EXPECT_NEAR(zuv.TimeSinceMotionChosen() - clock0, c.perSecond, 1e-4f);
+  }
+}
+
 TEST(AnimatorExtensions, AreCreatedByTypeName) {
   Zuv::RegisterLocomotionComponents();
   for (const char* name : {"ZuvTIPExtension", "ZuvAnimatorPlaybackSync"}) {

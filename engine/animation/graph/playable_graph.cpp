@@ -48,6 +48,15 @@ void PlayableGraph::SetTimeUpdateMode(EGraphUpdateMode mode) const {
   if (GraphImpl* graph = detail::ResolveGraph(m_graph, m_graphGeneration)) graph->mode = mode;
 }
 
+bool PlayableGraph::GetFollowsAnimatorSpeed() const {
+  GraphImpl* graph = detail::ResolveGraph(m_graph, m_graphGeneration);
+  return !graph || graph->followsAnimatorSpeed;
+}
+
+void PlayableGraph::SetFollowsAnimatorSpeed(bool follows) const {
+  if (GraphImpl* graph = detail::ResolveGraph(m_graph, m_graphGeneration)) graph->followsAnimatorSpeed = follows;
+}
+
 void PlayableGraph::Play() const {
   GraphImpl* graph = detail::ResolveGraph(m_graph, m_graphGeneration);
   if (!graph || graph->playing) return;

@@ -131,6 +131,12 @@ class PlayableGraph {
   std::string GetName() const;
   EGraphUpdateMode GetTimeUpdateMode() const;
   void SetTimeUpdateMode(EGraphUpdateMode mode) const;
+  // Whether an animator playing this graph scales its step by the animator's speed (default on). A
+  // graph whose creator keeps its own clock and sets its nodes' speeds itself turns this off: the
+  // animator's speed would otherwise scale that graph a second time, and the creator's clock and the
+  // graph's nodes would drift apart. An invalid graph reads on.
+  bool GetFollowsAnimatorSpeed() const;
+  void SetFollowsAnimatorSpeed(bool follows) const;
   // Playing graphs in a game-time mode are evaluated by the world's animation stage.
   void Play() const;
   void Stop() const;

@@ -91,6 +91,7 @@ struct OutputSlot {
 struct GraphImpl {
   std::string name;
   EGraphUpdateMode mode = EGraphUpdateMode::GameTime;
+  bool followsAnimatorSpeed = true;
   bool playing = false;
   std::vector<std::unique_ptr<Node>> nodes;
   std::vector<uint32_t> freeNodes;

@@ -97,6 +97,45 @@ TEST_F(AnimatorTest, WorldStageEvaluatesPlayedGameTimeGraphs) {
   EXPECT_NEAR(clip.GetTime(), 0.4, 1e-6);
 }
 
+// The speed scales the graphs that follow it (the default, and the animator's own controller graph);
+// a graph whose creator keeps its own time is stepped by the frame time alone, root motion included.
+TEST_F(AnimatorTest, SpeedScalesOnlyGraphsThatFollowIt) {
+  EXPECT_TRUE(engine::PlayableGraph().GetFollowsAnimatorSpeed());  // invalid graph: the default
+  PlayableHandle clip = PlayClip(Walk());
+  EXPECT_TRUE(graph.GetFollowsAnimatorSpeed());
+  struct Case {
+    bool follows;
+    float speed;
+    float step;  // clip seconds in a 0.1 s frame
+  };
+  const Case cases[] = {{true, 2.0f, 0.2f}, {true, 0.5f, 0.05f}, {false, 2.0f, 0.1f}, {false, 0.0f, 0.1f}};
+  for (const Case& c : cases) {
+    graph.SetFollowsAnimatorSpeed(c.follows);
+    animator->SetSpeed(c.speed);
+    const double before = clip.GetTime();
+    world.Tick(0.1f);
+    EXPECT_NEAR(clip.GetTime() - before, c.step, 1e-6) << c.follows << " " << c.speed;
+    EXPECT_VEC3_NEAR(animator->GetDeltaPosition(), glm::vec3(0.0f, 0.0f, c.step), 1e-5f);
+    EXPECT_NEAR(animator->GetDeltaTime(), 0.1f, 1e-6f);
+  }
+  graph.Destroy();
+
+  // The animator's own controller graph keeps following its speed.
+  ClipDesc idle;
+  idle.length = 2.0f;
+  idle.loop = true;
+  clips.push_back(MakeClip(idle));
+  engine::AnimatorController controller("Controller");
+  engine::AnimatorControllerLayer layer;
+  layer.states = {{"Idle", clips.back().get(), 1.0f}};
+  controller.AddLayer(layer);
+  animator->SetController(&controller);
+  ASSERT_TRUE(animator->GetPlayableGraph().GetFollowsAnimatorSpeed());
+  animator->SetSpeed(2.0f);
+  world.Tick(0.5f);
+  EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f, 1e-5f);
+}
+
 TEST_F(AnimatorTest, PhysicsModeStepsWithTheFixedStep) {
   PlayableHandle clip = PlayClip(Walk());
   animator->SetUpdateMode(engine::EAnimatorUpdateMode::AnimatePhysics);
