@@ -218,7 +218,9 @@ TEST_F(AnimatorInertializationTest, PosesArePlayedThroughPerClipInputsAndStartAT
   const int startClip = c.zuv->ChosenPose().PrimaryClipId;
   for (int i = 0; i < mixer.GetInputCount(); ++i)
     EXPECT_FLOAT_EQ(mixer.GetInputWeight(i), i == startClip ? 1.0f : 0.0f) << i;
-  EXPECT_TRUE(c.zuv->AnimationState().empty());
+  // One slot record stands for the playing pose (what footsteps, curves and events read).
+  ASSERT_EQ(c.zuv->AnimationState().size(), 1u);
+  EXPECT_EQ(c.zuv->AnimationState()[0].StartPoseId, c.zuv->ChosenPose().PoseId);
 
   c.zuv->m_doNotSearch = true;
   world.Tick(0.05f);
@@ -235,6 +237,17 @@ TEST_F(AnimatorInertializationTest, PosesArePlayedThroughPerClipInputsAndStartAT
   for (int i = 0; i < 4; ++i) world.Tick(0.05f);
   EXPECT_FALSE(c.zuv->InertialBlend()->IsBlending());
   EXPECT_EQ(c.zuv->GetDominantClip(), db.data->Clips[1].Get());
+  // The record follows the pose and its playback: eight 0.05 s frames at speed 1.
+  const Zuv::ZuvPlayableState& record = c.zuv->AnimationState()[0];
+  EXPECT_EQ(record.StartPoseId, walkPose);
+  EXPECT_NEAR(record.ElapsedTime, 0.4f, 1e-4f);
+  // A playback-speed change reaches the playing input; a cut (ResetPose) stays on the per-clip mixer.
+  c.zuv->SetPlaybackSpeedNow(2.0f);
+  EXPECT_NEAR(mixer.GetInput(1).GetSpeed(), 2.0, 1e-6);
+  c.zuv->ResetPose();
+  EXPECT_EQ(mixer.GetInputCount(), static_cast<int>(db.data->Clips.size()));
+  EXPECT_FLOAT_EQ(mixer.GetInputWeight(db.data->Poses[static_cast<size_t>(db.data->StartPoseId)].PrimaryClipId), 1.0f);
+  EXPECT_FALSE(c.zuv->InertialBlend()->IsBlending());
   world.DestroyImmediate(c.object);
 }
 

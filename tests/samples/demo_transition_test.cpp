@@ -24,6 +24,14 @@ TEST(DemoTransitions, InertializationWalksTheScriptAsSmoothlyAsCrossFading) {
   EXPECT_LT(inertial.jointAccelerationP99, 1.5 * blend.jointAccelerationP99);
   EXPECT_LT(inertial.transitionAccelerationMax, 2.0 * blend.transitionAccelerationMax);
   EXPECT_LT(inertial.footPenetrationMax, 15.0);  // cm
+  // The closing "touch" event plays under either method, start to end.
+  for (const ZuvSamples::DemoSummary* run : {&blend, &inertial}) {
+    EXPECT_TRUE(run->eventStarted);
+    ASSERT_FALSE(run->eventStates.empty());
+    EXPECT_EQ(run->eventStates.back().first, "complete");
+    EXPECT_GE(run->eventContactTime, 0.0);
+  }
+  EXPECT_GT(inertial.eventSeconds, 1.0);
 }
 
 TEST(DemoTransitions, WithoutFootIKInertializationPopsLessThanCrossFading) {
