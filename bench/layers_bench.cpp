@@ -1,9 +1,11 @@
 // Extra layers and inertialization benchmarks:
-//  - Layers/Update3: one phase-2 layer step of three layers (4 clips each) cross-fading, as
-//    UpdateLayers runs it; the "allocs" counter is heap allocations per step (target 0);
+//  - Layers/Update3, Layers/Update16: one phase-2 layer step of 3 and of 16 layers (4 clips each)
+//    cross-fading, as UpdateLayers runs it; the "allocs" counter is heap allocations per step
+//    (target 0);
 //  - Inertializer/Bones55: the inertializer job's arithmetic for one character of 55 humanoid bones
 //    (a position and a rotation blend per bone, the whole-offset form the job runs);
 //  - Inertializer/Bones55/ScalarForms: the same with the distance-along-the-offset forms;
+//  - Hero/Frame/Layers16: a whole frame of a walking hero with 16 extra layers of 4 clips each;
 //  - Hero/Frame/{Blend,Inertialization}: one whole world frame of a walking hero under each transition
 //    method (search, graph evaluation with the job, root motion); "allocs" per frame in steady state.
 // With ZUV_BENCH_SMOKE=1 in the environment the runs are short.
@@ -30,17 +32,20 @@
 
 namespace {
 
-void BM_LayersUpdate3(benchmark::State& state) {
+void BM_LayersUpdate(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
   engine::PlayableGraph graph = engine::PlayableGraph::Create("Layers");
-  engine::PlayableHandle mixer = graph.CreateLayerMixer(4);
+  engine::PlayableHandle mixer = graph.CreateLayerMixer(count + 1);
   engine::SyntheticClipSet clips = engine::CreateSyntheticClips();
   std::vector<std::unique_ptr<Zuv::ZuvLayer>> layers;
-  for (int id = 1; id <= 3; ++id) {
-    auto* clip = const_cast<engine::AnimationClip*>(clips.clips[static_cast<size_t>(id)].get());
-    layers.push_back(std::make_unique<Zuv::ZuvLayer>(id, 4, mixer, clip, nullptr, 1.0f, false, false, 1.0f));
-    // Four live inputs; a rate this slow keeps them all fading for the whole run.
-    for (int k = 0; k < 3; ++k) {
-      layers.back()->TransitionToClip(clip, 1e-6f, 0.0f);
+  for (int id = 1; id <= count; ++id) {
+    auto clipAt = [&](int k) {
+      return const_cast<engine::AnimationClip*>(clips.clips[static_cast<size_t>(k) % clips.clips.size()].get());
+    };
+    layers.push_back(std::make_unique<Zuv::ZuvLayer>(id, 4, mixer, clipAt(id), nullptr, 1.0f, false, false, 1.0f));
+    // Four live inputs, each another clip; a rate this slow keeps them all fading for the whole run.
+    for (int k = 1; k <= 3; ++k) {
+      layers.back()->TransitionToClip(clipAt(id + k), 1e-6f, 0.0f);
       layers.back()->UpdateTransition(1.0f);
     }
   }
@@ -51,7 +56,8 @@ void BM_LayersUpdate3(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(zuv_alloc::Count() - before), benchmark::Counter::kAvgIterations);
   graph.Destroy();
 }
-BENCHMARK(BM_LayersUpdate3)->Name("Layers/Update3")->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_LayersUpdate)->Arg(3)->Name("Layers/Update3")->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_LayersUpdate)->Arg(16)->Name("Layers/Update16")->Unit(benchmark::kNanosecond);
 
 void BM_InertializerBones55(benchmark::State& state) {
   struct Bone {
@@ -188,6 +194,35 @@ void BM_HeroFrame(benchmark::State& state, Zuv::ETransitionMethod method) {
   state.counters["allocs"] =
       benchmark::Counter(static_cast<double>(zuv_alloc::Count() - before), benchmark::Counter::kAvgIterations);
 }
+// A walking hero with 16 extra layers, each cross-fading through 4 clips (weights 1/16 each, so
+// every layer is evaluated): the whole frame, graph evaluation included.
+void BM_HeroFrameLayers16(benchmark::State& state) {
+  ZuvSamples::SyntheticClipDatabase db = ZuvSamples::MakeSyntheticClipDatabase({.clipNames = {}});
+  engine::SyntheticClipSet clips = engine::CreateSyntheticClips();
+  engine::World world;
+  ZuvSamples::AnimatorCharacterFactory factory;
+  ZuvSamples::AnimatorCharacter hero = factory.Build(world, db.data.get());
+  hero.goal->SetStraightGoal(1.2f);
+  world.Tick(1.0f / 60.0f);
+  auto clipAt = [&](int k) {
+    return const_cast<engine::AnimationClip*>(clips.clips[static_cast<size_t>(k) % clips.clips.size()].get());
+  };
+  int added = 0;
+  for (int i = 0; i < 16; ++i) {
+    const int id = hero.zuv->AddLayer(clipAt(i), 1.0f / 16.0f, false, nullptr, false, false, 4);
+    if (id <= 0) continue;
+    ++added;
+    for (int k = 1; k <= 3; ++k) hero.zuv->TransitionLayerClip(id, clipAt(i + k), 1e-6f, 0.0f);
+  }
+  for (int i = 0; i < 120; ++i) world.Tick(1.0f / 60.0f);
+  const long long before = zuv_alloc::Count();
+  for (auto _ : state) world.Tick(1.0f / 60.0f);
+  state.counters["layers"] = added;
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(zuv_alloc::Count() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HeroFrameLayers16)->Name("Hero/Frame/Layers16")->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_CAPTURE(BM_HeroFrame, Blend, Zuv::ETransitionMethod::Blend)
     ->Name("Hero/Frame/Blend")
     ->Unit(benchmark::kMicrosecond);
