@@ -482,6 +482,10 @@ void ZuvAnimator::ApplyPlaybackSpeedToSlots(float previous) {
   // drifts from what is shown). Scaling keeps each node's own factors (speed mod, record speed, time
   // normalisation); from a speed of 0 they are rebuilt from the slot's playback rate.
   if (m_playbackSpeed == previous) return;
+  if (m_inertialBlendModule) {
+    ApplyPlaybackSpeedToInertialInputs(previous);
+    return;
+  }
   for (size_t i = 0; i < m_animationStates.size(); ++i) {
     const ZuvPlayableState& slot = m_animationStates[i];
     if (slot.BlendStatus == EBlendStatus::None) continue;

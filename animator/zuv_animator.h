@@ -786,6 +786,12 @@ class ZuvAnimator : public engine::Component {
   void SetupBlendClip(const PoseData& pose, float speedMod, float timeOffset);
   void WeightClipInput(int clipId, float weight, float time, float speed);
   void BuildInertialMixer();
+  // The record's own playback speed of a pose's animation (1 for kinds without one).
+  static float RecordPlaybackSpeed(const ZuvAnimData& data, const PoseData& pose);
+  // The pose record's composite switch, time shifts and playback-speed changes on the inputs it plays.
+  void UpdateInertialComposite();
+  void ShiftInertialInputTimes(float seconds);
+  void ApplyPlaybackSpeedToInertialInputs(float previous);
   // Steps the cross-fade of every transitioning layer by the frame time; finished ones leave the list.
   void UpdateLayers();
   // The layer-mixer input a new layer uses, or -1 with the warning.

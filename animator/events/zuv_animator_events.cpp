@@ -344,6 +344,7 @@ void ZuvAnimator::UpdateEvent() {
             slot.SetTimeX2(slot.Time() - x);
             slot.ElapsedTime -= x;
           }
+          if (m_inertialBlendModule) ShiftInertialInputTimes(-x);
           t -= x;
           m_curEventState = EEventState::Action;
           m_curEventContactIndex = 0;

@@ -16,10 +16,7 @@ engine::PlayableHandle InertialBlendModule::Initialize(engine::Animator* animato
   CollectAndBindAnimationTransforms();
   InertializerJob job;
   job.DeltaTime = 0.0f;
-  job.TargetAnimationTransforms = m_targetAnimationTransforms;
-  job.CurrentAnimationTransforms = m_currentAnimationTransforms;
-  job.PreviousAnimationTransforms = m_previousAnimationTransforms;
-  job.TargetScratch = m_targetScratch;
+  PointJobAtArrays(job);
   m_intertialPlayable = graph.CreateAnimationJob(job, 1);
   m_intertialPlayable.SetTraversalMode(engine::EPlayableTraversalMode::Mix);
   if (layerMixer.IsValid()) m_intertialPlayable.ConnectInput(0, layerMixer, 1.0f);
@@ -40,33 +37,48 @@ void InertialBlendModule::CollectAndBindAnimationTransforms() {
     if (engine::Transform* root = m_animator->GetTransform())
       for (int i = 0; i < m_mask->TransformCount(); ++i) add(root->Find(m_mask->GetTransformPath(i)));
 
-  // Parents first: a transform's depth below the animator orders it after its ancestors.
-  auto depth = [](const engine::Transform* t) {
-    int d = 0;
-    for (const engine::Transform* p = t->GetParent(); p; p = p->GetParent()) ++d;
-    return d;
-  };
-  std::stable_sort(found.begin(), found.end(),
-                   [&](const engine::Transform* a, const engine::Transform* b) { return depth(a) < depth(b); });
-
-  m_transforms = std::move(found);
+  // Only the skeleton's bones can be written in the stream; the job walks the skeleton and finds
+  // each bone's entry through m_boundIndexOfBone.
+  const engine::Avatar* avatar = m_animator ? m_animator->GetAvatar() : nullptr;
+  const int boneCount = avatar ? avatar->GetSkeleton().BoneCount() : 0;
+  m_boundIndexOfBone.assign(static_cast<size_t>(boneCount), -1);
+  m_transforms.clear();
+  m_targetAnimationTransforms.clear();
+  for (engine::Transform* t : found) {
+    const engine::TransformStreamHandle handle = m_animator->BindStreamTransform(*t);
+    if (handle.bone < 0 || handle.bone >= boneCount) continue;
+    m_boundIndexOfBone[static_cast<size_t>(handle.bone)] = static_cast<int>(m_transforms.size());
+    m_transforms.push_back(t);
+    m_targetAnimationTransforms.push_back(handle);
+  }
   const size_t n = m_transforms.size();
-  m_targetAnimationTransforms.assign(n, engine::TransformStreamHandle{});
   m_currentAnimationTransforms.assign(n, TransformData());
   m_previousAnimationTransforms.assign(n, TransformData());
-  m_targetScratch.assign(n, TransformData());
+  m_targetModel.assign(static_cast<size_t>(boneCount), engine::BoneTransform{});
+  m_outputModel.assign(static_cast<size_t>(boneCount), engine::BoneTransform{});
   // The job works in character space (relative to the animator's transform); until it has output
   // anything, the current and previous poses are the present one, expressed there.
   const engine::Transform* character = m_animator ? m_animator->GetTransform() : nullptr;
   for (size_t i = 0; i < n; ++i) {
     engine::Transform& t = *m_transforms[i];
-    m_targetAnimationTransforms[i] = m_animator->BindStreamTransform(t);
     m_previousAnimationTransforms[i] =
         character ? TransformData(character->InverseTransformPoint(t.GetPosition()),
                                   glm::normalize(glm::inverse(character->GetRotation()) * t.GetRotation()))
                   : TransformData(t.GetPosition(), t.GetRotation());
     m_currentAnimationTransforms[i] = m_previousAnimationTransforms[i];
   }
+
+  // Bound again after the node was made: the job's spans follow the new arrays.
+  if (InertializerJob* job = m_intertialPlayable.GetJobData<InertializerJob>()) PointJobAtArrays(*job);
+}
+
+void InertialBlendModule::PointJobAtArrays(InertializerJob& job) {
+  job.TargetAnimationTransforms = m_targetAnimationTransforms;
+  job.CurrentAnimationTransforms = m_currentAnimationTransforms;
+  job.PreviousAnimationTransforms = m_previousAnimationTransforms;
+  job.BoundIndexOfBone = m_boundIndexOfBone;
+  job.TargetModel = m_targetModel;
+  job.OutputModel = m_outputModel;
 }
 
 void InertialBlendModule::BeginTransition(float blendDuration) {
@@ -92,12 +104,15 @@ void InertialBlendModule::UpdateTransition(float frameTime) {
 }
 
 void InertialBlendModule::DisposeNativeData() {
-  if (InertializerJob* job = m_intertialPlayable.GetJobData<InertializerJob>()) *job = InertializerJob();
   m_targetAnimationTransforms.clear();
   m_currentAnimationTransforms.clear();
   m_previousAnimationTransforms.clear();
-  m_targetScratch.clear();
+  m_boundIndexOfBone.clear();
+  m_targetModel.clear();
+  m_outputModel.clear();
   m_transforms.clear();
+  // The job keeps running while its node exists: it must not point at the released arrays.
+  if (InertializerJob* job = m_intertialPlayable.GetJobData<InertializerJob>()) *job = InertializerJob();
 }
 
 }  // namespace Zuv

@@ -6,11 +6,10 @@
 // shown before.
 //
 // Bound bones: the humanoid bones (ids 0 to 54) the animator's avatar maps, then the transform
-// paths of the mask that exist below the animator, each bone once, ordered parents first (the job
-// sets character-space poses, so a parent must be final before its children are set).
+// paths of the mask that exist below the animator that are bones of its skeleton, each bone once.
 //
-// Main thread only; the arrays are allocated once when the bones are bound and are what the job's
-// spans point at, so they must not be resized while the node exists.
+// Main thread only; the arrays are allocated when the bones are bound and are what the job's spans
+// point at (binding again points the job at the new ones); nothing is allocated per frame.
 
 #include <vector>
 
@@ -47,6 +46,8 @@ class InertialBlendModule {
   engine::PlayableHandle Node() const { return m_intertialPlayable; }
 
  private:
+  void PointJobAtArrays(InertializerJob& job);
+
   engine::PlayableHandle m_intertialPlayable;
   bool m_blending = false;
   float m_remainingTime = 0.0f;
@@ -56,7 +57,8 @@ class InertialBlendModule {
   std::vector<engine::TransformStreamHandle> m_targetAnimationTransforms;
   std::vector<TransformData> m_currentAnimationTransforms;
   std::vector<TransformData> m_previousAnimationTransforms;
-  std::vector<TransformData> m_targetScratch;
+  std::vector<int> m_boundIndexOfBone;  // per skeleton bone
+  std::vector<engine::BoneTransform> m_targetModel, m_outputModel;
 };
 
 }  // namespace Zuv

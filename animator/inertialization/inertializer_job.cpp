@@ -3,13 +3,52 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/animation/skeleton.h"
+
 namespace Zuv {
 
 namespace {
-glm::quat UsableRotation(const glm::quat& q) {
-  const float length = glm::length(q);
+inline glm::quat UsableRotation(const glm::quat& q) {
+  const float squared = glm::dot(q, q);
+  // A unit rotation (the common case: the job's own outputs and the stream's poses) as it is.
+  if (std::fabs(squared - 1.0f) < 1e-5f) return q;
+  const float length = std::sqrt(squared);
   return length < 0.0001f || !std::isfinite(length) ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : q / length;
 }
+
+// Direction, distance and distance velocity of the offset current - target.
+void PositionOffset(const glm::vec3& previous, const glm::vec3& current, const glm::vec3& target, float dt,
+                    glm::vec3& direction, float& x0, float& v0) {
+  const glm::vec3 offset = current - target;
+  x0 = glm::length(offset);
+  direction = glm::vec3(1.0f, 0.0f, 0.0f);
+  const glm::vec3 before = previous - target;
+  if (x0 > 0.00001f)
+    direction = offset / x0;
+  else if (glm::length(before) > 0.00001f)
+    direction = glm::normalize(before);
+  const float x1 = glm::dot(before, direction);
+  v0 = dt > 0.0f ? (x0 - x1) / dt : 0.0f;
+}
+
+// Axis, angle and angle velocity of the rotation offset current * inverse(target).
+void RotationOffset(glm::quat previous, glm::quat current, glm::quat target, float dt, glm::vec3& axis, float& x0,
+                    float& v0) {
+  previous = UsableRotation(previous);
+  current = UsableRotation(current);
+  target = UsableRotation(target);
+  glm::quat q0 = glm::normalize(current * glm::inverse(target));
+  if (q0.w < 0.0f) q0 = -q0;  // the short way round
+  const auto axisAngle = InertializerJob::ToAxisAngle(q0);
+  axis = axisAngle.first;
+  x0 = axisAngle.second;
+  glm::quat q1 = glm::normalize(previous * glm::inverse(target));
+  if (q1.w < 0.0f) q1 = -q1;
+  // The signed angle of the previous offset about the same axis (atan2: no division by w = 0).
+  const float x1 = 2.0f * std::atan2(glm::dot(glm::vec3(q1.x, q1.y, q1.z), axis), q1.w);
+  v0 = dt > 0.0f ? (x0 - x1) / dt : 0.0f;
+}
+
 }  // namespace
 
 float InertializerJob::Inertialize(float x0, float v0, float dt, float tf, float t) {
@@ -29,34 +68,19 @@ float InertializerJob::Inertialize(float x0, float v0, float dt, float tf, float
 
 glm::vec3 InertializerJob::Inertialize(const glm::vec3& previous, const glm::vec3& current, const glm::vec3& target,
                                        float dt, float tf, float t) {
-  const glm::vec3 offset = current - target;
-  const float x0 = glm::length(offset);
-  glm::vec3 direction(1.0f, 0.0f, 0.0f);
-  const glm::vec3 before = previous - target;
-  if (x0 > 0.00001f)
-    direction = offset / x0;
-  else if (glm::length(before) > 0.00001f)
-    direction = glm::normalize(before);
-  const float x1 = glm::dot(before, direction);
-  const float v0 = dt > 0.0f ? (x0 - x1) / dt : 0.0f;
+  glm::vec3 direction;
+  float x0 = 0.0f, v0 = 0.0f;
+  PositionOffset(previous, current, target, dt, direction, x0, v0);
   return target + direction * Inertialize(x0, v0, dt, tf, t);
 }
 
 glm::quat InertializerJob::Inertialize(glm::quat previous, glm::quat current, glm::quat target, float dt, float tf,
                                        float t) {
-  previous = UsableRotation(previous);
-  current = UsableRotation(current);
-  target = UsableRotation(target);
-  glm::quat q0 = glm::normalize(current * glm::inverse(target));
-  if (q0.w < 0.0f) q0 = -q0;  // the short way round
-  const auto [axis, x0] = ToAxisAngle(q0);
-  glm::quat q1 = glm::normalize(previous * glm::inverse(target));
-  if (q1.w < 0.0f) q1 = -q1;
-  // The signed angle of the previous offset about the same axis (atan2: no division by w = 0).
-  const float x1 = 2.0f * std::atan2(glm::dot(glm::vec3(q1.x, q1.y, q1.z), axis), q1.w);
-  const float v0 = dt > 0.0f ? (x0 - x1) / dt : 0.0f;
+  glm::vec3 axis;
+  float x0 = 0.0f, v0 = 0.0f;
+  RotationOffset(previous, current, target, dt, axis, x0, v0);
   const float x = Inertialize(x0, v0, dt, tf, t);
-  return glm::normalize(glm::angleAxis(x, axis) * target);
+  return glm::normalize(glm::angleAxis(x, axis) * UsableRotation(target));
 }
 
 std::pair<glm::vec3, float> InertializerJob::ToAxisAngle(const glm::quat& q) {
@@ -72,6 +96,52 @@ std::pair<glm::vec3, float> InertializerJob::ToAxisAngle(const glm::quat& q) {
   return {length > 1e-12f ? v / length : glm::vec3(1.0f, 0.0f, 0.0f), angle};
 }
 
+InertialDecayWeights InertialDecayWeights::For(float tf, float t) {
+  // The polynomial with (x0, v0) = (1, 0) and (0, 1): neither shortens tf.
+  return {InertializerJob::Inertialize(1.0f, 0.0f, 0.0f, tf, t), InertializerJob::Inertialize(0.0f, 1.0f, 0.0f, tf, t)};
+}
+
+glm::vec3 InertializerJob::Decay(const glm::vec3& x0, const glm::vec3& v0, float tf, float t) {
+  const InertialDecayWeights w = InertialDecayWeights::For(tf, t);
+  return x0 * w.Offset + v0 * w.Rate;
+}
+
+glm::vec3 InertializerJob::ToRotationVector(const glm::quat& q) {
+  glm::quat r = UsableRotation(q);
+  if (r.w < 0.0f) r = -r;  // the short way round
+  const glm::vec3 v(r.x, r.y, r.z);
+  const float s = glm::length(v);
+  // Near the identity 2 atan2(s, w) / s tends to 2 / w: no division by a vanishing s.
+  if (s < 1e-6f) return v * (2.0f / r.w);
+  return v * (2.0f * std::atan2(s, r.w) / s);
+}
+
+glm::quat InertializerJob::FromRotationVector(const glm::vec3& r) {
+  const float angle = glm::length(r);
+  if (!(angle > 1e-6f)) return glm::normalize(glm::quat(1.0f, 0.5f * r.x, 0.5f * r.y, 0.5f * r.z));
+  return glm::angleAxis(angle, r / angle);
+}
+
+TransformData InertializerJob::InertializeBone(const TransformData& previous, const TransformData& current,
+                                               const TransformData& target, float dt, float tf, float t) {
+  return InertializeBone(previous, current, target, dt, InertialDecayWeights::For(tf, t));
+}
+
+TransformData InertializerJob::InertializeBone(const TransformData& previous, const TransformData& current,
+                                               const TransformData& target, float dt,
+                                               const InertialDecayWeights& weights) {
+  const float rate = dt > 0.0f ? 1.0f / dt : 0.0f;
+  const glm::vec3 x0 = current.Position - target.Position;
+  const glm::vec3 v0 = (current.Position - previous.Position) * rate;
+  const glm::quat to = UsableRotation(target.Rotation);
+  const glm::quat inverseTarget = glm::conjugate(to);  // unit
+  const glm::vec3 r0 = ToRotationVector(UsableRotation(current.Rotation) * inverseTarget);
+  const glm::vec3 r1 = ToRotationVector(UsableRotation(previous.Rotation) * inverseTarget);
+  const glm::vec3 w0 = (r0 - r1) * rate;
+  return TransformData(target.Position + x0 * weights.Offset + v0 * weights.Rate,
+                       glm::normalize(FromRotationVector(r0 * weights.Offset + w0 * weights.Rate) * to));
+}
+
 void InertializerJob::ProcessRootMotion(engine::AnimationStream& stream) {
   // The input's root motion passes through unchanged: only the bones are smoothed.
   const engine::AnimationStream input = stream.GetInputStream(0);
@@ -80,30 +150,43 @@ void InertializerJob::ProcessRootMotion(engine::AnimationStream& stream) {
 
 void InertializerJob::ProcessAnimation(engine::AnimationStream& stream) {
   // The node mixes its input into the stream before the job runs, so the stream holds the target.
-  const size_t count = std::min({TargetAnimationTransforms.size(), CurrentAnimationTransforms.size(),
-                                 PreviousAnimationTransforms.size(), TargetScratch.size()});
-  // Every target is read before any bone moves: setting a parent moves its children's
-  // character-space pose.
-  for (size_t i = 0; i < count; ++i) {
-    const engine::TransformStreamHandle& target = TargetAnimationTransforms[i];
-    if (!target.IsValid(stream)) continue;
-    TargetScratch[i] = TransformData(target.GetPosition(stream), target.GetRotation(stream));
-  }
-  for (size_t i = 0; i < count; ++i) {
-    const engine::TransformStreamHandle& target = TargetAnimationTransforms[i];
-    if (!target.IsValid(stream)) continue;
-    TransformData& current = CurrentAnimationTransforms[i];
-    TransformData& previous = PreviousAnimationTransforms[i];
-    TransformData output = TargetScratch[i];
+  if (!stream.IsValid() || !stream.GetSkeleton()) return;
+  const engine::Skeleton& skeleton = *stream.GetSkeleton();
+  engine::Pose& pose = *stream.GetPose();
+  const size_t bound = std::min(CurrentAnimationTransforms.size(), PreviousAnimationTransforms.size());
+  // A skeleton other than the one bound (bones re-bound meanwhile) is left as the graph made it.
+  const size_t bones = static_cast<size_t>(pose.BoneCount());
+  if (bones != static_cast<size_t>(skeleton.BoneCount()) || BoundIndexOfBone.size() < bones ||
+      TargetModel.size() < bones || OutputModel.size() < bones)
+    return;
+  const InertialDecayWeights weights = InertialDecayWeights::For(RemainingTime, DeltaTime);
+  for (size_t i = 0; i < bones; ++i) {
+    const int parent = skeleton.GetBone(static_cast<int>(i)).parent;
+    engine::BoneTransform& local = pose.local[i];
+    engine::BoneTransform& target = TargetModel[i];
+    target = parent >= 0 ? engine::BoneTransform::Compose(TargetModel[static_cast<size_t>(parent)], local) : local;
+    const int k = BoundIndexOfBone[i];
+    if (k < 0 || static_cast<size_t>(k) >= bound) {
+      if (BlendActive)
+        OutputModel[i] =
+            parent >= 0 ? engine::BoneTransform::Compose(OutputModel[static_cast<size_t>(parent)], local) : local;
+      continue;
+    }
+    TransformData& current = CurrentAnimationTransforms[static_cast<size_t>(k)];
+    TransformData& previous = PreviousAnimationTransforms[static_cast<size_t>(k)];
+    TransformData output(target.position, target.rotation);
     if (BlendActive) {
-      // Bones are bound parents first, so each one's character-space pose is set on top of its
-      // parent's final one.
-      output.Position =
-          Inertialize(previous.Position, current.Position, output.Position, DeltaTime, RemainingTime, DeltaTime);
-      output.Rotation =
-          Inertialize(previous.Rotation, current.Rotation, output.Rotation, DeltaTime, RemainingTime, DeltaTime);
-      target.SetPosition(stream, output.Position);
-      target.SetRotation(stream, output.Rotation);
+      output = InertializeBone(previous, current, output, DeltaTime, weights);
+      // Back to a local pose under the parent's output (final: parents come first).
+      OutputModel[i] = engine::BoneTransform{output.Position, output.Rotation, target.scale};
+      if (parent >= 0) {
+        const engine::BoneTransform& p = OutputModel[static_cast<size_t>(parent)];
+        local.position = engine::BoneTransform::Inverse(p).TransformPoint(output.Position);
+        local.rotation = glm::normalize(glm::conjugate(p.rotation) * output.Rotation);
+      } else {
+        local.position = output.Position;
+        local.rotation = output.Rotation;
+      }
     }
     previous = current;
     current = output;

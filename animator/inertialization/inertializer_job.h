@@ -1,21 +1,33 @@
 #pragma once
 // InertializerJob: the animation job that smooths a pose switch by decaying the offset between what
-// the scene showed last frame and the pose the graph produces now along a fifth-degree polynomial
+// the character showed and the pose the graph produces now along a fifth-degree polynomial
 // (inertialization), instead of blending two animations.
 //
 // Every bound bone i: target = its pose in the stream (the input mixed in, this evaluation),
 // current = the pose this job output for it last evaluation (what was shown before anything after
 // the graph, such as foot IK, changed it), previous = the output of the evaluation before. While
-// BlendActive the output is target + the decayed offset, one frame step ahead with RemainingTime as
-// duration; otherwise the target. All poses are in character space, so the character's own motion
-// between frames is not part of the offset.
+// BlendActive the output is target + the offset current - target decayed one frame step ahead
+// along the polynomial, with RemainingTime as duration and (current - previous) / DeltaTime as the
+// offset's rate; otherwise the target. The offset is re-taken every evaluation.
 //
-// The current pose is the job's own output rather than the scene's bones: a correction applied to
-// the scene after the graph (foot IK lifting a foot, lowering the pelvis) would otherwise be taken
-// for part of the offset, carried into the next output and applied again on top, frame after frame.
+// The job decays each offset as a whole vector: the position offset as a 3-vector with its velocity
+// as a 3-vector, the rotation offset as a rotation vector (axis times angle) with its angular
+// velocity. Decaying only a distance along the offset's own direction would drop the part of the
+// shown motion across that direction, a jump in velocity the moment a transition begins. The
+// duration is not shortened for an offset already closing (see Inertialize below): a short blend is
+// a hard pull, and the vector form carries the closing motion on smoothly anyway.
 //
-// Runs inside the graph's evaluation on the main thread; it reads and writes only its stream and
-// the arrays (owned by InertialBlendModule, which outlives the node). Allocates nothing.
+// All poses are in character space, so the character's own motion between frames is not part of
+// the offset. The current pose is the job's own output rather than the scene's bones: a correction
+// applied to the scene after the graph (foot IK lifting a foot, lowering the pelvis) would otherwise
+// be taken for part of the offset, carried into the next output and applied again on top.
+//
+// One pass over the skeleton, parents first: each bone's character-space target is its parent's
+// target composed with its local pose, and a bound bone's output is written back as a local pose
+// under its parent's output, so an unbound bone follows its parent's output unchanged.
+//
+// Runs inside the graph's evaluation; it reads and writes only its stream and the spans (owned by
+// InertialBlendModule, which outlives the node, sized when the bones are bound). Allocates nothing.
 
 #include <span>
 #include <utility>
@@ -25,8 +37,17 @@
 
 #include "database/records/transform_data.h"
 #include "engine/animation/animation_stream.h"
+#include "engine/animation/pose.h"
 
 namespace Zuv {
+
+// The decay is linear in the offset and its rate for a fixed duration and time:
+// Decay(x0, v0, tf, t) = x0 * Offset + v0 * Rate.
+struct InertialDecayWeights {
+  float Offset = 0.0f;
+  float Rate = 0.0f;
+  static InertialDecayWeights For(float tf, float t);
+};
 
 struct InertializerJob {
   bool BlendActive = false;
@@ -35,7 +56,9 @@ struct InertializerJob {
   std::span<const engine::TransformStreamHandle> TargetAnimationTransforms;
   std::span<TransformData> CurrentAnimationTransforms;   // last evaluation's output
   std::span<TransformData> PreviousAnimationTransforms;  // the output before that
-  std::span<TransformData> TargetScratch;                // this evaluation's targets
+  std::span<const int> BoundIndexOfBone;                 // per skeleton bone: its bound index, or -1
+  std::span<engine::BoneTransform> TargetModel;          // per skeleton bone, scratch
+  std::span<engine::BoneTransform> OutputModel;          // per skeleton bone, scratch
 
   void ProcessRootMotion(engine::AnimationStream& stream);
   void ProcessAnimation(engine::AnimationStream& stream);
@@ -45,6 +68,7 @@ struct InertializerJob {
   // shortened to -5 x0 / v0 when that is positive, so the offset never overshoots; a duration below
   // 0.00001 s gives 0.
   static float Inertialize(float x0, float v0, float dt, float tf, float t);
+  // Scalar forms, a distance along the offset's direction (the job uses the vector form below).
   // Positions: the offset current - target decays along its own direction. A frame step dt that is
   // not positive counts as no offset velocity (a paused or first frame).
   static glm::vec3 Inertialize(const glm::vec3& previous, const glm::vec3& current, const glm::vec3& target, float dt,
@@ -55,6 +79,21 @@ struct InertializerJob {
   // Unit axis and angle (radians, 0 .. pi for a quaternion with w >= 0) of a unit quaternion; the
   // axis is (1, 0, 0) for the identity.
   static std::pair<glm::vec3, float> ToAxisAngle(const glm::quat& q);
+
+  // The vector form the job uses: the offset x0 with rate v0 (per second) decayed to time t of a
+  // blend of duration tf, x0 with slope v0 at 0 and 0 with zero slope and curvature at tf, each
+  // component on the scalar polynomial above but without shortening tf.
+  static glm::vec3 Decay(const glm::vec3& x0, const glm::vec3& v0, float tf, float t);
+  // The bone's output for one evaluation: target plus the decayed offsets of current from target,
+  // rates from previous to current over dt (none when dt is not positive).
+  static TransformData InertializeBone(const TransformData& previous, const TransformData& current,
+                                       const TransformData& target, float dt, float tf, float t);
+  // The same with the decay's weights for (tf, t) worked out once for every bone of an evaluation.
+  static TransformData InertializeBone(const TransformData& previous, const TransformData& current,
+                                       const TransformData& target, float dt, const InertialDecayWeights& weights);
+  // Rotation vector (axis times angle, radians, the short way) of a rotation, and back.
+  static glm::vec3 ToRotationVector(const glm::quat& q);
+  static glm::quat FromRotationVector(const glm::vec3& r);
 };
 
 }  // namespace Zuv

@@ -1,5 +1,10 @@
 // ZuvAnimator under the inertialization transition method: the per-clip mixer and the pose set-up
 // that weights its inputs. The inertializer job (InertialBlendModule) smooths each switch.
+//
+// One slot record stands for the pose being played (kind, record, start pose and time, elapsed
+// time, rate), dominant and primary at once, so that what reads the playing pose from the dominant
+// slot (footsteps, curves, events, pausing, the current pose) works under this method too. Its
+// target is not a node of its own: the clip nodes it plays are the mixer inputs in m_activeSlots.
 
 #include <algorithm>
 
@@ -14,6 +19,9 @@ void ZuvAnimator::BuildInertialMixer() {
   m_animationStates.clear();
   m_activeSlots.clear();
   if (!data) return;
+  m_animationStates.emplace_back(0, m_animationMixer);
+  m_dominantBlendChannel = 0;
+  m_primaryBlendChannel = 0;
   // Input i plays clip i of the data; a clip that is missing leaves its input empty.
   const int clips = static_cast<int>(data->Clips.size());
   m_animationMixer.SetInputCount(clips);
@@ -69,6 +77,79 @@ void ZuvAnimator::SetupPose(const PoseData& pose, float speedMod, float timeOffs
       return;
   }
   m_dominantPose = pose;
+  if (m_animationStates.empty()) return;
+  ZuvPlayableState& slot = m_animationStates[0];
+  slot.SetAsChosenWithPose(pose, 0.0f);
+  slot.ElapsedTime += timeOffset;
+  slot.PlaybackRate = speedMod * RecordPlaybackSpeed(*CurrentAnimData(), pose);
+  slot.Weight = slot.HighestWeight = 1.0f;
+  slot.Age = 1000.0f;  // fully in at once: the inertializer, not a weight, smooths the switch
+  slot.BlendStatus = EBlendStatus::Dominant;
+  slot.AnimDataId = m_currentAnimDataId;
+}
+
+float ZuvAnimator::RecordPlaybackSpeed(const ZuvAnimData& data, const PoseData& pose) {
+  const size_t id = static_cast<size_t>(pose.AnimId);
+  const bool valid = pose.AnimId >= 0;
+  switch (pose.AnimType) {
+    case EZuvAnimtype::Clip:
+      return valid && id < data.ClipsData.size() ? data.ClipsData[id].PlaybackSpeed : 1.0f;
+    case EZuvAnimtype::Composite:
+      return valid && id < data.Composites.size() ? data.Composites[id].PlaybackSpeed : 1.0f;
+    case EZuvAnimtype::BlendSpace:
+      return valid && id < data.BlendSpaces.size() ? data.BlendSpaces[id].PlaybackSpeed : 1.0f;
+    case EZuvAnimtype::BlendClip:
+      return valid && id < data.BlendClips.size() ? data.BlendClips[id].PlaybackSpeed : 1.0f;
+    default:
+      return 1.0f;
+  }
+}
+
+void ZuvAnimator::UpdateInertialComposite() {
+  // A composite set up in clip A goes on in clip B once A's part is played, as a composite slot does.
+  const ZuvAnimData* data = CurrentAnimData();
+  if (!data || m_animationStates.empty()) return;
+  const ZuvPlayableState& slot = m_animationStates[0];
+  if (slot.AnimType != EZuvAnimtype::Composite || slot.BlendStatus == EBlendStatus::None || slot.AnimId < 0 ||
+      slot.AnimId >= static_cast<int>(data->Composites.size()))
+    return;
+  const CompositeData& composite = data->Composites[static_cast<size_t>(slot.AnimId)];
+  if (composite.ClipIdA == composite.ClipIdB || composite.ClipIdB < 0 ||
+      composite.ClipIdB >= m_animationMixer.GetInputCount() ||
+      m_animationMixer.GetInputWeight(composite.ClipIdB) > 0.0f)
+    return;
+  const float time = slot.Time();
+  if (!(time > composite.ClipALength)) return;
+  engine::PlayableHandle a = composite.ClipIdA >= 0 && composite.ClipIdA < m_animationMixer.GetInputCount()
+                                 ? m_animationMixer.GetInput(composite.ClipIdA)
+                                 : engine::PlayableHandle{};
+  const float speed = a.IsValid() ? static_cast<float>(a.GetSpeed()) : m_playbackSpeed * slot.PlaybackRate;
+  ClearActiveSlotWeights();
+  WeightClipInput(composite.ClipIdB, 1.0f, time - composite.ClipALength, speed);
+}
+
+void ZuvAnimator::ShiftInertialInputTimes(float seconds) {
+  for (int input : m_activeSlots) {
+    engine::PlayableHandle node = m_animationMixer.GetInput(input);
+    if (!node.IsValid()) continue;
+    const double time = node.GetTime() + static_cast<double>(seconds);
+    node.SetTime(time);
+    node.SetTime(time);  // a jump: no root motion swept
+  }
+}
+
+void ZuvAnimator::ApplyPlaybackSpeedToInertialInputs(float previous) {
+  const float rate = m_animationStates.empty() ? 1.0f : m_animationStates[0].PlaybackRate;
+  for (int input : m_activeSlots) {
+    engine::PlayableHandle node = m_animationMixer.GetInput(input);
+    if (!node.IsValid()) continue;
+    // Scaling keeps each input's own factor (a blend space's time normalisation); from 0 only the
+    // pose's rate is left to rebuild it from.
+    if (previous > 0.0f)
+      node.SetSpeed(node.GetSpeed() * static_cast<double>(m_playbackSpeed) / previous);
+    else
+      node.SetSpeed(static_cast<double>(m_playbackSpeed) * rate);
+  }
 }
 
 void ZuvAnimator::SetupClip(const PoseData& pose, float speedMod, float timeOffset) {

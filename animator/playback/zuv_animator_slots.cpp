@@ -74,6 +74,11 @@ void ZuvAnimator::TransitionToPose(const PoseChangeData& data, float latency) {
 }
 
 void ZuvAnimator::JumpToPose(const PoseData& pose, float speedMod, float timeOffset) {
+  if (m_inertialBlendModule) {
+    // A cut on the per-clip mixer: the new pose's inputs, no transition.
+    SetupPose(pose, speedMod, timeOffset);
+    return;
+  }
   if (!CurrentAnimData() || m_animationStates.empty()) return;
   const SlotTransitionResult result =
       ZuvSlotBlending::CutToPose(MakeSlotContext(), pose, m_animationStates, m_matchBlendTime, speedMod, timeOffset);
@@ -130,6 +135,10 @@ void ZuvAnimator::UpdateComplexAnims() {
   // Each slot is updated with the data it was set up from.
   m_slotData.clear();
   for (const engine::AssetRef<ZuvAnimData>& entry : m_animData) m_slotData.push_back(entry.Get());
+  if (m_inertialBlendModule) {
+    UpdateInertialComposite();
+    return;
+  }
   ComplexAnimPlayback::UpdateComplexAnims(m_animationStates, m_slotData, p_currentDeltaTime);
 }
 

@@ -60,14 +60,26 @@ class AnimatorFootstepTest : public ::testing::Test {
 };
 
 TEST_F(AnimatorFootstepTest, StepsAreReportedInTheWrappedWindowOncePerInterval) {
-  Build();
-  // Frame k plays the walk up to 0.1 k s: the window of frame 3 is [0.2, 0.3) and holds the first
-  // left step; the second (0.38, frame 4) comes only 0.1 s later and is dropped. Frames 13 and 23
-  // (1.3 s and 2.3 s) wrap to the window ending at 0.3 s.
-  Frames(24);
-  EXPECT_EQ(leftFrames, (std::vector<int>{3, 13, 23}));
-  for (const FootStepData& step : leftSteps) EXPECT_EQ(step.Pace, Zuv::EFootstepPace::Walk);
-  EXPECT_EQ(rightFrames, (std::vector<int>{7, 17}));
+  // The same steps whether the pose plays in a cross-faded slot or through the inertializer's
+  // per-clip inputs.
+  for (Zuv::ETransitionMethod method : {Zuv::ETransitionMethod::Blend, Zuv::ETransitionMethod::Inertialization}) {
+    SCOPED_TRACE(static_cast<int>(method));
+    AnimatorCharacter c = Build();
+    c.zuv->m_transitionMethod = method;
+    frame = 0;
+    leftFrames.clear();
+    rightFrames.clear();
+    leftSteps.clear();
+    // Frame k plays the walk up to 0.1 k s: the window of frame 3 is [0.2, 0.3) and holds the first
+    // left step; the second (0.38, frame 4) comes only 0.1 s later and is dropped. Frames 13 and 23
+    // (1.3 s and 2.3 s) wrap to the window ending at 0.3 s.
+    Frames(24);
+    EXPECT_EQ(leftFrames, (std::vector<int>{3, 13, 23}));
+    for (const FootStepData& step : leftSteps) EXPECT_EQ(step.Pace, Zuv::EFootstepPace::Walk);
+    EXPECT_EQ(rightFrames, (std::vector<int>{7, 17}));
+    EXPECT_EQ(c.zuv->InertialBlend() != nullptr, method == Zuv::ETransitionMethod::Inertialization);
+    world.DestroyImmediate(c.object);
+  }
 }
 
 TEST_F(AnimatorFootstepTest, ATracksIdOutsideEitherFootsArrayReportsNothing) {

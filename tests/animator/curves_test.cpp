@@ -67,6 +67,20 @@ TEST_F(AnimatorCurvesTest, ValuesFollowTheSlotsPlaybackPosition) {
   EXPECT_NEAR(c.zuv->GetCurveValue(0, ECurveBlendType::Dominant), vaultTime, 1e-4f);
 }
 
+TEST_F(AnimatorCurvesTest, UnderInertializationValuesFollowThePlayingPose) {
+  // No cross-fade slots: every blend type reads the one pose being played, at its playback position.
+  AnimatorCharacter in = factory.Build(world, db.data.get());
+  in.zuv->m_transitionMethod = Zuv::ETransitionMethod::Inertialization;
+  in.zuv->m_doNotSearch = true;
+  world.Tick(0.05f);
+  ASSERT_NE(in.zuv->InertialBlend(), nullptr);
+  in.zuv->TransitionToPose(PoseOf(1, 4), 1.0f, 0.0f);  // walk at 0.2 s
+  world.Tick(0.1f);                                    // 0.3 s
+  for (ECurveBlendType type :
+       {ECurveBlendType::Dominant, ECurveBlendType::Chosen, ECurveBlendType::DominantAndChosen, ECurveBlendType::All})
+    EXPECT_NEAR(in.zuv->GetCurveValue(0, type), 0.3f, 1e-4f) << static_cast<int>(type);
+}
+
 TEST_F(AnimatorCurvesTest, RegisteredHandlesAnswerFromTheStoredTable) {
   c.zuv->TransitionToPose(PoseOf(1, 4), 1.0f, 0.0f);
   world.Tick(0.1f);

@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "samples/demo/animator_character.h"
+#include "samples/demo/synthetic_clip_database.h"
 #include "tests/support/animator_test_database.h"
 
 namespace {
@@ -73,6 +74,45 @@ TEST(Inertializer, PositionAndRotationFormsFollowTheScalarAlongTheirOffset) {
   EXPECT_NEAR(std::fabs(glm::dot(r, want)), 1.0f, 1e-5f);
 }
 
+TEST(Inertializer, TheBoneFormDecaysWholeOffsetsAndKeepsTheMotionAcrossThem) {
+  // Decay: x0 with slope v0 at 0, rest at tf, per component, and tf is not cut short for an offset
+  // already closing (the scalar form would end the x0 = 1, v0 = -10 blend at 0.5).
+  const glm::vec3 x0(1.0f, -0.5f, 0.0f), v0(-10.0f, 2.0f, 3.0f);
+  EXPECT_NEAR(glm::length(InertializerJob::Decay(x0, v0, 1.0f, 0.0f) - x0), 0.0f, 1e-6f);
+  const glm::vec3 slope = (InertializerJob::Decay(x0, v0, 1.0f, 1e-3f) - x0) / 1e-3f;
+  EXPECT_NEAR(glm::length(slope - v0), 0.0f, 0.05f);
+  EXPECT_NEAR(glm::length(InertializerJob::Decay(x0, v0, 1.0f, 1.0f)), 0.0f, 1e-5f);
+  EXPECT_NE(InertializerJob::Decay(x0, v0, 1.0f, 0.5f).x, 0.0f);
+  for (float t : {0.1f, 0.4f, 0.8f})
+    EXPECT_NEAR(InertializerJob::Decay(glm::vec3(0.3f, 0, 0), glm::vec3(0.5f, 0, 0), 0.9f, t).x,
+                InertializerJob::Inertialize(0.3f, 0.5f, 0.016f, 0.9f, t), 1e-5f);
+
+  // A bone 0.1 m beside a still target, moving across the offset at 0.6 m/s and turning at 3 rad/s
+  // about an axis across its rotation offset: one frame on, it has carried on moving and turning as
+  // the polynomial from 0 with those rates says, where the scalar forms stop it dead.
+  const float dt = 1.0f / 60.0f;
+  const Zuv::TransformData target(glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+  const glm::quat offsetTurn = glm::angleAxis(0.2f, glm::vec3(0, 1, 0));
+  const Zuv::TransformData current(glm::vec3(0.1f, 0.0f, 0.0f), offsetTurn);
+  const Zuv::TransformData previous(glm::vec3(0.1f, -0.6f * dt, 0.0f),
+                                    glm::angleAxis(-3.0f * dt, glm::vec3(1, 0, 0)) * offsetTurn);
+  const Zuv::TransformData out = InertializerJob::InertializeBone(previous, current, target, dt, 0.3f, dt);
+  EXPECT_NEAR(out.Position.y, InertializerJob::Inertialize(0.0f, 0.6f, dt, 0.3f, dt), 1e-6f);
+  EXPECT_GT(out.Position.y, 0.5f * 0.6f * dt);
+  EXPECT_NEAR(InertializerJob::Inertialize(previous.Position, current.Position, target.Position, dt, 0.3f, dt).y, 0.0f,
+              1e-6f);
+  const glm::vec3 turned = InertializerJob::ToRotationVector(out.Rotation * glm::inverse(current.Rotation));
+  EXPECT_NEAR(turned.x, InertializerJob::Inertialize(0.0f, 3.0f, dt, 0.3f, dt), 2e-3f);
+  EXPECT_GT(turned.x, 0.5f * 3.0f * dt);
+  // Rotation vectors round-trip, take the short way and stay finite at the identity.
+  for (const glm::quat& q : {glm::angleAxis(2.5f, glm::normalize(glm::vec3(1, 2, 3))), glm::quat(1, 0, 0, 0),
+                             glm::angleAxis(1e-7f, glm::vec3(0, 0, 1))}) {
+    const glm::quat back = InertializerJob::FromRotationVector(InertializerJob::ToRotationVector(q));
+    EXPECT_NEAR(std::fabs(glm::dot(back, q)), 1.0f, 1e-6f);
+  }
+  EXPECT_NEAR(glm::length(InertializerJob::ToRotationVector(-glm::angleAxis(0.8f, glm::vec3(0, 1, 0)))), 0.8f, 1e-5f);
+}
+
 TEST(Inertializer, DegenerateInputGivesFiniteResults) {
   const glm::quat id(1.0f, 0.0f, 0.0f, 0.0f);
   // |w| rounded above 1: acos would be NaN.
@@ -101,6 +141,12 @@ TEST(Inertializer, DegenerateInputGivesFiniteResults) {
     const glm::quat q = InertializerJob::Inertialize(c.previous, c.current, c.target, c.dt, 0.2f, c.dt);
     for (int k = 0; k < 4; ++k) EXPECT_TRUE(std::isfinite(q[k]));
     EXPECT_NEAR(glm::length(q), 1.0f, 1e-5f);
+    const Zuv::TransformData bone = InertializerJob::InertializeBone(
+        Zuv::TransformData(glm::vec3(0.0f), c.previous), Zuv::TransformData(glm::vec3(0.1f), c.current),
+        Zuv::TransformData(glm::vec3(0.0f), c.target), c.dt, 0.2f, c.dt);
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(std::isfinite(bone.Rotation[k]));
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(bone.Position[k]));
+    EXPECT_NEAR(glm::length(bone.Rotation), 1.0f, 1e-5f);
   }
   // A negated rotation is the same rotation: the offset is the short turn (0.8 rad, not 2 pi - 0.8),
   // and with the previous frame at the same offset it only shrinks.
@@ -172,7 +218,9 @@ TEST_F(AnimatorInertializationTest, PosesArePlayedThroughPerClipInputsAndStartAT
   const int startClip = c.zuv->ChosenPose().PrimaryClipId;
   for (int i = 0; i < mixer.GetInputCount(); ++i)
     EXPECT_FLOAT_EQ(mixer.GetInputWeight(i), i == startClip ? 1.0f : 0.0f) << i;
-  EXPECT_TRUE(c.zuv->AnimationState().empty());
+  // One slot record stands for the playing pose (what footsteps, curves and events read).
+  ASSERT_EQ(c.zuv->AnimationState().size(), 1u);
+  EXPECT_EQ(c.zuv->AnimationState()[0].StartPoseId, c.zuv->ChosenPose().PoseId);
 
   c.zuv->m_doNotSearch = true;
   world.Tick(0.05f);
@@ -189,7 +237,80 @@ TEST_F(AnimatorInertializationTest, PosesArePlayedThroughPerClipInputsAndStartAT
   for (int i = 0; i < 4; ++i) world.Tick(0.05f);
   EXPECT_FALSE(c.zuv->InertialBlend()->IsBlending());
   EXPECT_EQ(c.zuv->GetDominantClip(), db.data->Clips[1].Get());
+  // The record follows the pose and its playback: eight 0.05 s frames at speed 1.
+  const Zuv::ZuvPlayableState& record = c.zuv->AnimationState()[0];
+  EXPECT_EQ(record.StartPoseId, walkPose);
+  EXPECT_NEAR(record.ElapsedTime, 0.4f, 1e-4f);
+  // A playback-speed change reaches the playing input; a cut (ResetPose) stays on the per-clip mixer.
+  c.zuv->SetPlaybackSpeedNow(2.0f);
+  EXPECT_NEAR(mixer.GetInput(1).GetSpeed(), 2.0, 1e-6);
+  c.zuv->ResetPose();
+  EXPECT_EQ(mixer.GetInputCount(), static_cast<int>(db.data->Clips.size()));
+  EXPECT_FLOAT_EQ(mixer.GetInputWeight(db.data->Poses[static_cast<size_t>(db.data->StartPoseId)].PrimaryClipId), 1.0f);
+  EXPECT_FALSE(c.zuv->InertialBlend()->IsBlending());
   world.DestroyImmediate(c.object);
+}
+
+// A walking character cut to a run pose and the same character inertialized there: the cut jumps,
+// the inertialized bones carry on smoothly, and once the blend time has passed they show exactly the
+// pose the cut shows (the offsets decayed to nothing, every bone written back under its parent).
+TEST(InertializerJobOnARig, SmoothsACutAndArrivesAtThePoseItCutTo) {
+  ZuvSamples::SyntheticClipDatabase db = ZuvSamples::MakeSyntheticClipDatabase({.clipNames = {}});
+  const int walk = db.ClipId("walk_forward"), run = db.ClipId("run_forward");
+  ASSERT_GE(walk, 0);
+  ASSERT_GE(run, 0);
+  engine::World world;
+  ZuvSamples::AnimatorCharacterFactory factory;
+  struct Run {
+    Zuv::ETransitionMethod method;
+    ZuvSamples::AnimatorCharacter c;
+    std::vector<std::vector<glm::vec3>> frames;  // character-space bone positions per frame
+  };
+  Run runs[] = {{Zuv::ETransitionMethod::None, {}, {}}, {Zuv::ETransitionMethod::Inertialization, {}, {}}};
+  for (Run& r : runs) {
+    r.c = factory.Build(world, db.data.get());
+    r.c.zuv->m_transitionMethod = r.method;
+    r.c.zuv->m_doNotSearch = true;
+    r.c.zuv->SetMatchBlendTime(0.3f);
+    r.c.zuv->Initialize();
+  }
+  const float dt = 1.0f / 60.0f;
+  const int switchFrame = 20, frames = 60;
+  for (int f = 0; f < frames; ++f) {
+    for (Run& r : runs) {
+      if (f == 0) r.c.zuv->TransitionToPose(db.firstPose[static_cast<size_t>(walk)] + 3, 1.0f, 0.0f);
+      if (f == switchFrame) r.c.zuv->TransitionToPose(db.firstPose[static_cast<size_t>(run)] + 5, 1.0f, 0.0f);
+    }
+    world.Tick(dt);
+    for (Run& r : runs) {
+      std::vector<glm::vec3> bones;
+      for (int id = 0; id < engine::kHumanBoneCount; ++id)
+        if (const engine::Transform* b = r.c.engineAnimator->GetBoneTransform(static_cast<engine::HumanBodyBones>(id)))
+          bones.push_back(r.c.object->GetTransform().InverseTransformPoint(b->GetPosition()));
+      r.frames.push_back(std::move(bones));
+    }
+  }
+  // Largest bone acceleration (m/s^2) over the frames around the switch.
+  auto largestAcceleration = [&](const Run& r) {
+    float largest = 0.0f;
+    for (int f = switchFrame - 1; f <= switchFrame + 3; ++f)
+      for (size_t b = 0; b < r.frames[0].size(); ++b) {
+        const glm::vec3 a = r.frames[f + 1][b] - 2.0f * r.frames[f][b] + r.frames[f - 1][b];
+        largest = std::max(largest, glm::length(a) / (dt * dt));
+      }
+    return largest;
+  };
+  const float cut = largestAcceleration(runs[0]), smoothed = largestAcceleration(runs[1]);
+  EXPECT_GT(cut, 100.0f);  // the cut is a real jump
+  EXPECT_LT(smoothed, 0.25f * cut);
+  // 0.3 s after the switch (18 frames) the blend is over: the same pose, bone for bone.
+  float apart = 0.0f;
+  for (int f = switchFrame + 20; f < frames; ++f)
+    for (size_t b = 0; b < runs[0].frames[f].size(); ++b)
+      apart = std::max(apart, glm::length(runs[0].frames[f][b] - runs[1].frames[f][b]));
+  EXPECT_LT(apart, 1e-4f);
+  // During the blend they differ.
+  EXPECT_GT(glm::length(runs[0].frames[switchFrame][3] - runs[1].frames[switchFrame][3]), 1e-3f);
 }
 
 }  // namespace

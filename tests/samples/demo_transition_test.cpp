@@ -1,6 +1,7 @@
 // The demo under both transition methods: the hero walks the whole script either way, and the
 // smoothness measure stays in the same range (a runaway inertializer, which once fed foot IK's own
-// corrections back into its offsets, shows as accelerations of thousands of m/s^2).
+// corrections back into its offsets, shows as accelerations of thousands of m/s^2); without foot IK
+// the inertialized run is the smoother one.
 
 #include <cmath>
 
@@ -23,6 +24,25 @@ TEST(DemoTransitions, InertializationWalksTheScriptAsSmoothlyAsCrossFading) {
   EXPECT_LT(inertial.jointAccelerationP99, 1.5 * blend.jointAccelerationP99);
   EXPECT_LT(inertial.transitionAccelerationMax, 2.0 * blend.transitionAccelerationMax);
   EXPECT_LT(inertial.footPenetrationMax, 15.0);  // cm
+  // The closing "touch" event plays under either method, start to end.
+  for (const ZuvSamples::DemoSummary* run : {&blend, &inertial}) {
+    EXPECT_TRUE(run->eventStarted);
+    ASSERT_FALSE(run->eventStates.empty());
+    EXPECT_EQ(run->eventStates.back().first, "complete");
+    EXPECT_GE(run->eventContactTime, 0.0);
+  }
+  EXPECT_GT(inertial.eventSeconds, 1.0);
+}
+
+TEST(DemoTransitions, WithoutFootIKInertializationPopsLessThanCrossFading) {
+  // The animation alone (foot IK adds its own spikes where the ground changes under the feet): the
+  // inertializer carries each bone's shown motion on into the new pose, the cross-fade only mixes
+  // two poses, so the pops at transitions are smaller and the run no rougher.
+  const ZuvSamples::DemoSummary blend = ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{.footIK = false});
+  const ZuvSamples::DemoSummary inertial = ZuvSamples::RunDemoScene(
+      ZuvSamples::DemoOptions{.footIK = false, .transition = Zuv::ETransitionMethod::Inertialization});
+  EXPECT_LE(inertial.jointAccelerationP99, blend.jointAccelerationP99);
+  EXPECT_LT(inertial.transitionAccelerationMax, 0.75 * blend.transitionAccelerationMax);
 }
 
 }  // namespace

@@ -197,8 +197,14 @@ int RunDemo(const zuv_tool::Args& args) {
       .data = data,
       .avatar = haveAvatar ? &avatar : nullptr,
       .transition = inertial ? Zuv::ETransitionMethod::Blend : Zuv::ETransitionMethod::Inertialization});
+  const ZuvSamples::DemoSummary otherPlain = ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{
+      .frames = frames,
+      .footIK = false,
+      .transition = inertial ? Zuv::ETransitionMethod::Blend : Zuv::ETransitionMethod::Inertialization});
   const ZuvSamples::DemoSummary& blendRun = inertial ? other : s;
   const ZuvSamples::DemoSummary& inertialRun = inertial ? s : other;
+  const ZuvSamples::DemoSummary& blendPlain = inertial ? otherPlain : plain;
+  const ZuvSamples::DemoSummary& inertialPlain = inertial ? plain : otherPlain;
   std::printf("zuv demo: %ld frames at 1/60 s, transitions by %s\n", s.frames,
               inertial ? "inertialization" : "cross-fade");
   std::printf("frames: %lld\n", s.frameCount);
@@ -240,6 +246,11 @@ int RunDemo(const zuv_tool::Args& args) {
       blendRun.jointAccelerationP99, blendRun.transitionAccelerationMax, blendRun.transitions,
       blendRun.tickSecondsMean * 1e3, inertialRun.jointAccelerationP99, inertialRun.transitionAccelerationMax,
       inertialRun.transitions, inertialRun.tickSecondsMean * 1e3);
+  std::printf(
+      "hero smoothness without foot IK (the animation alone): cross-fade 99th percentile %.1f m/s^2, at transitions "
+      "%.1f m/s^2; inertialization %.1f m/s^2, %.1f m/s^2\n",
+      blendPlain.jointAccelerationP99, blendPlain.transitionAccelerationMax, inertialPlain.jointAccelerationP99,
+      inertialPlain.transitionAccelerationMax);
   if (s.layerId > 0)
     std::printf("hero layer %d: \"%s\" over the upper body, weight above 0 for %.2f s (peak %.2f), %s\n", s.layerId,
                 s.layerClip.c_str(), s.layerSeconds, s.layerPeakWeight, s.layerRemoved ? "removed" : "still playing");
