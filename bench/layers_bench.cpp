@@ -3,8 +3,7 @@
 //    cross-fading, as UpdateLayers runs it; the "allocs" counter is heap allocations per step
 //    (target 0);
 //  - Inertializer/Bones55: the inertializer job's arithmetic for one character of 55 humanoid bones
-//    (a position and a rotation blend per bone, the whole-offset form the job runs);
-//  - Inertializer/Bones55/ScalarForms: the same with the distance-along-the-offset forms;
+//    (a position and a rotation blend per bone);
 //  - Hero/Frame/Layers16: a whole frame of a walking hero with 16 extra layers of 4 clips each;
 //  - Hero/Frame/{Blend,Inertialization}: one whole world frame of a walking hero under each transition
 //    method (search, graph evaluation with the job, root motion); "allocs" per frame in steady state.
@@ -74,26 +73,14 @@ void BM_InertializerBones55(benchmark::State& state) {
                 glm::angleAxis(f + 0.05f, glm::vec3(0, 1, 0)),
                 glm::angleAxis(f + 0.2f, glm::normalize(glm::vec3(1, 1, 0)))};
   }
-  const bool scalarForms = state.range(0) != 0;
   for (auto _ : state) {
-    // The job works the decay's weights out once per evaluation.
-    const Zuv::InertialDecayWeights weights = Zuv::InertialDecayWeights::For(0.25f, 1.0f / 60.0f);
-    for (const Bone& b : bones) {
-      if (scalarForms) {
-        benchmark::DoNotOptimize(
-            Zuv::InertializerJob::Inertialize(b.previous, b.current, b.target, 1.0f / 60.0f, 0.25f, 1.0f / 60.0f));
-        benchmark::DoNotOptimize(
-            Zuv::InertializerJob::Inertialize(b.qPrevious, b.qCurrent, b.qTarget, 1.0f / 60.0f, 0.25f, 1.0f / 60.0f));
-      } else {
-        benchmark::DoNotOptimize(Zuv::InertializerJob::InertializeBone(
-            Zuv::TransformData(b.previous, b.qPrevious), Zuv::TransformData(b.current, b.qCurrent),
-            Zuv::TransformData(b.target, b.qTarget), 1.0f / 60.0f, weights));
-      }
-    }
+    for (const Bone& b : bones)
+      benchmark::DoNotOptimize(Zuv::InertializerJob::InertializeBone(
+          Zuv::TransformData(b.previous, b.qPrevious), Zuv::TransformData(b.current, b.qCurrent),
+          Zuv::TransformData(b.target, b.qTarget), 1.0f / 60.0f, 0.25f, 1.0f / 60.0f));
   }
 }
-BENCHMARK(BM_InertializerBones55)->Arg(0)->Name("Inertializer/Bones55")->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_InertializerBones55)->Arg(1)->Name("Inertializer/Bones55ScalarForms")->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_InertializerBones55)->Name("Inertializer/Bones55")->Unit(benchmark::kNanosecond);
 
 // A blending job over the synthetic humanoid, with its stream: the bind pose, the last two outputs a
 // little off it.
@@ -168,8 +155,8 @@ void BM_InertializerJobPerBoneHandles(benchmark::State& state) {
     for (size_t i = 0; i < b.handles.size(); ++i)
       targets[i] = Zuv::TransformData(b.handles[i].GetPosition(b.stream), b.handles[i].GetRotation(b.stream));
     for (size_t i = 0; i < b.handles.size(); ++i) {
-      const Zuv::TransformData out = Zuv::InertializerJob::InertializeBone(b.previous[i], b.current[i], targets[i], dt,
-                                                                           Zuv::InertialDecayWeights::For(tf, dt));
+      const Zuv::TransformData out =
+          Zuv::InertializerJob::InertializeBone(b.previous[i], b.current[i], targets[i], dt, tf, dt);
       b.handles[i].SetPosition(b.stream, out.Position);
       b.handles[i].SetRotation(b.stream, out.Rotation);
       b.previous[i] = b.current[i];

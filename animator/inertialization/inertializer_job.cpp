@@ -96,50 +96,10 @@ std::pair<glm::vec3, float> InertializerJob::ToAxisAngle(const glm::quat& q) {
   return {length > 1e-12f ? v / length : glm::vec3(1.0f, 0.0f, 0.0f), angle};
 }
 
-InertialDecayWeights InertialDecayWeights::For(float tf, float t) {
-  // The polynomial with (x0, v0) = (1, 0) and (0, 1): neither shortens tf.
-  return {InertializerJob::Inertialize(1.0f, 0.0f, 0.0f, tf, t), InertializerJob::Inertialize(0.0f, 1.0f, 0.0f, tf, t)};
-}
-
-glm::vec3 InertializerJob::Decay(const glm::vec3& x0, const glm::vec3& v0, float tf, float t) {
-  const InertialDecayWeights w = InertialDecayWeights::For(tf, t);
-  return x0 * w.Offset + v0 * w.Rate;
-}
-
-glm::vec3 InertializerJob::ToRotationVector(const glm::quat& q) {
-  glm::quat r = UsableRotation(q);
-  if (r.w < 0.0f) r = -r;  // the short way round
-  const glm::vec3 v(r.x, r.y, r.z);
-  const float s = glm::length(v);
-  // Near the identity 2 atan2(s, w) / s tends to 2 / w: no division by a vanishing s.
-  if (s < 1e-6f) return v * (2.0f / r.w);
-  return v * (2.0f * std::atan2(s, r.w) / s);
-}
-
-glm::quat InertializerJob::FromRotationVector(const glm::vec3& r) {
-  const float angle = glm::length(r);
-  if (!(angle > 1e-6f)) return glm::normalize(glm::quat(1.0f, 0.5f * r.x, 0.5f * r.y, 0.5f * r.z));
-  return glm::angleAxis(angle, r / angle);
-}
-
 TransformData InertializerJob::InertializeBone(const TransformData& previous, const TransformData& current,
                                                const TransformData& target, float dt, float tf, float t) {
-  return InertializeBone(previous, current, target, dt, InertialDecayWeights::For(tf, t));
-}
-
-TransformData InertializerJob::InertializeBone(const TransformData& previous, const TransformData& current,
-                                               const TransformData& target, float dt,
-                                               const InertialDecayWeights& weights) {
-  const float rate = dt > 0.0f ? 1.0f / dt : 0.0f;
-  const glm::vec3 x0 = current.Position - target.Position;
-  const glm::vec3 v0 = (current.Position - previous.Position) * rate;
-  const glm::quat to = UsableRotation(target.Rotation);
-  const glm::quat inverseTarget = glm::conjugate(to);  // unit
-  const glm::vec3 r0 = ToRotationVector(UsableRotation(current.Rotation) * inverseTarget);
-  const glm::vec3 r1 = ToRotationVector(UsableRotation(previous.Rotation) * inverseTarget);
-  const glm::vec3 w0 = (r0 - r1) * rate;
-  return TransformData(target.Position + x0 * weights.Offset + v0 * weights.Rate,
-                       glm::normalize(FromRotationVector(r0 * weights.Offset + w0 * weights.Rate) * to));
+  return TransformData(Inertialize(previous.Position, current.Position, target.Position, dt, tf, t),
+                       Inertialize(previous.Rotation, current.Rotation, target.Rotation, dt, tf, t));
 }
 
 void InertializerJob::ProcessRootMotion(engine::AnimationStream& stream) {
@@ -159,7 +119,6 @@ void InertializerJob::ProcessAnimation(engine::AnimationStream& stream) {
   if (bones != static_cast<size_t>(skeleton.BoneCount()) || BoundIndexOfBone.size() < bones ||
       TargetModel.size() < bones || OutputModel.size() < bones)
     return;
-  const InertialDecayWeights weights = InertialDecayWeights::For(RemainingTime, DeltaTime);
   for (size_t i = 0; i < bones; ++i) {
     const int parent = skeleton.GetBone(static_cast<int>(i)).parent;
     engine::BoneTransform& local = pose.local[i];
@@ -176,7 +135,7 @@ void InertializerJob::ProcessAnimation(engine::AnimationStream& stream) {
     TransformData& previous = PreviousAnimationTransforms[static_cast<size_t>(k)];
     TransformData output(target.position, target.rotation);
     if (BlendActive) {
-      output = InertializeBone(previous, current, output, DeltaTime, weights);
+      output = InertializeBone(previous, current, output, DeltaTime, RemainingTime, DeltaTime);
       // Back to a local pose under the parent's output (final: parents come first).
       OutputModel[i] = engine::BoneTransform{output.Position, output.Rotation, target.scale};
       if (parent >= 0) {

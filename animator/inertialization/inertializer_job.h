@@ -10,12 +10,9 @@
 // along the polynomial, with RemainingTime as duration and (current - previous) / DeltaTime as the
 // offset's rate; otherwise the target. The offset is re-taken every evaluation.
 //
-// The job decays each offset as a whole vector: the position offset as a 3-vector with its velocity
-// as a 3-vector, the rotation offset as a rotation vector (axis times angle) with its angular
-// velocity. Decaying only a distance along the offset's own direction would drop the part of the
-// shown motion across that direction, a jump in velocity the moment a transition begins. The
-// duration is not shortened for an offset already closing (see Inertialize below): a short blend is
-// a hard pull, and the vector form carries the closing motion on smoothly anyway.
+// Each position offset decays as a distance along its own direction and each rotation offset as an
+// angle about its own axis (the Inertialize forms below), with the duration shortened for an offset
+// already closing.
 //
 // All poses are in character space, so the character's own motion between frames is not part of
 // the offset. The current pose is the job's own output rather than the scene's bones: a correction
@@ -41,14 +38,6 @@
 
 namespace Zuv {
 
-// The decay is linear in the offset and its rate for a fixed duration and time:
-// Decay(x0, v0, tf, t) = x0 * Offset + v0 * Rate.
-struct InertialDecayWeights {
-  float Offset = 0.0f;
-  float Rate = 0.0f;
-  static InertialDecayWeights For(float tf, float t);
-};
-
 struct InertializerJob {
   bool BlendActive = false;
   float DeltaTime = 0.0f;      // seconds of one frame step
@@ -68,7 +57,8 @@ struct InertializerJob {
   // shortened to -5 x0 / v0 when that is positive, so the offset never overshoots; a duration below
   // 0.00001 s gives 0.
   static float Inertialize(float x0, float v0, float dt, float tf, float t);
-  // Scalar forms, a distance along the offset's direction (the job uses the vector form below).
+  // The forms the job uses per bone, a distance along the offset's direction and an angle about its
+  // axis.
   // Positions: the offset current - target decays along its own direction. A frame step dt that is
   // not positive counts as no offset velocity (a paused or first frame).
   static glm::vec3 Inertialize(const glm::vec3& previous, const glm::vec3& current, const glm::vec3& target, float dt,
@@ -80,20 +70,10 @@ struct InertializerJob {
   // axis is (1, 0, 0) for the identity.
   static std::pair<glm::vec3, float> ToAxisAngle(const glm::quat& q);
 
-  // The vector form the job uses: the offset x0 with rate v0 (per second) decayed to time t of a
-  // blend of duration tf, x0 with slope v0 at 0 and 0 with zero slope and curvature at tf, each
-  // component on the scalar polynomial above but without shortening tf.
-  static glm::vec3 Decay(const glm::vec3& x0, const glm::vec3& v0, float tf, float t);
-  // The bone's output for one evaluation: target plus the decayed offsets of current from target,
-  // rates from previous to current over dt (none when dt is not positive).
+  // The bone's output for one evaluation: its position and its rotation each inertialized by the
+  // forms above, from previous and current toward target.
   static TransformData InertializeBone(const TransformData& previous, const TransformData& current,
                                        const TransformData& target, float dt, float tf, float t);
-  // The same with the decay's weights for (tf, t) worked out once for every bone of an evaluation.
-  static TransformData InertializeBone(const TransformData& previous, const TransformData& current,
-                                       const TransformData& target, float dt, const InertialDecayWeights& weights);
-  // Rotation vector (axis times angle, radians, the short way) of a rotation, and back.
-  static glm::vec3 ToRotationVector(const glm::quat& q);
-  static glm::quat FromRotationVector(const glm::vec3& r);
 };
 
 }  // namespace Zuv

@@ -74,43 +74,23 @@ TEST(Inertializer, PositionAndRotationFormsFollowTheScalarAlongTheirOffset) {
   EXPECT_NEAR(std::fabs(glm::dot(r, want)), 1.0f, 1e-5f);
 }
 
-TEST(Inertializer, TheBoneFormDecaysWholeOffsetsAndKeepsTheMotionAcrossThem) {
-  // Decay: x0 with slope v0 at 0, rest at tf, per component, and tf is not cut short for an offset
-  // already closing (the scalar form would end the x0 = 1, v0 = -10 blend at 0.5).
-  const glm::vec3 x0(1.0f, -0.5f, 0.0f), v0(-10.0f, 2.0f, 3.0f);
-  EXPECT_NEAR(glm::length(InertializerJob::Decay(x0, v0, 1.0f, 0.0f) - x0), 0.0f, 1e-6f);
-  const glm::vec3 slope = (InertializerJob::Decay(x0, v0, 1.0f, 1e-3f) - x0) / 1e-3f;
-  EXPECT_NEAR(glm::length(slope - v0), 0.0f, 0.05f);
-  EXPECT_NEAR(glm::length(InertializerJob::Decay(x0, v0, 1.0f, 1.0f)), 0.0f, 1e-5f);
-  EXPECT_NE(InertializerJob::Decay(x0, v0, 1.0f, 0.5f).x, 0.0f);
-  for (float t : {0.1f, 0.4f, 0.8f})
-    EXPECT_NEAR(InertializerJob::Decay(glm::vec3(0.3f, 0, 0), glm::vec3(0.5f, 0, 0), 0.9f, t).x,
-                InertializerJob::Inertialize(0.3f, 0.5f, 0.016f, 0.9f, t), 1e-5f);
-
-  // A bone 0.1 m beside a still target, moving across the offset at 0.6 m/s and turning at 3 rad/s
-  // about an axis across its rotation offset: one frame on, it has carried on moving and turning as
-  // the polynomial from 0 with those rates says, where the scalar forms stop it dead.
+TEST(Inertializer, TheBoneFormIsThePositionAndRotationForms) {
+  // The job's per-bone step is exactly the position form (a distance along the offset) and the
+  // rotation form (an angle about the offset's axis), with the scalar polynomial's shortened duration.
   const float dt = 1.0f / 60.0f;
-  const Zuv::TransformData target(glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
-  const glm::quat offsetTurn = glm::angleAxis(0.2f, glm::vec3(0, 1, 0));
-  const Zuv::TransformData current(glm::vec3(0.1f, 0.0f, 0.0f), offsetTurn);
-  const Zuv::TransformData previous(glm::vec3(0.1f, -0.6f * dt, 0.0f),
-                                    glm::angleAxis(-3.0f * dt, glm::vec3(1, 0, 0)) * offsetTurn);
-  const Zuv::TransformData out = InertializerJob::InertializeBone(previous, current, target, dt, 0.3f, dt);
-  EXPECT_NEAR(out.Position.y, InertializerJob::Inertialize(0.0f, 0.6f, dt, 0.3f, dt), 1e-6f);
-  EXPECT_GT(out.Position.y, 0.5f * 0.6f * dt);
-  EXPECT_NEAR(InertializerJob::Inertialize(previous.Position, current.Position, target.Position, dt, 0.3f, dt).y, 0.0f,
-              1e-6f);
-  const glm::vec3 turned = InertializerJob::ToRotationVector(out.Rotation * glm::inverse(current.Rotation));
-  EXPECT_NEAR(turned.x, InertializerJob::Inertialize(0.0f, 3.0f, dt, 0.3f, dt), 2e-3f);
-  EXPECT_GT(turned.x, 0.5f * 3.0f * dt);
-  // Rotation vectors round-trip, take the short way and stay finite at the identity.
-  for (const glm::quat& q : {glm::angleAxis(2.5f, glm::normalize(glm::vec3(1, 2, 3))), glm::quat(1, 0, 0, 0),
-                             glm::angleAxis(1e-7f, glm::vec3(0, 0, 1))}) {
-    const glm::quat back = InertializerJob::FromRotationVector(InertializerJob::ToRotationVector(q));
-    EXPECT_NEAR(std::fabs(glm::dot(back, q)), 1.0f, 1e-6f);
+  const Zuv::TransformData target(glm::vec3(0.2f, 1.0f, -0.1f), glm::angleAxis(0.3f, glm::vec3(0, 1, 0)));
+  const Zuv::TransformData current(glm::vec3(0.3f, 1.02f, -0.05f),
+                                   glm::angleAxis(0.2f, glm::normalize(glm::vec3(1, 1, 0))) * target.Rotation);
+  const Zuv::TransformData previous(glm::vec3(0.32f, 1.0f, -0.07f),
+                                    glm::angleAxis(0.25f, glm::normalize(glm::vec3(1, 2, 0))) * target.Rotation);
+  for (float tf : {0.3f, 0.05f}) {
+    SCOPED_TRACE(tf);
+    const Zuv::TransformData out = InertializerJob::InertializeBone(previous, current, target, dt, tf, dt);
+    const glm::vec3 p = InertializerJob::Inertialize(previous.Position, current.Position, target.Position, dt, tf, dt);
+    const glm::quat q = InertializerJob::Inertialize(previous.Rotation, current.Rotation, target.Rotation, dt, tf, dt);
+    EXPECT_EQ(out.Position, p);
+    EXPECT_NEAR(std::fabs(glm::dot(out.Rotation, q)), 1.0f, 1e-6f);
   }
-  EXPECT_NEAR(glm::length(InertializerJob::ToRotationVector(-glm::angleAxis(0.8f, glm::vec3(0, 1, 0)))), 0.8f, 1e-5f);
 }
 
 TEST(Inertializer, DegenerateInputGivesFiniteResults) {
