@@ -34,7 +34,13 @@ TurnDemoSummary RunTurnDemo(const TurnDemoOptions& options) {
   engine::World world;
   // The turn events come from their authored markers through the pre-processor.
   PreprocessedSyntheticDatabase database = MakePreprocessedSyntheticDatabase(StretchesDatabaseDesc());
-  if (!database.data) return summary;
+  summary.dataSeconds = database.seconds;
+  if (!database.data) {
+    summary.dataProblem = database.problems.empty() ? "refused" : database.problems.front();
+    return summary;
+  }
+  summary.dataPoses = database.data->Poses.size();
+  summary.dataEvents = database.data->Events.size();
   AnimatorCharacterFactory factory;
   AnimatorCharacter turner = factory.Build(world, database.data.get(),
                                            {.name = "Turner", .addGoalSource = false, .addTrajectoryGenerator = true});

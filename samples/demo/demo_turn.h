@@ -7,6 +7,7 @@
 // which names the side). Each turn plays its event with rotation warping toward the asked facing; the figures
 // say how long each took and how far the final facing was from the asked one.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct TurnDemoResult {
 
 struct TurnDemoSummary {
   std::vector<TurnDemoResult> turns;
+  // The database the stretch played (pre-processed at its start).
+  size_t dataPoses = 0;
+  size_t dataEvents = 0;
+  double dataSeconds = 0.0;  // wall time of the pre-processing
+  std::string dataProblem;   // why there is none, when the pre-processor refused the set-up
 };
 
 TurnDemoSummary RunTurnDemo(const TurnDemoOptions& options = {});
