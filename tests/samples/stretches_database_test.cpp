@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "database/zuv_anim_data.h"
+#include "engine/core/log.h"
 #include "engine/math/scalar.h"
 #include "samples/demo/preprocessed_synthetic_database.h"
 #include "samples/synthetic/synthetic_turns.h"
@@ -38,19 +39,28 @@ int FirstPose(const Zuv::ZuvAnimData& data, int clip) {
 class StretchesDatabase : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    engine::LogCapture log;
     s_db = new PreprocessedSyntheticDatabase(
         ZuvSamples::MakePreprocessedSyntheticDatabase(ZuvSamples::StretchesDatabaseDesc()));
+    s_complaints = new std::vector<std::string>(log.Texts(engine::LogLevel::Warning));
+    for (const std::string& error : log.Texts(engine::LogLevel::Error)) s_complaints->push_back(error);
   }
   static void TearDownTestSuite() {
     delete s_db;
     s_db = nullptr;
+    delete s_complaints;
+    s_complaints = nullptr;
   }
   static PreprocessedSyntheticDatabase* s_db;
+  static std::vector<std::string>* s_complaints;  // warnings and errors of the pre-processing
 };
 PreprocessedSyntheticDatabase* StretchesDatabase::s_db = nullptr;
+std::vector<std::string>* StretchesDatabase::s_complaints = nullptr;
 
-TEST_F(StretchesDatabase, EventNamesFollowTheHerosInOrder) {
+TEST_F(StretchesDatabase, PreProcessesQuietlyWithTheEventNamesAfterTheHeros) {
   ASSERT_NE(s_db->data, nullptr) << (s_db->problems.empty() ? "" : s_db->problems.front());
+  // A marker the pre-processor cannot use (no contact, unknown name) would be dropped with a warning.
+  EXPECT_EQ(*s_complaints, std::vector<std::string>{});
   EXPECT_EQ(s_db->data->EventNames, (std::vector<std::string>{"touch", "sway", "Turn90_Left", "Turn90_Right",
                                                               "Turn180_Left", "Turn180_Right", "wave"}));
   EXPECT_EQ(s_db->data->Events.size(), s_db->data->EventNames.size());
