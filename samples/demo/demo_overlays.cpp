@@ -17,9 +17,7 @@
 #include "locomotion/overlays/zuv_blend_space_layers.h"
 #include "locomotion/overlays/zuv_event_layers.h"
 #include "samples/demo/animator_character.h"
-#include "samples/demo/synthetic_clip_database.h"
-#include "samples/demo/synthetic_wave_event.h"
-#include "samples/synthetic/synthetic_aim_clips.h"
+#include "samples/demo/preprocessed_synthetic_database.h"
 
 namespace ZuvSamples {
 
@@ -27,6 +25,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kWalkSpeed = 1.2f;  // metres per second at full stick (the walk clips)
+constexpr const char* kWaveEventName = "wave";
 
 // Head and arms: the hips, spine, legs and root stay with the locomotion.
 engine::AvatarMask UpperBodyMask() {
@@ -49,10 +48,9 @@ constexpr engine::HumanBodyBones kLowerBody[] = {
 // positions of every frame to `lowerBody`.
 void RunWalk(const OverlayDemoOptions& options, bool wave, OverlayDemoSummary& summary,
              std::vector<glm::vec3>& lowerBody) {
-  // The hero's clips (every synthetic one, the idle as an idle set), plus the wave event.
-  SyntheticClipDatabase database =
-      MakeSyntheticClipDatabase({.clipNames = {}, .idleSet = true, .events = true, .waveEvent = true});
-  ExcludeClipEnds(*database.data);
+  // The hero's sources plus the stretches' (the wave event among them), pre-processed.
+  PreprocessedSyntheticDatabase database = MakePreprocessedSyntheticDatabase(StretchesDatabaseDesc());
+  if (!database.data) return;
   engine::AvatarMask upperBody = UpperBodyMask();
   engine::World world;
   engine::ScriptedInput stick;
@@ -75,9 +73,9 @@ void RunWalk(const OverlayDemoOptions& options, bool wave, OverlayDemoSummary& s
     const float time = static_cast<float>(frame) * options.frameSeconds;
     if (wave && !started && time >= options.waveStart) {
       started = true;
-      summary.waveEvent = kSyntheticWaveEventName;
+      summary.waveEvent = kWaveEventName;
       summary.waveStarted =
-          layers->BeginEvent(std::string(kSyntheticWaveEventName), &upperBody, options.waveBlend, true, false, 1.0f);
+          layers->BeginEvent(std::string(kWaveEventName), &upperBody, options.waveBlend, true, false, 1.0f);
     }
     hero.generator->m_maxSpeed = kWalkSpeed;  // (the generator's start takes its module's speed)
     world.Tick(options.frameSeconds);
@@ -101,23 +99,14 @@ void RunWalk(const OverlayDemoOptions& options, bool wave, OverlayDemoSummary& s
   }
 }
 
-// The five aim clips in a blend space on the upper body of a character standing still, its
-// position swept along x, then y, then round the rim of the range.
+// The authored aim blend space (five aim clips) on the upper body of a character standing still,
+// its position swept along x, then y, then round the rim of the range.
 void RunAimSweep(const OverlayDemoOptions& options, OverlayDemoSummary& summary) {
-  SyntheticClipDatabase database = MakeSyntheticClipDatabase();
+  PreprocessedSyntheticDatabase database = MakePreprocessedSyntheticDatabase(StretchesDatabaseDesc());
+  if (!database.data || !database.aimBlendSpace) return;
   engine::AvatarMask upperBody = UpperBodyMask();
-  std::vector<std::unique_ptr<engine::AnimationClip>> clips;
-  Zuv::ZuvBlendSpace aim("Aim");
-  aim.SetBlendSpaceName("aim");
-  aim.SetMagnitude(glm::vec2(engine::kSyntheticAimYaw, engine::kSyntheticAimPitch));
-  for (const engine::SyntheticAimClip& entry : engine::SyntheticAimClips()) {
-    std::unique_ptr<engine::AnimationClip> clip = engine::CreateSyntheticAimClip(entry.name);
-    if (!clip) continue;
-    aim.Clips().emplace_back(clip.get());
-    aim.Positions().push_back(entry.position);
-    clips.push_back(std::move(clip));
-  }
-  summary.aimClips = static_cast<int>(clips.size());
+  Zuv::ZuvBlendSpace& aim = *database.aimBlendSpace;
+  summary.aimClips = static_cast<int>(aim.Clips().size());
 
   engine::World world;
   AnimatorCharacterFactory factory;
@@ -132,7 +121,7 @@ void RunAimSweep(const OverlayDemoOptions& options, OverlayDemoSummary& summary)
 
   const Zuv::ZuvBlendSpaceState* state = layers->GetBlendSpaceState(&aim);
   const long frames = std::lround(options.aimSeconds / options.frameSeconds);
-  const glm::vec2 extent(engine::kSyntheticAimYaw, engine::kSyntheticAimPitch);
+  const glm::vec2 extent = aim.Magnitude();
   summary.aimMin = glm::vec2(1e9f);
   summary.aimMax = glm::vec2(-1e9f);
   for (long frame = 0; frame < frames && state; ++frame) {

@@ -6,7 +6,7 @@
 //    arms. The same walk runs a second time without the wave, and the lower body's joints (hips,
 //    legs, feet, toes) are compared frame by frame: the masked overlay must leave them where they
 //    were;
-//  - an aim blend space of the five synthetic aim clips on an extra layer (ZuvBlendSpaceLayers),
+//  - the authored aim blend space of the five synthetic aim clips on an extra layer (ZuvBlendSpaceLayers),
 //    its position swept across the whole range, once to each extreme and round the rim.
 
 #include <string>

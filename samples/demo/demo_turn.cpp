@@ -12,7 +12,7 @@
 #include "locomotion/extensions/zuv_tip_extension.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
 #include "samples/demo/animator_character.h"
-#include "samples/demo/synthetic_clip_database.h"
+#include "samples/demo/preprocessed_synthetic_database.h"
 #include "samples/synthetic/synthetic_turns.h"
 
 namespace ZuvSamples {
@@ -32,8 +32,15 @@ Zuv::TurnInPlaceProfile TurnProfile(const char* eventName, float from, float to)
 TurnDemoSummary RunTurnDemo(const TurnDemoOptions& options) {
   TurnDemoSummary summary;
   engine::World world;
-  SyntheticClipDatabase database = MakeSyntheticClipDatabase({.clipNames = {}, .idleSet = true, .turnEvents = true});
-  ExcludeClipEnds(*database.data);
+  // The turn events come from their authored markers through the pre-processor.
+  PreprocessedSyntheticDatabase database = MakePreprocessedSyntheticDatabase(StretchesDatabaseDesc());
+  summary.dataSeconds = database.seconds;
+  if (!database.data) {
+    summary.dataProblem = database.problems.empty() ? "refused" : database.problems.front();
+    return summary;
+  }
+  summary.dataPoses = database.data->Poses.size();
+  summary.dataEvents = database.data->Events.size();
   AnimatorCharacterFactory factory;
   AnimatorCharacter turner = factory.Build(world, database.data.get(),
                                            {.name = "Turner", .addGoalSource = false, .addTrajectoryGenerator = true});

@@ -1,11 +1,13 @@
 #pragma once
 // The demo's turn-in-place stretch, run in a world of its own after the hero's walk: an idle
-// character on the synthetic clips (idle set and the four turn events) with a turn-in-place
+// character on the stretches' pre-processed synthetic database (StretchesDatabaseDesc: idle set and
+// the four turn events from their authored markers) with a turn-in-place
 // extension, asked by one-frame flicks of the stick for a facing 90 degrees to the left, 90 to the
 // right, 180 to the left and 180 to the right of where it stands (the half turns ask for 179.9,
 // which names the side). Each turn plays its event with rotation warping toward the asked facing; the figures
 // say how long each took and how far the final facing was from the asked one.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,11 @@ struct TurnDemoResult {
 
 struct TurnDemoSummary {
   std::vector<TurnDemoResult> turns;
+  // The database the stretch played (pre-processed at its start).
+  size_t dataPoses = 0;
+  size_t dataEvents = 0;
+  double dataSeconds = 0.0;  // wall time of the pre-processing
+  std::string dataProblem;   // why there is none, when the pre-processor refused the set-up
 };
 
 TurnDemoSummary RunTurnDemo(const TurnDemoOptions& options = {});

@@ -7,7 +7,9 @@
 #include "authoring/tracks/tag_track_base.h"
 #include "engine/animation/pose.h"
 #include "engine/math/quaternion.h"
+#include "samples/synthetic/synthetic_aim_clips.h"
 #include "samples/synthetic/synthetic_humanoid.h"
+#include "samples/synthetic/synthetic_turns.h"
 
 namespace ZuvSamples {
 
@@ -42,6 +44,31 @@ ZuvEditor::EventMarker Marker(const std::string& name, float windup, float actio
   return marker;
 }
 
+// The root itself at clip time t, in the clip's start frame, facing its yaw then.
+Zuv::EventContact RootContact(const engine::AnimationClip& clip, float t) {
+  const engine::RootSample root = clip.GetRootMotion(t);
+  return Zuv::EventContact(root.position, engine::math::Yaw(root.rotation));
+}
+
+// Index of a synthetic clip by name in the set made so far, -1 when absent.
+int FindClip(const PreprocessedSyntheticDatabase& out, std::string_view name) {
+  for (size_t c = 0; c < out.info.size(); ++c)
+    if (out.info[c].name == name) return static_cast<int>(c);
+  return -1;
+}
+
+// Appends a clip of the synthetic generator unless the set has it; its index either way (-1 for a
+// name the generator does not know).
+int EnsureClip(PreprocessedSyntheticDatabase& out, const std::string& name) {
+  if (const int c = FindClip(out, name); c >= 0) return c;
+  engine::SyntheticClipInfo info;
+  std::unique_ptr<engine::AnimationClip> clip = engine::CreateSyntheticClip(name, &info);
+  if (!clip) return -1;
+  out.clips.push_back(std::move(clip));
+  out.info.push_back(std::move(info));
+  return static_cast<int>(out.clips.size()) - 1;
+}
+
 }  // namespace
 
 int PreprocessedSyntheticDatabase::ClipId(std::string_view name) const {
@@ -50,6 +77,14 @@ int PreprocessedSyntheticDatabase::ClipId(std::string_view name) const {
     if (const engine::AnimationClip* clip = data->Clips[c].Get(); clip && clip->GetName() == name)
       return static_cast<int>(c);
   return -1;
+}
+
+PreprocessedSyntheticDatabaseDesc StretchesDatabaseDesc() {
+  PreprocessedSyntheticDatabaseDesc desc;
+  desc.turnEvents = true;
+  desc.waveEvent = true;
+  desc.aimBlendSpace = true;
+  return desc;
 }
 
 PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDatabaseDesc& desc) {
@@ -79,6 +114,15 @@ PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDa
     setup.m_favourTagNames[1] = "Sprint";
   }
   if (desc.events) setup.m_eventNames = {"touch", "sway"};
+  // The stretches' extra clips join the set before the composites are made, so that each gets its
+  // composite like the others (turn_left_180 is not among the generator's default clips).
+  const std::vector<engine::SyntheticTurnMarker> turnMarkers =
+      desc.turnEvents ? engine::SyntheticTurnMarkers() : std::vector<engine::SyntheticTurnMarker>{};
+  for (const engine::SyntheticTurnMarker& marker : turnMarkers) {
+    if (EnsureClip(out, marker.clipName) >= 0) setup.m_eventNames.push_back(marker.eventName);
+  }
+  const int waveClip = desc.waveEvent ? EnsureClip(out, "wave") : -1;
+  if (waveClip >= 0) setup.m_eventNames.push_back("wave");
   setup.m_compositeCategories.emplace_back("Composite Category");
   ZuvEditor::CompositeCategory& category = setup.m_compositeCategories.front();
 
@@ -104,6 +148,16 @@ PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDa
       for (const auto& [start, end] : info.leftStance) composite->GenericTrack(0)->AddTag(start, end);
       for (const auto& [start, end] : info.rightStance) composite->GenericTrack(1)->AddTag(start, end);
       if (desc.runFavourTag && info.name.rfind("run_", 0) == 0) composite->GlobalFavourTags = Zuv::ETags::Tag1;
+      if (static_cast<int>(c) == waveClip) composite->GlobalTags = Zuv::ETags::DoNotUse;
+      if (copy == 0) {
+        for (const engine::SyntheticTurnMarker& marker : turnMarkers)
+          if (marker.clipName == info.name)
+            composite->Events.push_back(Marker(marker.eventName, marker.windup, marker.action, marker.followThrough,
+                                               marker.recovery, RootContact(*clip, marker.windup + marker.action)));
+        if (static_cast<int>(c) == waveClip)
+          composite->Events.push_back(Marker("wave", 0.4f, 1.6f, 0.2f, 0.2f,
+                                             GroundContact(*clip, avatar, engine::HumanBodyBones::RightHand, 2.0f)));
+      }
       if (desc.events && copy == 0) {
         if (info.name == "walk_stop")
           composite->Events.push_back(Marker("touch", 0.5f, 0.5f, 0.3f, 0.5f,
@@ -133,6 +187,30 @@ PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDa
       out.clips.push_back(std::move(breathe));
       out.info.push_back(std::move(info));
     }
+  }
+
+  if (desc.aimBlendSpace) {
+    out.aimBlendSpace = std::make_unique<Zuv::ZuvBlendSpace>("Aim");
+    Zuv::ZuvBlendSpace& aim = *out.aimBlendSpace;
+    aim.SetBlendSpaceName(kSyntheticAimBlendSpaceName);
+    aim.SetMagnitude(glm::vec2(engine::kSyntheticAimYaw, engine::kSyntheticAimPitch));
+    aim.SetTargetModel(out.model.get());
+    for (const engine::SyntheticAimClip& entry : engine::SyntheticAimClips()) {
+      std::unique_ptr<engine::AnimationClip> clip = engine::CreateSyntheticAimClip(entry.name);
+      if (!clip) continue;
+      aim.Clips().emplace_back(clip.get());
+      aim.Positions().push_back(entry.position);
+      engine::SyntheticClipInfo info;
+      info.name = entry.name;
+      info.loop = clip->IsLooping();
+      out.clips.push_back(std::move(clip));
+      out.info.push_back(std::move(info));
+    }
+    aim.ValidateBaseData();
+    // Played on a layer by position, never matched: its arms-out poses would otherwise compete
+    // with the idle.
+    aim.GlobalTags = Zuv::ETags::DoNotUse;
+    setup.m_blendSpaces = {out.aimBlendSpace.get()};
   }
   return out;
 }

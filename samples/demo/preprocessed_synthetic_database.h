@@ -11,6 +11,19 @@
 // Contacts face the root's yaw at their time. Pose interval 0.1 s, prediction times -0.2, 0.2, 0.4
 // and 0.6 s, matched joints left foot, right foot and hips.
 //
+// On request (the turn-in-place and overlay stretches of the demo) it authors more:
+//   turnEvents: the four turns on the spot (samples/synthetic/synthetic_turns.h), "turn_left_180"
+//     joining the clips, each turn composite with its marker ("Turn90_Left", "Turn90_Right",
+//     "Turn180_Left", "Turn180_Right"): the single contact is the root itself where the turn comes
+//     to rest, facing its final heading;
+//   waveEvent: the "wave" clip (2.4 s) as a composite whose poses are kept out of the search
+//     (DoNotUse) with the marker "wave": wind-up 0.4 s, action 1.6 s, follow-through 0.2 s and
+//     recovery 0.2 s, the contact under the right hand at 2.0 s;
+//   aimBlendSpace: the five aim clips (samples/synthetic/synthetic_aim_clips.h) in a blend space
+//     named "aim" at their unit positions with a magnitude of (60, 40) degrees, its poses kept out
+//     of the search too (it is played on an extra layer, not matched).
+// Their event names follow "touch" and "sway" in that order (the turns, then the wave).
+//
 // The struct owns everything the data refers to (clips, model, authoring assets): keep it alive as
 // long as the data.
 
@@ -19,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/blendspaces/zuv_blend_space.h"
 #include "authoring/composites/zuv_animation_clip_composite.h"
 #include "authoring/idlesets/zuv_animation_idle_set.h"
 #include "authoring/preprocess/zuv_pre_process_data.h"
@@ -38,7 +52,17 @@ struct PreprocessedSyntheticDatabaseDesc {
   // Clips sampled one after another this many times over (copies of each composite): a larger
   // workload for benchmarks. 1 for the demo.
   int copies = 1;
+  bool turnEvents = false;     // the turns on the spot with their markers
+  bool waveEvent = false;      // the wave with its marker, out of the search
+  bool aimBlendSpace = false;  // the aim blend space, out of the search
 };
+
+inline constexpr const char* kSyntheticAimBlendSpaceName = "aim";
+
+// The set-up of the demo's turn-in-place and overlay stretches: the hero's sources with the turns,
+// the wave and the aim blend space. It is a database of its own because the searchable poses of
+// turn_left_180 would change what the hero chooses on its walk.
+PreprocessedSyntheticDatabaseDesc StretchesDatabaseDesc();
 
 struct PreprocessedSyntheticDatabase {
   std::unique_ptr<engine::AvatarAsset> model;
@@ -46,6 +70,7 @@ struct PreprocessedSyntheticDatabase {
   std::vector<engine::SyntheticClipInfo> info;  // parallel to clips
   std::vector<std::unique_ptr<ZuvEditor::ZuvAnimationClipComposite>> composites;
   std::unique_ptr<ZuvEditor::ZuvAnimationIdleSet> idleSet;
+  std::unique_ptr<Zuv::ZuvBlendSpace> aimBlendSpace;  // with aimBlendSpace; its clips are in `clips`
   std::unique_ptr<ZuvEditor::ZuvPreProcessData> setup;
   std::unique_ptr<Zuv::ZuvAnimData> data;  // null when the pre-processor refused the set-up
   std::vector<std::string> problems;       // why, then

@@ -1,7 +1,8 @@
 // The demo's overlay stretch: the layered wave over the walk keeps its weights in [0, 1], shows on
 // the arm and leaves the lower body where the walk without it puts it; the aim blend space swept
-// across its range weights its clips to a sum of 1 at every frame. And the data they play: the wave
-// event's record and the aim clips.
+// across its range weights its clips to a sum of 1 at every frame. And the data: the code sampler's
+// wave record (the event-layer tests play it; the demo plays the pre-processed one, see
+// stretches_database_test.cpp) and the aim clips.
 
 #include "samples/demo/demo_overlays.h"
 

@@ -9,6 +9,9 @@ namespace {
 
 TEST(DemoTurn, EachAskedFacingIsReachedByItsTurnWithinTwoDegrees) {
   const ZuvSamples::TurnDemoSummary summary = ZuvSamples::RunTurnDemo();
+  // It plays the stretches' pre-processed database: the hero's two events, four turns and the wave.
+  EXPECT_EQ(summary.dataProblem, "");
+  EXPECT_EQ(summary.dataEvents, 7u);
   struct Expected {
     const char* event;
     double clipSeconds;  // the turn clip's length

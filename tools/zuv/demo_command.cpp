@@ -309,7 +309,15 @@ int RunDemo(const zuv_tool::Args& args) {
       "decoupled character: capsule %.2f m, model %.2f m; model to capsule max %.3f m (limit %.2f m), mean %.3f m\n",
       nav.capsuleTravelled, nav.modelTravelled, nav.modelCapsuleMax, nav.maxDecouple, nav.modelCapsuleMean);
   // The idle character turning on the spot toward asked facings.
-  for (const ZuvSamples::TurnDemoResult& t : ZuvSamples::RunTurnDemo().turns)
+  const ZuvSamples::TurnDemoSummary turns = ZuvSamples::RunTurnDemo();
+  if (turns.dataProblem.empty())
+    std::printf(
+        "turn and overlay database: pre-processed from the synthetic clips, the turn and wave markers and the aim "
+        "blend space at start-up in %.3f s (%zu poses, %zu events)\n",
+        turns.dataSeconds, turns.dataPoses, turns.dataEvents);
+  else
+    std::printf("turn and overlay database: not made (%s)\n", turns.dataProblem.c_str());
+  for (const ZuvSamples::TurnDemoResult& t : turns.turns)
     std::printf("turn in place %s: %s, %.2f s, final facing error %.3f deg\n", t.label.c_str(),
                 t.event.empty() ? "no turn" : t.event.c_str(), t.seconds, t.facingError);
   // Overlays: the layered wave over a walk, the aim blend space swept.
