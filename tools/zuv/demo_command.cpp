@@ -28,8 +28,8 @@
 #include "samples/demo/demo_scene.h"
 #include "samples/demo/demo_stick.h"
 #include "samples/demo/demo_turn.h"
-#include "tools/zuv/asset_folders.h"
 #include "samples/demo/demo_vault.h"
+#include "tools/zuv/asset_folders.h"
 #include "tools/zuv/command.h"
 #include "tools/zuv/demo_stress.h"
 #include "tools/zuv/scene_view.h"
@@ -340,10 +340,11 @@ int RunDemo(const zuv_tool::Args& args) {
   const ZuvSamples::VaultDemoSummary vault = ZuvSamples::RunVaultDemo();
   for (const ZuvSamples::VaultDemoVault& v : vault.vaults)
     std::printf(
-        "vault %s (event \"%s\", rise %.2f m, depth %.2f m, drop %.2f m) at %.2f s: %d contacts, each within %.1f cm "
-        "of its target; gravity %s and collision %s during it; %s\n",
-        v.type.c_str(), v.event.c_str(), v.rise, v.depth, v.drop, v.startedAt, v.contacts, v.contactErrorMax * 100.0,
-        v.gravityWentOff ? "switched off" : "left on", v.collisionWentOff ? "switched off" : "left on",
+        "vault %s (event \"%s\", rise %.2f m, depth %.2f m, drop %.2f m) at %.2f s: %d contact%s, each within "
+        "%.1f cm of its target; gravity %s and collision %s during it; %s\n",
+        v.type.c_str(), v.event.c_str(), v.rise, v.depth, v.drop, v.startedAt, v.contacts, v.contacts == 1 ? "" : "s",
+        v.contactErrorMax * 100.0, v.gravityWentOff ? "switched off" : "left on",
+        v.collisionWentOff ? "switched off" : "left on",
         !v.completed                               ? "still playing"
         : v.gravityRestored && v.collisionRestored ? "both restored when it completed"
                                                    : "NOT restored when it completed");
