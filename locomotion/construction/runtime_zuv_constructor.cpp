@@ -1,5 +1,7 @@
 #include "locomotion/construction/runtime_zuv_constructor.h"
 
+#include <chrono>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "animator/zuv_animator.h"
@@ -61,8 +63,11 @@ void RuntimeZuvConstructor::OnEnable() {
 
   // 6. Pre-processing at start-up.
   m_preProcessProblems.clear();
+  m_preProcessSeconds = 0.0;
   if (m_runtimePreProcess) {
+    const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<Zuv::ZuvAnimData> data = preProcess.PreProcessAnimationDataRuntime(&m_preProcessProblems);
+    m_preProcessSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!data) {
       for (const std::string& problem : m_preProcessProblems)
         engine::Log::Warning("RuntimeZuvConstructor [OnEnable] - " + problem);
@@ -111,8 +116,11 @@ bool RuntimeZuvConstructor::SetupCharacter() {
   engine::GameObject* animated = animator->GetGameObject();
   SetupControllerWrapper(&self);
   SetupRootMotionApplicator(animated, &self);
-  SetupZuvAnimator(animated);
+  // The generator goes before the animator: components update in the order they were added, and
+  // the animator reads the goal in its update, so a generator after it would hand it every goal a
+  // frame late (predicted before this frame's input and past record).
   SetupTrajectoryGenerator(animated);
+  SetupZuvAnimator(animated);
   return true;
 }
 

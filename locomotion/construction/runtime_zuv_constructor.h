@@ -14,9 +14,10 @@
 //   7. SetupCharacter(): the model is instantiated under this object at local (0, -height / 2, 0)
 //      of the character controller (so its feet stand at the capsule's bottom when the capsule is
 //      centred on this object), and an EngineControllerWrapper (this object), a
-//      ZuvRootMotionApplicator (the engine animator's object; gravity on), a ZuvAnimator (data
-//      [m_animData], calibration override, animation root = this object) and a ZuvTrajectoryGenerator
-//      (with m_trajGenModule when set) are added, in that order;
+//      ZuvRootMotionApplicator (the engine animator's object; gravity on), a ZuvTrajectoryGenerator
+//      (with m_trajGenModule when set) and a ZuvAnimator (data [m_animData], calibration override,
+//      animation root = this object) are added, in that order: the generator before the animator,
+//      so that its update (this frame's prediction) runs before the animator reads the goal;
 //   8. the component disables itself. Enabling it again builds a second character.
 //
 // The object must carry the engine's character controller (its height places the model): without
@@ -83,6 +84,8 @@ class RuntimeZuvConstructor : public engine::Component {
   // The pose databases the pre-processor produced here, oldest first (they live as long as this
   // component: the characters built from them use them).
   size_t ProducedDataCount() const { return m_producedData.size(); }
+  // Wall time of the last run-time pre-process, seconds (0 when it did not run).
+  double LastPreProcessSeconds() const { return m_preProcessSeconds; }
 
  private:
   // The avatar asset the pre-processor samples for the current model template (rebuilt when the
@@ -95,4 +98,5 @@ class RuntimeZuvConstructor : public engine::Component {
   engine::Handle<engine::GameObject> m_modelAvatarSource;  // the template m_modelAvatar was made from
   engine::Handle<engine::GameObject> m_lastCharacter;
   std::vector<std::string> m_preProcessProblems;
+  double m_preProcessSeconds = 0.0;
 };

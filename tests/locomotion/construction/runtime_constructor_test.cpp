@@ -224,12 +224,14 @@ TEST(RuntimeZuvConstructor, PlacesTheModelAtHalfTheControllerHeightAndWiresTheCo
   EXPECT_EQ(zuv->AnimationRoot(), &scene.root->GetTransform());
   EXPECT_EQ(zuv->OverrideCalibration(), &calibration);
   EXPECT_FLOAT_EQ(generator->MaxSpeed(), 2.5f);
-  // Added in the order applicator, animator, generator (after the engine animator the copy brought).
+  // Added in the order applicator, generator, animator (after the engine animator the copy brought):
+  // components update in that order, and the generator must predict before the animator reads the
+  // goal in the same frame.
   const std::vector<engine::Component*> components = character->GetComponents<engine::Component>();
   std::vector<size_t> at;
   for (engine::Component* component :
-       {static_cast<engine::Component*>(applicator), static_cast<engine::Component*>(zuv),
-        static_cast<engine::Component*>(generator)})
+       {static_cast<engine::Component*>(applicator), static_cast<engine::Component*>(generator),
+        static_cast<engine::Component*>(zuv)})
     at.push_back(static_cast<size_t>(std::find(components.begin(), components.end(), component) - components.begin()));
   EXPECT_LT(at[0], at[1]);
   EXPECT_LT(at[1], at[2]);
@@ -358,7 +360,7 @@ TEST(RuntimeZuvConstructor, RunsOverriddenStepsInOrder) {
   RecordingConstructor* added = scene.Add(std::move(constructor));
   EXPECT_EQ(calls,
             (std::vector<std::string>{"GenerateCharacterModel", "SetupCharacter", "SetupControllerWrapper",
-                                      "SetupRootMotionApplicator", "SetupZuvAnimator", "SetupTrajectoryGenerator"}));
+                                      "SetupRootMotionApplicator", "SetupTrajectoryGenerator", "SetupZuvAnimator"}));
   EXPECT_TRUE(log.Texts(engine::LogLevel::Error).empty());
   ASSERT_NE(added->LastCharacter(), nullptr);
   EXPECT_EQ(added->LastCharacter()->GetComponent<Zuv::ZuvAnimator>()->RootMotion(),
