@@ -74,7 +74,7 @@ DemoFeet::DemoFeet(engine::World& world, engine::GameObject& hero, engine::Anima
                    bool recordAudio)
     : m_world(world), m_hero(hero), m_animator(animator), m_recordAudio(recordAudio) {
   if (!footIK) {
-    if (const auto* controller = hero.GetComponent<engine::CharacterController>())
+    if (const auto* controller = hero.GetComponentInParent<engine::CharacterController>())
       m_contactHeight = controller->GetSkinWidth();
     return;
   }

@@ -14,6 +14,7 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/avatar_mask.h"
 #include "engine/animation/humanoid.h"
+#include "engine/animation/skeleton_hierarchy.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
@@ -24,6 +25,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/mesh_collider.h"
+#include "locomotion/construction/runtime_zuv_constructor.h"
 #include "locomotion/locomotion_speed_ramp.h"
 #include "locomotion/motion/engine_controller_wrapper.h"
 #include "locomotion/motion/zuv_root_motion_applicator.h"
@@ -86,6 +88,7 @@ struct DemoObjects {
   LocomotionSpeedRamp* speedRamp = nullptr;
   engine::CharacterController* controller = nullptr;
   ZuvGameplay::EngineControllerWrapper* wrapper = nullptr;
+  RuntimeZuvConstructor* constructor = nullptr;  // with DemoOptions::runtimeBuild
 };
 
 // The hero's body: a capsule standing on the object's origin.
@@ -110,9 +113,14 @@ float WallClearance(const glm::vec3& position) {
 // pre-processor produces here from the synthetic clips.
 struct HeroAssets {
   explicit HeroAssets(const DemoOptions& options)
-      : builtIn(options.data ? PreprocessedSyntheticDatabase{} : MakePreprocessedSyntheticDatabase()),
-        data(options.data ? options.data : builtIn.data.get()),
-        factory(options.avatar ? AnimatorCharacterFactory(*options.avatar) : AnimatorCharacterFactory()) {}
+      : builtIn(options.runtimeBuild ? AuthorSyntheticSetup()
+                : options.data       ? PreprocessedSyntheticDatabase{}
+                                     : MakePreprocessedSyntheticDatabase()),
+        data(options.runtimeBuild ? nullptr
+             : options.data       ? options.data
+                                  : builtIn.data.get()),
+        factory(options.avatar && !options.runtimeBuild ? AnimatorCharacterFactory(*options.avatar)
+                                                        : AnimatorCharacterFactory()) {}
 
   PreprocessedSyntheticDatabase builtIn;
   Zuv::ZuvAnimData* data = nullptr;
@@ -151,20 +159,58 @@ void AddStaticGeometry(engine::GameObject& ground) {
   ground.AddComponent<engine::MeshCollider>()->SetMesh(ramp, triangles);
 }
 
-DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets& hero, long& transitions,
-                             Zuv::ETransitionMethod transition) {
-  DemoObjects scene;
-  scene.hero = hero.factory.Build(world, hero.data, {.addGoalSource = false, .addTrajectoryGenerator = true});
-  scene.hero.engineAnimator->SetApplyRootMotion(true);
-  // Root motion moves the hero's capsule through the applicator and the controller wrapper, with
-  // gravity: it stands on the floor, climbs the step and is stopped by the wall.
-  engine::GameObject& body = *scene.hero.object;
-  scene.controller = body.AddComponent<engine::CharacterController>();
+// The hero as a RuntimeZuvConstructor assembles it: a capsule centred on the constructor's object
+// (standing on the floor), the model template kept inactive below a holder, and the built-in
+// database's authored sources pre-processed when the constructor is enabled. False when it built
+// nothing.
+bool BuildRuntimeHero(engine::World& world, HeroAssets& hero, DemoObjects& scene) {
+  engine::GameObject& holder = world.CreateGameObject("Templates");
+  holder.SetActive(false);
+  engine::GameObject& model = world.CreateGameObject("Hero", &holder.GetTransform());
+  engine::BuildSkeletonHierarchy(world, hero.factory.GetAvatar().GetSkeleton(), &model.GetTransform());
+  auto* animator = model.AddComponent<engine::Animator>();
+  animator->SetAvatar(&hero.factory.GetAvatar());
+  animator->SetApplyRootMotion(true);
+
+  engine::GameObject& root = world.CreateGameObject("HeroBody");
+  root.GetTransform().SetPosition(glm::vec3(0.0f, kHeroHeight * 0.5f, 0.0f));
+  scene.controller = root.AddComponent<engine::CharacterController>();
   scene.controller->SetHeight(kHeroHeight);
   scene.controller->SetRadius(kHeroRadius);
-  scene.controller->SetCenter(glm::vec3(0.0f, kHeroHeight * 0.5f, 0.0f));
-  scene.wrapper = body.AddComponent<ZuvGameplay::EngineControllerWrapper>();
-  body.AddComponent<Zuv::ZuvRootMotionApplicator>()->SetEnableGravity(true);
+  auto constructor = std::make_unique<RuntimeZuvConstructor>();
+  constructor->m_characterModel.Reset(&model);
+  constructor->m_preProcessData.Set(hero.builtIn.setup.get());
+  constructor->m_runtimePreProcess = true;
+  scene.constructor = static_cast<RuntimeZuvConstructor*>(root.AddComponent(std::move(constructor)));
+  engine::GameObject* character = scene.constructor->LastCharacter();
+  hero.data = scene.constructor->m_animData.Get();
+  if (!character || !hero.data) return false;
+  scene.hero.object = character;
+  scene.hero.engineAnimator = character->GetComponentInChildren<engine::Animator>();
+  scene.hero.zuv = character->GetComponentInChildren<Zuv::ZuvAnimator>();
+  scene.hero.generator = character->GetComponentInChildren<Zuv::ZuvTrajectoryGenerator>();
+  scene.wrapper = root.GetComponent<ZuvGameplay::EngineControllerWrapper>();
+  return scene.hero.engineAnimator && scene.hero.zuv && scene.hero.generator && scene.wrapper;
+}
+
+DemoObjects BuildDemoObjects(engine::World& world, DemoStats& stats, HeroAssets& hero, long& transitions,
+                             Zuv::ETransitionMethod transition, bool runtimeBuild) {
+  DemoObjects scene;
+  if (runtimeBuild) {
+    if (!BuildRuntimeHero(world, hero, scene)) return scene;
+  } else {
+    scene.hero = hero.factory.Build(world, hero.data, {.addGoalSource = false, .addTrajectoryGenerator = true});
+    scene.hero.engineAnimator->SetApplyRootMotion(true);
+    // Root motion moves the hero's capsule through the applicator and the controller wrapper, with
+    // gravity: it stands on the floor, climbs the step and is stopped by the wall.
+    engine::GameObject& body = *scene.hero.object;
+    scene.controller = body.AddComponent<engine::CharacterController>();
+    scene.controller->SetHeight(kHeroHeight);
+    scene.controller->SetRadius(kHeroRadius);
+    scene.controller->SetCenter(glm::vec3(0.0f, kHeroHeight * 0.5f, 0.0f));
+    scene.wrapper = body.AddComponent<ZuvGameplay::EngineControllerWrapper>();
+    body.AddComponent<Zuv::ZuvRootMotionApplicator>()->SetEnableGravity(true);
+  }
   scene.hero.zuv->m_rootMotionMode = Zuv::EZuvRootMotion::RootMotionApplicator;
   scene.hero.zuv->m_transitionMethod = transition;
   scene.hero.generator->m_maxSpeed = kDemoWalkSpeed;
@@ -204,8 +250,14 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
   DemoStats stats;
   HeroAssets hero(options);
   summary.heroDatabaseSeconds = options.data ? 0.0 : hero.builtIn.seconds;
-  if (!hero.data) return summary;  // the built-in set-up was refused (never expected)
-  const DemoObjects scene = BuildDemoObjects(world, stats, hero, summary.transitions, options.transition);
+  if (!hero.data && !options.runtimeBuild) return summary;  // the built-in set-up was refused (never expected)
+  const DemoObjects scene =
+      BuildDemoObjects(world, stats, hero, summary.transitions, options.transition, options.runtimeBuild);
+  if (options.runtimeBuild) {
+    summary.heroDatabaseSeconds = scene.constructor->LastPreProcessSeconds();
+    if (!scene.hero.zuv) return summary;  // the constructor built nothing (never expected)
+    summary.heroBuiltAtRunTime = true;
+  }
   summary.transitionMethod = options.transition;
   // The humanoid bones whose accelerations measure smoothness, and their last two positions.
   std::vector<const engine::Transform*> bones;
@@ -271,8 +323,11 @@ DemoSummary RunDemoScene(const DemoOptions& options) {
       // The mark lies 0.85 m ahead of the hero and 0.25 m to its right, turned 10 degrees right (the
       // event's own contact would land about 0.4 m from it), at the height the capsule stands at:
       // a contact root placed on the floor itself would put the capsule's skin into the floor.
-      const float yaw = engine::math::Yaw(heroTransform.GetRotation());
-      const glm::vec3 mark = heroTransform.GetPosition() + heroTransform.GetRotation() * glm::vec3(0.25f, 0.0f, 0.85f);
+      // The contact root is the animator's animation root (the capsule's object when the hero was
+      // built at run time, the hero itself otherwise).
+      const engine::Transform& contactRoot = zuv.AnimationRoot() ? *zuv.AnimationRoot() : heroTransform;
+      const float yaw = engine::math::Yaw(contactRoot.GetRotation());
+      const glm::vec3 mark = contactRoot.GetPosition() + contactRoot.GetRotation() * glm::vec3(0.25f, 0.0f, 0.85f);
       summary.eventName = phase.event;
       summary.eventMark = mark;
       summary.eventStarted = zuv.BeginEvent(std::string(phase.event), Zuv::EventContact(mark, yaw + 10.0f), 1.0f, -1,

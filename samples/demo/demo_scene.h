@@ -64,6 +64,7 @@ struct DemoSummary {
   glm::vec3 prop{0.0f};              // world position of "Turntable/Prop"
   size_t heroPoses = 0;              // poses in the hero's database
   double heroDatabaseSeconds = 0.0;  // wall time of pre-processing the built-in database (0 when given)
+  bool heroBuiltAtRunTime = false;   // DemoOptions::runtimeBuild, and the constructor built the hero
   int searches = 0;                  // pose searches the hero ran
   long transitions = 0;              // pose changes
   double averageSearchSeconds = 0.0;
@@ -158,6 +159,11 @@ struct DemoOptions {
   const engine::Avatar* avatar = nullptr;
   // How the hero changes poses: Blend (cross-fading slots) or Inertialization.
   Zuv::ETransitionMethod transition = Zuv::ETransitionMethod::Blend;
+  // The hero assembled while the scene starts by a RuntimeZuvConstructor on its capsule, from a
+  // model template and the built-in database's authored sources, which it pre-processes then
+  // (`data` and `avatar` are not used). The capsule is centred on the constructor's object and the
+  // model stands below it; the figures are the model's, as in the default build.
+  bool runtimeBuild = false;
 };
 
 // Builds the scene in a world of its own and ticks it `frames` times at `frameSeconds`.

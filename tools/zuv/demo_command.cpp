@@ -6,6 +6,8 @@
 // file. The foot figures compare the run with a second one of the same scene without foot IK.
 // --data FILE [--model AVATAR] puts a pre-processed database (and the avatar its clips animate) in
 // place of the built-in one, which the pre-processor produces from the synthetic clips at start-up.
+// --runtime-build has a RuntimeZuvConstructor assemble the hero from the built-in database's authored
+// sources as the scene starts (pre-processing them then) instead.
 
 #include <algorithm>
 #include <cerrno>
@@ -42,6 +44,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: zuv demo [--frames N] [--trace FILE.csv] [--plot FILE.svg] [--capture DIR [--every N]] "
                "[--audio FILE.wav] [--transition blend|inertialize] [--data FILE [--model AVATAR] [--assets DIR]...]\n"
+               "       [--runtime-build]\n"
                "       zuv demo --stress ROWSxCOLS [--frames N] [--interval S]\n");
   return 2;
 }
@@ -56,7 +59,12 @@ int RunDemo(const zuv_tool::Args& args) {
   Zuv::ETransitionMethod transition = Zuv::ETransitionMethod::Blend;
   std::filesystem::path dataPath, modelPath;
   std::vector<std::filesystem::path> assetDirs;
+  bool runtimeBuild = false;
   for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--runtime-build") {
+      runtimeBuild = true;
+      continue;
+    }
     if (args[i] == "--data" && i + 1 < args.size()) {
       dataPath = args[++i];
       continue;
@@ -118,7 +126,7 @@ int RunDemo(const zuv_tool::Args& args) {
   Zuv::ZuvAnimData* data = nullptr;
   engine::Avatar avatar;
   bool haveAvatar = false;
-  if (!modelPath.empty() && dataPath.empty()) return Usage();
+  if ((!modelPath.empty() && dataPath.empty()) || (runtimeBuild && !dataPath.empty())) return Usage();
   if (!dataPath.empty()) {
     if (assetDirs.empty()) assetDirs.push_back(dataPath.has_parent_path() ? dataPath.parent_path() : ".");
     if (!modelPath.empty() && modelPath.has_parent_path()) assetDirs.push_back(modelPath.parent_path());
@@ -183,24 +191,34 @@ int RunDemo(const zuv_tool::Args& args) {
                                                        .audioPath = audioPath,
                                                        .data = data,
                                                        .avatar = haveAvatar ? &avatar : nullptr,
-                                                       .transition = transition});
+                                                       .transition = transition,
+                                                       .runtimeBuild = runtimeBuild});
   const ZuvSamples::DemoSummary plain =
       ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{.frames = frames,
                                                        .footIK = false,
                                                        .data = data,
                                                        .avatar = haveAvatar ? &avatar : nullptr,
-                                                       .transition = transition});
+                                                       .transition = transition,
+                                                       .runtimeBuild = runtimeBuild});
   // The same run under the other transition method, for the smoothness comparison.
   const bool inertial = transition == Zuv::ETransitionMethod::Inertialization;
   const ZuvSamples::DemoSummary other = ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{
       .frames = frames,
       .data = data,
       .avatar = haveAvatar ? &avatar : nullptr,
-      .transition = inertial ? Zuv::ETransitionMethod::Blend : Zuv::ETransitionMethod::Inertialization});
+      .transition = inertial ? Zuv::ETransitionMethod::Blend : Zuv::ETransitionMethod::Inertialization,
+      .runtimeBuild = runtimeBuild});
   const ZuvSamples::DemoSummary otherPlain = ZuvSamples::RunDemoScene(ZuvSamples::DemoOptions{
       .frames = frames,
       .footIK = false,
-      .transition = inertial ? Zuv::ETransitionMethod::Blend : Zuv::ETransitionMethod::Inertialization});
+      .data = data,
+      .avatar = haveAvatar ? &avatar : nullptr,
+      .transition = inertial ? Zuv::ETransitionMethod::Blend : Zuv::ETransitionMethod::Inertialization,
+      .runtimeBuild = runtimeBuild});
+  if (runtimeBuild && !s.heroBuiltAtRunTime) {
+    std::fprintf(stderr, "zuv demo: the run-time constructor built no hero (see the log above)\n");
+    return 1;
+  }
   const ZuvSamples::DemoSummary& blendRun = inertial ? other : s;
   const ZuvSamples::DemoSummary& inertialRun = inertial ? s : other;
   const ZuvSamples::DemoSummary& blendPlain = inertial ? otherPlain : plain;
@@ -217,6 +235,11 @@ int RunDemo(const zuv_tool::Args& args) {
   std::printf("hero: %zu poses, %d pose searches, %ld transitions\n", s.heroPoses, s.searches, s.transitions);
   if (data)
     std::printf("hero database: %s\n", dataPath.string().c_str());
+  else if (runtimeBuild)
+    std::printf(
+        "hero built at run time by RuntimeZuvConstructor, its database pre-processed from the authored synthetic "
+        "sources at start-up in %.3f s\n",
+        s.heroDatabaseSeconds);
   else
     std::printf("hero database: built in, pre-processed from the synthetic clips at start-up in %.3f s\n",
                 s.heroDatabaseSeconds);
@@ -375,7 +398,7 @@ int RunDemo(const zuv_tool::Args& args) {
 
 ZUV_COMMAND("demo",
             "demo [--frames N] [--trace F] [--plot F] [--capture DIR [--every N]] [--audio F] [--transition T] "
-            "[--data FILE [--model AVATAR]]",
+            "[--data FILE [--model AVATAR]] [--runtime-build]",
             "run the demo scene headless and summarise it", RunDemo);
 ZUV_COMMAND_OPTIONS(
     "demo",
@@ -391,6 +414,8 @@ ZUV_COMMAND_OPTIONS(
     "  --model AVATAR with --data: the avatar its clips animate (default: the synthetic humanoid)\n"
     "  --assets DIR   with --data: load its clips (and the avatar) from DIR (repeatable;\n"
     "                 default: the data file's folder)\n"
+    "  --runtime-build the hero is assembled as the scene starts by the run-time constructor, which\n"
+    "                 pre-processes the built-in database's authored sources then\n"
     "  --stress RxC   instead: the crowd stress grid of R x C characters (1 to 100 each) for 600\n"
     "                 frames (--frames N), searching every 0.012 s (--interval S); prints the frame\n"
     "                 time (median, 99th percentile) and searches per second with 1 worker and with all");
