@@ -8,6 +8,7 @@
 #include <glm/geometric.hpp>
 
 #include "authoring/composites/zuv_animation_clip_composite.h"
+#include "authoring/footsteps/zuv_footstep_detector.h"
 #include "authoring/idlesets/zuv_animation_idle_set.h"
 #include "authoring/modules/animation_module.h"
 #include "authoring/preprocess/zuv_pre_process_data.h"
@@ -25,8 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr float kStep = 1.0f / 60.0f;    // seconds between analysis samples
-constexpr float kPlantedHeight = 0.03f;  // metres above the foot's lowest height
-constexpr float kPlantedSpeed = 0.4f;    // metres per second, horizontal
 constexpr float kMinSpan = 0.1f;         // seconds
 constexpr float kStandingSpeed = 0.15f;  // metres per second, root
 constexpr float kMinStanding = 1.0f;     // seconds
@@ -54,41 +53,6 @@ std::vector<Span> Spans(const std::vector<bool>& a_pass, float a_minLength) {
   }
   std::erase_if(spans, [&](const Span& s) { return s.second - s.first < a_minLength; });
   return spans;
-}
-
-// World positions of a bone over the clip (root motion applied), every kStep.
-std::vector<glm::vec3> BoneTrackWorld(const engine::AnimationClip& a_clip, const engine::Avatar& a_avatar,
-                                      engine::HumanBodyBones a_bone) {
-  std::vector<glm::vec3> out;
-  const int index = a_avatar.GetBoneIndex(a_bone);
-  if (index < 0) return out;
-  engine::ClipBinding binding(a_clip, a_avatar.GetSkeleton());
-  engine::Pose pose;
-  std::vector<engine::BoneTransform> model;
-  for (float t = 0.0f; t <= a_clip.GetLength() + 1e-5f; t += kStep) {
-    a_clip.SampleLocal(binding, a_avatar.GetSkeleton(), std::min(t, a_clip.GetLength()), pose);
-    engine::ComputeModelSpace(a_avatar.GetSkeleton(), pose, model);
-    const engine::RootSample root = a_clip.GetRootMotion(t);
-    out.push_back(root.position + root.rotation * model[static_cast<size_t>(index)].position);
-  }
-  return out;
-}
-
-std::vector<Span> Footsteps(const engine::AnimationClip& a_clip, const engine::Avatar& a_avatar,
-                            engine::HumanBodyBones a_foot) {
-  const std::vector<glm::vec3> positions = BoneTrackWorld(a_clip, a_avatar, a_foot);
-  if (positions.size() < 2) return {};
-  float lowest = positions.front().y;
-  for (const glm::vec3& p : positions) lowest = std::min(lowest, p.y);
-  std::vector<bool> planted(positions.size(), false);
-  for (size_t i = 0; i < positions.size(); ++i) {
-    const size_t a = i == 0 ? 0 : i - 1;
-    const size_t b = std::min(i + 1, positions.size() - 1);
-    const glm::vec3 d = positions[b] - positions[a];
-    const float speed = glm::length(glm::vec2(d.x, d.z)) / (static_cast<float>(b - a) * kStep);
-    planted[i] = positions[i].y - lowest < kPlantedHeight && speed < kPlantedSpeed;
-  }
-  return Spans(planted, kMinSpan);
 }
 
 std::vector<Span> StandingStretches(const engine::AnimationClip& a_clip) {
@@ -203,12 +167,9 @@ RealDataChainResult RunRealDataChain(const fs::path& dataDir, const fs::path& ou
     composite->PrimaryClip = take;
     composite->SetTargetAnimModule(module);
     composite->ValidateBaseData();
-    for (const auto& [foot, track] :
-         {std::pair(engine::HumanBodyBones::LeftFoot, 0), std::pair(engine::HumanBodyBones::RightFoot, 1)})
-      for (const Span& span : Footsteps(*take, avatar, foot)) {
-        composite->GenericTrack(track)->AddTag(span.first, span.second);
-        ++result.footsteps;
-      }
+    // The footstep detector fills the left and right footstep tracks (generic tracks 0 and 1).
+    ZuvEditor::ZuvFootstepDetector::DetectFootsteps(composite, model, setup, module, ZuvEditor::FootstepThresholds{});
+    for (int track : {0, 1}) result.footsteps += composite->GenericTrack(track)->TagCount();
     module->CompositeCategories().front().Composites.emplace_back(composite);
     int n = 0;
     for (const Span& span : StandingStretches(*take)) {

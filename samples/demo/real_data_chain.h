@@ -3,9 +3,8 @@
 //
 //   1. Import: the CMU takes of the shared data folder (cmu_bvh11/scaled_*.bvh in metres and
 //      cmu_fbx/*.fbx at 0.0564 m a unit), all on one skeleton: the first take's avatar.
-//   2. Author: one clip composite per take with its foot-step tracks marked where each foot is
-//      planted (within 3 cm of its lowest height and slower than 0.4 m/s, spans of at least 0.1 s,
-//      gaps under 0.1 s closed); every standing stretch (root slower than 0.15 m/s for at least
+//   2. Author: one clip composite per take with its foot-step tracks filled by the footstep
+//      detector at its default thresholds; every standing stretch (root slower than 0.15 m/s for at least
 //      1 s) is cut into a looping clip of its own, and the longest becomes the primary clip of an
 //      idle set, the next two its variations; all in one animation module of a pre-process asset
 //      (pose interval 0.1 s, trajectory times -0.5, -0.2, 0.2, 0.5 and 1 s, the feet and hips).
