@@ -34,10 +34,6 @@ namespace {
 using ZuvGameplay::EVaultContactOffsetMethod;
 using ZuvGameplay::EVaultType;
 
-engine::RootSample RootDelta(const engine::AnimationClip& clip, float from, float to) {
-  return clip.GetRootDelta(from, to);
-}
-
 // The ground point under `foot` at clip time t, in the clip's root frame at t.
 glm::vec3 GroundUnderFoot(const SyntheticClipDatabase& db, const engine::AnimationClip& clip, int foot, float t) {
   const engine::Skeleton& skeleton = db.avatar.GetSkeleton();
@@ -150,7 +146,6 @@ void AddBox(engine::GameObject& object, const glm::vec3& centre, const glm::vec3
 int AddSyntheticVaultEvents(SyntheticClipDatabase& db) {
   if (!db.data) return 0;
   Zuv::ZuvAnimData& data = *db.data;
-  const float P = data.PoseInterval;
   int added = 0;
   for (const engine::SyntheticVaultClip& vault : engine::SyntheticVaultClips()) {
     const int clipId = db.ClipId(vault.name);
@@ -162,43 +157,11 @@ int AddSyntheticVaultEvents(SyntheticClipDatabase& db) {
       if (pose.Time >= vault.airborneStart - 1e-4f && pose.Time <= vault.airborneEnd + 1e-4f)
         pose.UserTags |= static_cast<Zuv::EUserTags>(0x3u);  // user tags 1 and 2
     }
-    std::vector<float> contactTimes;
     std::vector<glm::vec3> contactLocal;
     float time = vault.windup;
     for (size_t i = 0; i < vault.actions.size(); ++i) {
       time += vault.actions[i];
-      contactTimes.push_back(time);
       contactLocal.push_back(GroundUnderFoot(db, clip, vault.contactFeet[i], time));
-    }
-    auto yawOf = [](const glm::quat& q) { return engine::math::DeltaAngle(0.0f, engine::math::Yaw(q)); };
-    std::vector<Zuv::EventContact> windupOffsets;
-    const int windupPoses = std::max(1, static_cast<int>(std::ceil(vault.windup / P - 1e-4f)));
-    for (int i = 0; i < windupPoses; ++i) {
-      const engine::RootSample atContact = RootDelta(clip, static_cast<float>(i) * P, contactTimes[0]);
-      windupOffsets.emplace_back(atContact.position + atContact.rotation * contactLocal[0], yawOf(atContact.rotation));
-    }
-    std::vector<Zuv::EventContact> rootOffsets;
-    for (const glm::vec3& local : contactLocal) rootOffsets.emplace_back(-local, 0.0f);
-    std::vector<Zuv::EventContact> subOffsets;
-    for (size_t j = 0; j + 1 < contactTimes.size(); ++j) {
-      const engine::RootSample step = RootDelta(clip, contactTimes[j], contactTimes[j + 1]);
-      // The next contact seen from the root at this one.
-      subOffsets.emplace_back(step.position + step.rotation * contactLocal[j + 1], yawOf(step.rotation));
-    }
-    std::vector<Zuv::EventFrameData> rows;
-    const int rowCount = static_cast<int>(std::ceil(contactTimes.back() * 60.0f - 1e-3f));
-    for (int r = 0; r < rowCount; ++r) {
-      const float t = static_cast<float>(r) / 60.0f;
-      size_t j = 0;
-      while (j + 1 < contactTimes.size() && contactTimes[j] <= t) ++j;
-      const engine::RootSample toContact = RootDelta(clip, t, contactTimes[j]);
-      Zuv::EventFrameData row;
-      row.relativeContactRoot = toContact.position;
-      row.relativeContactRootRotY = yawOf(toContact.rotation);
-      row.RemainingWarpTime = row.RemainingRotWarpTime = contactTimes[j] - t;
-      row.Time = t;
-      row.WarpPosThisFrame = row.WarpRotThisFrame = true;
-      rows.push_back(row);
     }
     int eventId = -1;
     for (size_t i = 0; i < data.EventNames.size(); ++i)
@@ -207,9 +170,9 @@ int AddSyntheticVaultEvents(SyntheticClipDatabase& db) {
       eventId = static_cast<int>(data.EventNames.size());
       data.EventNames.push_back(vault.name);
     }
-    data.Events.emplace_back(eventId, vault.windup, vault.actions, vault.followThrough, vault.recovery,
-                             db.firstPose[static_cast<size_t>(clipId)], std::move(rootOffsets),
-                             std::move(windupOffsets), std::move(rows), std::move(subOffsets));
+    if (!AddSyntheticEventRecord(db, eventId, clipId, vault.windup, vault.actions, vault.followThrough, vault.recovery,
+                                 contactLocal, true))
+      continue;
     ++added;
   }
   return added;

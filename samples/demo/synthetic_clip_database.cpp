@@ -44,20 +44,31 @@ bool AddSyntheticEvent(SyntheticClipDatabase& db, int eventId, int clipId, float
                        float followThrough, float recovery, engine::HumanBodyBones contactBone) {
   if (!db.data || clipId < 0 || clipId >= static_cast<int>(db.clips.size()) || actions.empty()) return false;
   const engine::AnimationClip& clip = *db.clips[static_cast<size_t>(clipId)];
-  const engine::Skeleton& skeleton = db.avatar.GetSkeleton();
   const std::vector<int> bone = {db.avatar.GetBoneIndex(contactBone)};
-  const float P = db.data->PoseInterval;
-  // Contact times and the contact point in the root frame at each (on the ground, y = 0).
-  std::vector<float> contactTimes;
+  // The contact point in the root frame at each contact (on the ground, y = 0).
   std::vector<glm::vec3> contactLocal;
   float time = windup;
   for (float action : actions) {
     time += action;
-    contactTimes.push_back(time);
-    glm::vec3 foot = BonePositions(clip, skeleton, bone, time)[0];
+    glm::vec3 foot = BonePositions(clip, db.avatar.GetSkeleton(), bone, time)[0];
     foot.y = 0.0f;
     contactLocal.push_back(foot);
   }
+  return AddSyntheticEventRecord(db, eventId, clipId, windup, std::move(actions), followThrough, recovery, contactLocal,
+                                 false);
+}
+
+bool AddSyntheticEventRecord(SyntheticClipDatabase& db, int eventId, int clipId, float windup,
+                             std::vector<float> actions, float followThrough, float recovery,
+                             const std::vector<glm::vec3>& contactLocal, bool subContactsAtPoints) {
+  if (!db.data || clipId < 0 || clipId >= static_cast<int>(db.clips.size()) || actions.empty() ||
+      contactLocal.size() != actions.size())
+    return false;
+  const engine::AnimationClip& clip = *db.clips[static_cast<size_t>(clipId)];
+  const float P = db.data->PoseInterval;
+  std::vector<float> contactTimes;
+  float time = windup;
+  for (float action : actions) contactTimes.push_back(time += action);
   auto yawOf = [](const glm::quat& q) { return engine::math::DeltaAngle(0.0f, engine::math::Yaw(q)); };
 
   // Wind-up poses: one per pose interval before the end of the wind-up.
@@ -73,7 +84,8 @@ bool AddSyntheticEvent(SyntheticClipDatabase& db, int eventId, int clipId, float
   std::vector<Zuv::EventContact> subOffsets;
   for (size_t j = 0; j + 1 < contactTimes.size(); ++j) {
     const engine::RootSample step = RootDelta(clip, contactTimes[j], contactTimes[j + 1]);
-    subOffsets.emplace_back(step.position, yawOf(step.rotation));
+    subOffsets.emplace_back(subContactsAtPoints ? step.position + step.rotation * contactLocal[j + 1] : step.position,
+                            yawOf(step.rotation));
   }
   std::vector<Zuv::EventFrameData> rows;
   const int rowCount = static_cast<int>(std::ceil(contactTimes.back() * 60.0f - 1e-3f));

@@ -95,4 +95,15 @@ void ExcludeClipEnds(Zuv::ZuvAnimData& data);
 bool AddSyntheticEvent(SyntheticClipDatabase& db, int eventId, int clipId, float windup, std::vector<float> actions,
                        float followThrough, float recovery, engine::HumanBodyBones contactBone);
 
+// Appends the event record of clip `clipId` of `db` with its contacts given: contact j at the end of
+// action j, at contactLocal[j] in the root frame of that time (the contact faces the root's yaw).
+// Wind-up offsets (one per pose interval of the wind-up) and the warping rows (60 a second up to the
+// last contact, each holding the next contact's root seen from the root at the row's time) are
+// sampled from the clip's root motion. With subContactsAtPoints, the offset from one contact to the
+// next is to the next contact point; otherwise to the root at the next contact. False when the clip
+// is not in the database or the contacts do not match the actions.
+bool AddSyntheticEventRecord(SyntheticClipDatabase& db, int eventId, int clipId, float windup,
+                             std::vector<float> actions, float followThrough, float recovery,
+                             const std::vector<glm::vec3>& contactLocal, bool subContactsAtPoints);
+
 }  // namespace ZuvSamples
