@@ -505,6 +505,7 @@ void MotionSearch(benchmark::State& state) {
   const GeneratePoseJob poseJob = BindPoseJob(3, EPoseMatchMethod::VelocityCosting);
   const GenerateTrajectoryJob trajJob = BindTrajectoryJob(4);
   long long costed = 0;
+  long long bounded = 0;
   long long searches = 0;
   bench::IterationTimes times;
   for (auto _ : state) {
@@ -543,6 +544,7 @@ void MotionSearch(benchmark::State& state) {
         an->handle.Complete();
         benchmark::DoNotOptimize(an->result.Best.PackedIndex);
         costed += an->result.PosesCosted;
+        bounded += an->result.BoundsComputed;
       }
       ++searches;
     }
@@ -554,6 +556,7 @@ void MotionSearch(benchmark::State& state) {
   state.counters["us_per_search"] = benchmark::Counter(
       static_cast<double>(animatorCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["poses_costed"] = searches > 0 ? static_cast<double>(costed) / static_cast<double>(searches) : 0.0;
+  state.counters["bounds"] = searches > 0 ? static_cast<double>(bounded) / static_cast<double>(searches) : 0.0;
   state.counters["GB_per_s"] = benchmark::Counter(
       static_cast<double>(costed) * perPose * 1e-9 / static_cast<double>(std::max<long long>(1, state.iterations())),
       benchmark::Counter::kIsIterationInvariantRate);

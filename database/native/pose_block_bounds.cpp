@@ -41,7 +41,38 @@ void PoseBlockBounds::Level::Reset(int count, int features, int joints, int poin
   m_favourTags.assign(padded, 0u);
 }
 
+void PoseBlockBounds::Union(const Level& from, Level& to, int ratio) const {
+  const std::size_t fromPadded = static_cast<std::size_t>(from.m_padded);
+  const std::size_t toPadded = static_cast<std::size_t>(to.m_padded);
+  for (int entry = 0; entry < from.m_count; ++entry) {
+    const std::size_t b = static_cast<std::size_t>(entry);
+    const std::size_t g = b / static_cast<std::size_t>(ratio);
+    for (std::size_t f = 0; f < static_cast<std::size_t>(m_features); ++f) {
+      for (std::size_t c = 0; c < 3; ++c) {
+        float& lo = to.m_boxes[(f * 6 + c) * toPadded + g];
+        float& hi = to.m_boxes[(f * 6 + 3 + c) * toPadded + g];
+        lo = std::min(lo, from.m_boxes[(f * 6 + c) * fromPadded + b]);
+        hi = std::max(hi, from.m_boxes[(f * 6 + 3 + c) * fromPadded + b]);
+      }
+    }
+    for (std::size_t j = 0; j < static_cast<std::size_t>(m_joints); ++j) {
+      float& sc = to.m_resultantScale[j * toPadded + g];
+      const float v = from.m_resultantScale[j * fromPadded + b];
+      sc = std::isnan(v) || v > sc ? v : sc;
+    }
+    for (std::size_t k = 0; k < static_cast<std::size_t>(m_points); ++k) {
+      float& lo = to.m_facing[k * 2 * toPadded + g];
+      float& hi = to.m_facing[(k * 2 + 1) * toPadded + g];
+      lo = std::min(lo, from.m_facing[k * 2 * fromPadded + b]);
+      hi = std::max(hi, from.m_facing[(k * 2 + 1) * fromPadded + b]);
+    }
+    to.m_minFavour[g] = std::min(to.m_minFavour[g], from.m_minFavour[b]);
+    to.m_favourTags[g] |= from.m_favourTags[b];
+  }
+}
+
 void PoseBlockBounds::Clear() {
+  m_subs = Level{};
   m_blocks = Level{};
   m_groups = Level{};
   m_joints = m_points = m_features = 0;
@@ -63,7 +94,8 @@ void PoseBlockBounds::Build(std::span<const PoseData* const> poses, int jointCou
   const int blockCount = (count + kBlockSize - 1) / kBlockSize;
   m_blocks.Reset(blockCount, m_features, m_joints, m_points);
   m_groups.Reset((blockCount + kGroupSize - 1) / kGroupSize, m_features, m_joints, m_points);
-  Level& L = m_blocks;
+  m_subs.Reset((count + kSubBlockSize - 1) / kSubBlockSize, m_features, m_joints, m_points);
+  Level& L = m_subs;
   const std::size_t padded = static_cast<std::size_t>(L.m_padded);
 
   auto widen3 = [&](int feature, std::size_t b, const glm::vec3& v) {
@@ -76,7 +108,7 @@ void PoseBlockBounds::Build(std::span<const PoseData* const> poses, int jointCou
 
   for (int i = 0; i < count; ++i) {
     const PoseData& pose = *poses[static_cast<std::size_t>(i)];
-    const std::size_t b = static_cast<std::size_t>(i / kBlockSize);
+    const std::size_t b = static_cast<std::size_t>(i / kSubBlockSize);
     const int joints = std::min(m_joints, static_cast<int>(pose.JointsData.size()));
     for (int j = 0; j < joints; ++j) {
       const JointData& joint = pose.JointsData[static_cast<std::size_t>(j)];
@@ -123,34 +155,9 @@ void PoseBlockBounds::Build(std::span<const PoseData* const> poses, int jointCou
     L.m_favourTags[b] |= static_cast<std::uint32_t>(pose.FavourTags);
   }
 
-  // Groups: the union of their blocks' boxes.
-  Level& G = m_groups;
-  const std::size_t gPadded = static_cast<std::size_t>(G.m_padded);
-  for (int blk = 0; blk < blockCount; ++blk) {
-    const std::size_t b = static_cast<std::size_t>(blk);
-    const std::size_t g = b / kGroupSize;
-    for (std::size_t f = 0; f < static_cast<std::size_t>(m_features); ++f) {
-      for (std::size_t c = 0; c < 3; ++c) {
-        float& lo = G.m_boxes[(f * 6 + c) * gPadded + g];
-        float& hi = G.m_boxes[(f * 6 + 3 + c) * gPadded + g];
-        lo = std::min(lo, L.m_boxes[(f * 6 + c) * padded + b]);
-        hi = std::max(hi, L.m_boxes[(f * 6 + 3 + c) * padded + b]);
-      }
-    }
-    for (std::size_t j = 0; j < static_cast<std::size_t>(m_joints); ++j) {
-      float& sc = G.m_resultantScale[j * gPadded + g];
-      const float v = L.m_resultantScale[j * padded + b];
-      sc = std::isnan(v) || v > sc ? v : sc;
-    }
-    for (std::size_t k = 0; k < static_cast<std::size_t>(m_points); ++k) {
-      float& lo = G.m_facing[k * 2 * gPadded + g];
-      float& hi = G.m_facing[(k * 2 + 1) * gPadded + g];
-      lo = std::min(lo, L.m_facing[k * 2 * padded + b]);
-      hi = std::max(hi, L.m_facing[(k * 2 + 1) * padded + b]);
-    }
-    G.m_minFavour[g] = std::min(G.m_minFavour[g], L.m_minFavour[b]);
-    G.m_favourTags[g] |= L.m_favourTags[b];
-  }
+  // Blocks: the union of their sub-blocks' boxes; groups: the union of their blocks'.
+  Union(m_subs, m_blocks, kBlockSize / kSubBlockSize);
+  Union(m_blocks, m_groups, kGroupSize);
   m_built = true;
 }
 

@@ -3,12 +3,14 @@
 // that a search can rule out whole blocks of poses without costing them.
 //
 // A block is kBlockSize (64, the minima batch) consecutive packed poses; block b covers packed
-// indices 64b .. 64b + 63. For each block the arrays hold, per feature and component, the smallest
+// indices 64b .. 64b + 63. Each block is split into sub-blocks of kSubBlockSize poses, and blocks are
+// gathered into groups of kGroupSize blocks: three levels of the same boxes. For each entry the
+// arrays hold, per feature and component, the smallest
 // and largest value among its poses: every matched joint's position and velocity, the body velocity,
 // every trajectory point's position, and (velocity costing) each joint's velocity less its position
 // over the pose interval, the part of the resultant-velocity vector that depends on the pose alone.
 // Beside them: each trajectory point's facing range, the smallest favour and the union of the
-// favour tags of the block.
+// favour tags of the entry.
 //
 // NaN values are left out of a box: a NaN feature makes that pose's cost NaN, and a NaN cost never
 // wins a search, so the box only has to hold the poses that can. Facing ranges are the exception (a
@@ -30,6 +32,10 @@ namespace Zuv {
 class PoseBlockBounds {
  public:
   static constexpr int kBlockSize = 64;
+  // Sub-blocks: a gait cycle spans about one block of poses at 60 poses a second, so a block's
+  // boxes hold nearly every joint position; a sixteenth of a second holds few.
+  static constexpr int kSubBlockSize = 16;
+  static constexpr int kSubBlocksPerBlock = kBlockSize / kSubBlockSize;
   static constexpr int kPadding = 8;
   // Facings beyond this magnitude (degrees) get an unbounded range: the wrap of the facing
   // difference loses too much precision there for a tight margin.
@@ -60,9 +66,9 @@ class PoseBlockBounds {
   int TrajectoryFeature(int k) const { return 2 * m_joints + 1 + k; }
   int ResultantFeature(int j) const { return 2 * m_joints + 1 + m_points + j; }
 
-  // The boxes of one level: level 0 has one entry per block, level 1 one per group of
-  // kGroupSize consecutive blocks (the union of their boxes), so that a search can rule out
-  // whole groups before it looks at their blocks.
+  // The boxes of one level: one entry per sub-block, per block (the union of its sub-blocks) or
+  // per group of kGroupSize consecutive blocks (the union of their boxes), so that a search can
+  // rule out whole groups before it looks at their blocks, and parts of a block before it costs it.
   class Level {
    public:
     int Count() const { return m_count; }
@@ -95,10 +101,14 @@ class PoseBlockBounds {
     int m_padded = 0;
   };
   static constexpr int kGroupSize = 8;
+  const Level& SubBlocks() const { return m_subs; }
   const Level& Blocks() const { return m_blocks; }
   const Level& Groups() const { return m_groups; }
 
  private:
+  // Widens entry e / ratio of `to` by entry e of `from`, for every entry of `from`.
+  void Union(const Level& from, Level& to, int ratio) const;
+  Level m_subs;
   Level m_blocks;
   Level m_groups;
   int m_joints = 0;

@@ -264,16 +264,40 @@ template <EMinimaFavour F, bool E> class Searcher {
     }
   }
 
+  // The sub-block level of one search: its bound arguments (begin set per step of eight
+  // sub-blocks), which steps have their bounds, and where the bounds go.
+  struct SubLevel {
+    bounds::Args args;
+    const PoseBlockBounds::Level* level = nullptr;
+    std::uint64_t* computed = nullptr;
+  };
+
+  // An entry's lower bound of its cheapest final cost: the geometric bound, the smallest favour,
+  // the smallest favour-tag factor, shrunk by the rounding margin.
+  float FinalBound(const PoseBlockBounds::Level& level, const float* geometric, int at) const {
+    const std::size_t i = static_cast<std::size_t>(at);
+    return geometric[i] * level.MinFavour()[i] *
+           FactorLowerBound<F>(level.FavourTagsUnion()[i], static_cast<std::uint32_t>(m_settings.FavourTags),
+                               m_settings.FavourMultiplier) *
+           kBoundShrink;
+  }
+
+  // Costs poses [start, stop) with both cost jobs.
+  void CostPoses(int start, int stop) {
+    // The blocked layout where it serves (the wide kernels' arithmetic, lane for lane), else the
+    // jobs' own path over the packed records.
+    if (!m_jobs.Pose->CostBlocked(m_blocked, start, stop - start)) m_jobs.Pose->Cost(start, stop - start);
+    if (!m_jobs.Traj->CostBlocked(m_blocked, start, stop - start)) m_jobs.Traj->Cost(start, stop - start);
+  }
+
   // Costs blocks [first, last) in one pass of each cost job and merges each block's minimum into
   // the best so far.
   void VisitRun(int firstBlock, int lastBlock) {
     const int start = firstBlock * kMinimaBatchSize;
     const int stop = std::min(m_numPoses, lastBlock * kMinimaBatchSize);
     if (stop <= start) return;
-    // The blocked layout where it serves (the wide kernels' arithmetic, lane for lane), else the
-    // jobs' own path over the packed records.
-    if (!m_jobs.Pose->CostBlocked(m_blocked, start, stop - start)) m_jobs.Pose->Cost(start, stop - start);
-    if (!m_jobs.Traj->CostBlocked(m_blocked, start, stop - start)) m_jobs.Traj->Cost(start, stop - start);
+    CostPoses(start, stop);
+    m_result.PosesCosted += stop - start;
     const int cur = m_settings.CurrentPacked;
     if (cur >= start && cur < stop && static_cast<std::size_t>(cur) < m_buffers.PoseCosts.size()) {
       // The current pose's favour, as the minima set-up applies it to the full scan's buffers.
@@ -286,28 +310,81 @@ template <EMinimaFavour F, bool E> class Searcher {
         m_buffers.PoseCosts[static_cast<std::size_t>(cur)] *= m_settings.CurrentPoseFavour;
       }
     }
-    for (int b = firstBlock; b < lastBlock; ++b) {
-      const int blockStart = b * kMinimaBatchSize;
-      const int count = std::min(kMinimaBatchSize, m_numPoses - blockStart);
-      if (count <= 0) break;
-      m_minima.Execute(blockStart, count);
-      ++m_result.BlocksCosted;
-      m_result.PosesCosted += count;
-      const std::size_t slot = static_cast<std::size_t>(b);
-      if (slot >= m_buffers.ChosenPoseCost.size()) continue;
-      const float cost = m_buffers.ChosenPoseCost[slot];
-      const int index = m_buffers.ChosenPoseId[slot];
-      // A block that found nothing reports the start value, which never wins; otherwise the
-      // lower cost wins and, on equal costs, the lower index (the earlier batch of the full scan).
-      if (!(cost < kNoCandidateCost)) continue;
-      if (cost < m_best || (cost == m_best && index < m_result.Best.PackedIndex)) {
-        m_best = cost;
-        m_result.Best.PackedIndex = index;
-        m_result.Best.Cost = cost;
-        m_result.Best.Batch = b;
-      }
+    for (int b = firstBlock; b < lastBlock; ++b) MergeBlock(b);
+  }
+
+  // Runs the minima variant over block b's costs and merges its minimum into the best so far.
+  void MergeBlock(int b) {
+    const int blockStart = b * kMinimaBatchSize;
+    const int count = std::min(kMinimaBatchSize, m_numPoses - blockStart);
+    if (count <= 0) return;
+    m_minima.Execute(blockStart, count);
+    ++m_result.BlocksCosted;
+    const std::size_t slot = static_cast<std::size_t>(b);
+    if (slot >= m_buffers.ChosenPoseCost.size()) return;
+    const float cost = m_buffers.ChosenPoseCost[slot];
+    const int index = m_buffers.ChosenPoseId[slot];
+    // A block that found nothing reports the start value, which never wins; otherwise the
+    // lower cost wins and, on equal costs, the lower index (the earlier batch of the full scan).
+    if (!(cost < kNoCandidateCost)) return;
+    if (cost < m_best || (cost == m_best && index < m_result.Best.PackedIndex)) {
+      m_best = cost;
+      m_result.Best.PackedIndex = index;
+      m_result.Best.Cost = cost;
+      m_result.Best.Batch = b;
     }
   }
+
+  // Block b, costing only the sub-blocks whose bound is not above the best cost so far. A skipped
+  // sub-block's costs are set to +inf, which never wins the block's minimum (its poses cost more
+  // than the best already found, so they could not have won either). The current pose's block is
+  // costed whole: its favour is not in the bounds.
+  void VisitSubBlocks(int b, SubLevel& sub) {
+    const int cur = m_settings.CurrentPacked;
+    if (!(m_best < kNoCandidateCost) || (cur >= 0 && cur / kMinimaBatchSize == b)) {
+      VisitRun(b, b + 1);
+      return;
+    }
+    constexpr int kSubs = PoseBlockBounds::kSubBlocksPerBlock;
+    constexpr int kSubSize = PoseBlockBounds::kSubBlockSize;
+    const int firstSub = b * kSubs;
+    const int step = firstSub / 8;
+    std::uint64_t& word = sub.computed[step / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (step % 64);
+    if ((word & bit) == 0u) {
+      sub.args.begin = step * 8;
+      RunBounds(sub.args);
+      m_result.BoundsComputed += 8;
+      word |= bit;
+    }
+    const int start = b * kMinimaBatchSize;
+    const int stop = std::min(m_numPoses, start + kMinimaBatchSize);
+    bool keep[kSubs];
+    bool any = false;
+    for (int k = 0; k < kSubs; ++k) {
+      keep[k] = start + k * kSubSize < stop && !(FinalBound(*sub.level, sub.args.out, firstSub + k) > m_best);
+      any = any || keep[k];
+    }
+    if (!any) return;
+    constexpr float kSkipped = std::numeric_limits<float>::infinity();
+    for (int k = 0; k < kSubs;) {
+      const int from = start + k * kSubSize;
+      if (from >= stop) break;
+      int e = k + 1;
+      while (e < kSubs && keep[e] == keep[k]) ++e;
+      const int to = std::min(stop, start + e * kSubSize);
+      if (keep[k]) {
+        CostPoses(from, to);
+        m_result.PosesCosted += to - from;
+      } else {
+        std::fill(m_buffers.PoseCosts.begin() + from, m_buffers.PoseCosts.begin() + to, kSkipped);
+        std::fill(m_buffers.TrajCosts.begin() + from, m_buffers.TrajCosts.begin() + to, kSkipped);
+      }
+      k = e;
+    }
+    MergeBlock(b);
+  }
+
   void Visit(int b) { VisitRun(b, b + 1); }
 
   // Every block not marked in `visited`, in runs of up to 16 blocks.
@@ -367,14 +444,18 @@ template <EMinimaFavour F, bool E> class Searcher {
     float* groupBound = blockBound + blockLevel.Padded();
     bounds::Args groupArgs = MakeBoundArgs(bounds, groupLevel, m_jobs.Query, groupBound);
     RunBounds(groupArgs);
+    m_result.BoundsComputed += groupArgs.blocks;
     bounds::Args blockArgs = MakeBoundArgs(bounds, blockLevel, m_jobs.Query, blockBound);
     blockArgs.blocks = PoseBlockBounds::kGroupSize;
-    const std::uint32_t favourTags = static_cast<std::uint32_t>(m_settings.FavourTags);
     auto finalBound = [&](const PoseBlockBounds::Level& level, const float* geometric, int at) {
-      const std::size_t i = static_cast<std::size_t>(at);
-      return geometric[i] * level.MinFavour()[i] *
-             FactorLowerBound<F>(level.FavourTagsUnion()[i], favourTags, m_settings.FavourMultiplier) * kBoundShrink;
+      return FinalBound(level, geometric, at);
     };
+    SubLevel sub;
+    sub.level = &bounds.SubBlocks();
+    sub.args = MakeBoundArgs(bounds, bounds.SubBlocks(), m_jobs.Query, groupBound + groupLevel.Padded());
+    sub.args.blocks = 8;
+    sub.computed = visited + (blocks + 63) / 64;
+    std::fill_n(sub.computed, (sub.level->Padded() / 8 + 63) / 64, std::uint64_t{0});
     constexpr std::uint32_t kGroupFlag = 0x80000000u;
     std::uint64_t* order = m_buffers.Order.data();
     std::uint64_t* end = order;
@@ -411,7 +492,7 @@ template <EMinimaFavour F, bool E> class Searcher {
       --end;
       const std::uint32_t id = static_cast<std::uint32_t>(top & 0xffffffffu);
       if ((id & kGroupFlag) == 0u) {
-        Visit(static_cast<int>(id));
+        VisitSubBlocks(static_cast<int>(id), sub);
         mark(static_cast<int>(id));
         ++poppedVisits;
         if (poppedVisits >= sweepAt || (poppedVisits == kSweepAfter && mostlyOpen())) {
@@ -423,6 +504,7 @@ template <EMinimaFavour F, bool E> class Searcher {
       const int g = static_cast<int>(id & ~kGroupFlag);
       blockArgs.begin = g * PoseBlockBounds::kGroupSize;
       RunBounds(blockArgs);
+      m_result.BoundsComputed += blockArgs.blocks;
       const int last = std::min(blocks, blockArgs.begin + PoseBlockBounds::kGroupSize);
       for (int b = blockArgs.begin; b < last; ++b) {
         if (b == first || b == guess) continue;
@@ -502,12 +584,15 @@ PrepareTrajectoryCosts BindPrepareTrajectoryCosts(int pointCount) {
 }
 
 int PrunedBoundCount(const PackedPoseArrays& copy) {
-  return copy.BlockBounds.Blocks().Padded() + copy.BlockBounds.Groups().Padded();
+  const PoseBlockBounds& b = copy.BlockBounds;
+  return b.Blocks().Padded() + b.Groups().Padded() + b.SubBlocks().Padded();
 }
 int PrunedOrderCount(const PackedPoseArrays& copy) {
-  // The queue (every block and group) and a bitmap of the visited blocks.
-  const int blocks = copy.BlockBounds.Blocks().Count();
-  return blocks + copy.BlockBounds.Groups().Count() + (blocks + 63) / 64;
+  // The queue (every block and group), a bitmap of the visited blocks and one of the steps of
+  // eight sub-blocks whose bounds are computed.
+  const PoseBlockBounds& b = copy.BlockBounds;
+  const int blocks = b.Blocks().Count();
+  return blocks + b.Groups().Count() + (blocks + 63) / 64 + (b.SubBlocks().Padded() / 8 + 63) / 64;
 }
 
 bool PrunedSearchApplicable(const PackedPoseArrays& copy, const PreparedCostJobs& jobs, const PrunedSearchSettings& s,

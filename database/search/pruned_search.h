@@ -122,7 +122,8 @@ struct PrunedSearchResult {
   MinimaResult Best;     // as ReduceMinima over a full scan
   int BlocksCosted = 0;  // blocks whose poses were costed
   int PosesCosted = 0;
-  bool Pruned = false;  // false: the bounds did not hold and every block was costed
+  int BoundsComputed = 0;  // bounds of groups, blocks and sub-blocks computed
+  bool Pruned = false;     // false: the bounds did not hold and every block was costed
 };
 
 // Scratch sizes for a copy (PrunedSearchBuffers::BlockBound and Order).
