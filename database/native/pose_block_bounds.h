@@ -17,8 +17,9 @@
 // NaN facing costs no angle at all): a block with a non-finite or very large facing gets an
 // unbounded range, which bounds its angle terms by 0.
 //
-// Layout: structure of arrays over blocks, every array PaddedBlockCount() long (a multiple of 8;
-// padding blocks hold empty boxes), so that a bound kernel reads eight blocks per vector.
+// Layout: chunks of 8 entries, each float of an entry stored for the chunk's 8 entries side by side
+// (padding entries hold empty boxes), so that a bound kernel reads eight entries per vector from one
+// contiguous chunk.
 // Built once on the main thread, read-only afterwards.
 
 #include <cstdint>
@@ -71,34 +72,46 @@ class PoseBlockBounds {
   // rule out whole groups before it looks at their blocks, and parts of a block before it costs it.
   class Level {
    public:
+    // Entries are stored in chunks of kLanes: every float array of a chunk (the boxes, the
+    // resultant scales, the facing ranges) holds its kLanes values side by side, and a chunk's
+    // arrays follow one another, so that a bound kernel reads one contiguous run per chunk.
+    static constexpr int kLanes = kPadding;
     int Count() const { return m_count; }
     int Padded() const { return m_padded; }
-    // Smallest (component c = 0..2) or largest (c = 3..5) x, y, z of a feature per entry.
-    const float* Box(int feature, int c) const {
-      return m_boxes.data() + (static_cast<std::size_t>(feature) * 6 + c) * static_cast<std::size_t>(m_padded);
+    // Floats from one chunk to the next.
+    int ChunkFloats() const { return m_chunkFloats; }
+    // The value of `entry` in an array returned below.
+    float At(const float* array, int entry) const {
+      return array[static_cast<std::size_t>(entry / kLanes) * static_cast<std::size_t>(m_chunkFloats) +
+                   static_cast<std::size_t>(entry % kLanes)];
     }
+    // Chunk 0 of the smallest (component c = 0..2) or largest (c = 3..5) x, y, z of a feature;
+    // component c + 1 follows kLanes floats after component c.
+    const float* Box(int feature, int c) const { return Array(feature * 6 + c); }
     // Per entry and joint: the rounding scale of the resultant vector (largest |velocity| and
     // largest |position| / interval).
-    const float* ResultantScale(int j) const {
-      return m_resultantScale.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(m_padded);
-    }
-    const float* FacingLow(int k) const {
-      return m_facing.data() + static_cast<std::size_t>(k) * 2 * static_cast<std::size_t>(m_padded);
-    }
-    const float* FacingHigh(int k) const { return FacingLow(k) + m_padded; }
+    const float* ResultantScale(int j) const { return Array(m_features * 6 + j); }
+    const float* FacingLow(int k) const { return Array(m_features * 6 + m_joints + 2 * k); }
+    const float* FacingHigh(int k) const { return Array(m_features * 6 + m_joints + 2 * k + 1); }
     const float* MinFavour() const { return m_minFavour.data(); }
     const std::uint32_t* FavourTagsUnion() const { return m_favourTags.data(); }
 
    private:
     friend class PoseBlockBounds;
     void Reset(int count, int features, int joints, int points);
-    std::vector<float> m_boxes;
-    std::vector<float> m_resultantScale;
-    std::vector<float> m_facing;
+    const float* Array(int a) const { return m_data.data() + static_cast<std::size_t>(a) * kLanes; }
+    float& Value(int array, int entry) {
+      return m_data[static_cast<std::size_t>(entry / kLanes) * static_cast<std::size_t>(m_chunkFloats) +
+                    static_cast<std::size_t>(array) * kLanes + static_cast<std::size_t>(entry % kLanes)];
+    }
+    std::vector<float> m_data;
     std::vector<float> m_minFavour;
     std::vector<std::uint32_t> m_favourTags;
     int m_count = 0;
     int m_padded = 0;
+    int m_chunkFloats = 0;
+    int m_features = 0;
+    int m_joints = 0;
   };
   static constexpr int kGroupSize = 8;
   const Level& SubBlocks() const { return m_subs; }

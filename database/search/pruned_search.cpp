@@ -30,20 +30,22 @@ bool WideAvailable() {
 
 void Reference(const Args& a) {
   for (int b = a.begin; b < a.begin + a.blocks; ++b) {
+    // Entry b's lane in its chunk.
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(b / 8) * a.stride + b % 8;
     float sum = 0.0f;
     for (int f = 0; f < a.featureCount; ++f) {
       const Feature& ft = a.features[f];
       float squaredGap = 0.0f;
       for (int c = 0; c < 3; ++c) {
         const float q = ft.desired[c];
-        const float lo = ft.box[c * a.stride + b];
-        const float hi = ft.box[(3 + c) * a.stride + b];
+        const float lo = ft.box[c * 8 + at];
+        const float hi = ft.box[(3 + c) * 8 + at];
         const float gap = Max0(std::max(lo - q, q - hi) > 0.0f ? std::max(lo - q, q - hi) : 0.0f);
         squaredGap += gap * gap;
       }
       float d = std::sqrt(squaredGap);
       if (ft.scale != nullptr || ft.slackConstant != 0.0f) {
-        const float slack = (ft.scale != nullptr ? ft.scale[b] * ft.scaleFactor : 0.0f) + ft.slackConstant;
+        const float slack = (ft.scale != nullptr ? ft.scale[at] * ft.scaleFactor : 0.0f) + ft.slackConstant;
         d = Max0(d - slack);
       }
       if (ft.squared) d *= d;
@@ -51,8 +53,8 @@ void Reference(const Args& a) {
     }
     for (int k = 0; k < a.facingCount; ++k) {
       const Facing& fc = a.facings[k];
-      const float lo = fc.low[b];
-      const float hi = fc.high[b];
+      const float lo = fc.low[at];
+      const float hi = fc.high[at];
       const float a0 = lo - fc.desired;
       const float a1 = hi - fc.desired;
       float t = 0.0f;
@@ -164,7 +166,7 @@ bounds::Args MakeBoundArgs(const PoseBlockBounds& b, const PoseBlockBounds::Leve
                            float* out) {
   bounds::Args a;
   a.blocks = level.Padded();
-  a.stride = level.Padded();
+  a.stride = level.ChunkFloats();
   a.out = out;
   auto add = [&](int feature, const float* desired, float weight, bool squared) -> bounds::Feature& {
     bounds::Feature& f = a.features[a.featureCount++];
