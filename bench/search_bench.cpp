@@ -13,6 +13,7 @@
 //    thread; target: its median (p50_us) within 3x of the quiet one.
 // With ZUV_BENCH_SMOKE=1 in the environment every size shrinks to a quick check.
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -470,10 +471,14 @@ struct PrunedAnimator {
     in.TrajCosts = trajCosts.AsSpan();
     return in;
   }
+  // When this animator's search started and ended on whichever thread ran it.
+  std::chrono::steady_clock::time_point started, finished;
   void Execute() {
+    started = std::chrono::steady_clock::now();
     PrunedSearchBuffers b{
         poseCosts.AsSpan(), trajCosts.AsSpan(), chosenIds.AsSpan(), chosenCosts.AsSpan(), bounds, order};
     result = RunPrunedSearch(*copy, *jobs, settings, copy->PoseCount(), b);
+    finished = std::chrono::steady_clock::now();
   }
 };
 
@@ -506,10 +511,17 @@ void MotionSearch(benchmark::State& state) {
   const GenerateTrajectoryJob trajJob = BindTrajectoryJob(4);
   long long costed = 0;
   long long bounded = 0;
+  // Where a pruned iteration's time goes: the main thread's preparation up to the last hand-off,
+  // the wait from the hand-off to the first search start, the searches' own time (summed), the
+  // longest search, and the end of the last search.
+  double prepareUs = 0.0, firstStartUs = 0.0, workUs = 0.0, longestUs = 0.0, lastEndUs = 0.0;
+  using Clock = std::chrono::steady_clock;
+  auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
   long long searches = 0;
   bench::IterationTimes times;
   for (auto _ : state) {
     times.Start();
+    const Clock::time_point begin = Clock::now();
     for (int a = 0; a < animatorCount; ++a) {
       PrunedAnimator& an = *animators[static_cast<std::size_t>(a)];
       const BenchQuery& q = an.queries[an.next++ % an.queries.size()];
@@ -526,6 +538,7 @@ void MotionSearch(benchmark::State& state) {
       if ((a + 1) % 8 == 0) engine::Jobs::ScheduleBatchedJobs();
     }
     engine::Jobs::ScheduleBatchedJobs();
+    const Clock::time_point handedOff = Clock::now();
     for (auto& an : animators) {
       if (mode == SearchMode::Full) {
         an->poseHandle.Complete();
@@ -549,8 +562,30 @@ void MotionSearch(benchmark::State& state) {
       ++searches;
     }
     times.Stop();
+    if (mode != SearchMode::Full) {
+      Clock::time_point first = Clock::time_point::max(), last = begin;
+      for (auto& an : animators) {
+        first = std::min(first, an->started);
+        last = std::max(last, an->finished);
+        workUs += us(an->finished - an->started);
+      }
+      double longest = 0.0;
+      for (auto& an : animators) longest = std::max(longest, us(an->finished - an->started));
+      longestUs += longest;
+      prepareUs += us(handedOff - begin);
+      firstStartUs += us(first - handedOff);
+      lastEndUs += us(last - begin);
+    }
   }
   times.Report(state);
+  if (mode != SearchMode::Full && state.iterations() > 0) {
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["prepare_us"] = prepareUs / iterations;
+    state.counters["first_start_us"] = firstStartUs / iterations;
+    state.counters["work_us"] = workUs / iterations;
+    state.counters["longest_us"] = longestUs / iterations;
+    state.counters["last_end_us"] = lastEndUs / iterations;
+  }
   const double perPose =
       static_cast<double>(sizeof(Pose3) + sizeof(Trajectory4) + 3 * sizeof(float) + sizeof(int) + sizeof(ETags));
   state.counters["us_per_search"] = benchmark::Counter(
@@ -562,6 +597,39 @@ void MotionSearch(benchmark::State& state) {
       benchmark::Counter::kIsIterationInvariantRate);
   state.counters["poses"] = n;
   state.counters["workers"] = workers;
+  engine::Jobs::SetWorkerCount(-1);
+}
+
+// ---- the machine's own scaling ------------------------------------------------------------------
+
+// 32 jobs of pure arithmetic (about 30 us each, no memory traffic), handed off and completed as
+// MotionSearch does: the speed-up from 1 to 8 workers this machine gives at its present load, to
+// read MotionSearch's scaling against. Args: jobs, workers.
+struct SpinJob {
+  float* out;
+  void Execute() const {
+    float x = 1.0f;
+    for (int i = 0; i < 60000; ++i) x = x * 0.999999f + 1.0e-7f;
+    *out = x;
+  }
+};
+
+void SpinScaling(benchmark::State& state) {
+  const int jobs = static_cast<int>(state.range(0));
+  engine::Jobs::SetWorkerCount(static_cast<int>(state.range(1)));
+  std::vector<float> out(static_cast<std::size_t>(jobs));
+  std::vector<engine::JobHandle> handles(static_cast<std::size_t>(jobs));
+  for (auto _ : state) {
+    for (int j = 0; j < jobs; ++j) {
+      handles[static_cast<std::size_t>(j)] = engine::Jobs::Schedule(SpinJob{&out[static_cast<std::size_t>(j)]});
+      if ((j + 1) % 8 == 0) engine::Jobs::ScheduleBatchedJobs();
+    }
+    engine::Jobs::ScheduleBatchedJobs();
+    for (auto& h : handles) h.Complete();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["us_per_job"] = benchmark::Counter(
+      static_cast<double>(jobs), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   engine::Jobs::SetWorkerCount(-1);
 }
 
@@ -624,6 +692,9 @@ void RegisterAll() {
   } else {
     loaded->Args({50000, 1, all})->Args({1000, 8, all});
   }
+  auto* spin = benchmark::RegisterBenchmark("Scaling/Spin", SpinScaling);
+  spin->ArgNames({"jobs", "workers"})->UseRealTime()->Unit(benchmark::kMicrosecond);
+  for (const int workers : {0, 1, 4, 8}) spin->Args({smoke ? 8 : 32, workers});
   // Motion databases: kind (0 synthetic clips, 1 real takes, 2 random), poses, animators, workers,
   // mode (0 full scan, 1 pruned warm, 2 pruned cold).
   auto* motion = benchmark::RegisterBenchmark("MotionSearch", MotionSearch);

@@ -1,6 +1,7 @@
 #include "database/search/pruned_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -334,6 +335,7 @@ template <EMinimaFavour F, bool E> class Searcher {
       m_result.Best.PackedIndex = index;
       m_result.Best.Cost = cost;
       m_result.Best.Batch = b;
+      Publish();
     }
   }
 
@@ -343,7 +345,8 @@ template <EMinimaFavour F, bool E> class Searcher {
   // costed whole: its favour is not in the bounds.
   void VisitSubBlocks(int b, SubLevel& sub) {
     const int cur = m_settings.CurrentPacked;
-    if (!(m_best < kNoCandidateCost) || (cur >= 0 && cur / kMinimaBatchSize == b)) {
+    const float limit = Limit();
+    if (!(limit < kNoCandidateCost) || (cur >= 0 && cur / kMinimaBatchSize == b)) {
       VisitRun(b, b + 1);
       return;
     }
@@ -364,7 +367,7 @@ template <EMinimaFavour F, bool E> class Searcher {
     bool keep[kSubs];
     bool any = false;
     for (int k = 0; k < kSubs; ++k) {
-      keep[k] = start + k * kSubSize < stop && !(FinalBound(*sub.level, sub.args.out, firstSub + k) > m_best);
+      keep[k] = start + k * kSubSize < stop && !(FinalBound(*sub.level, sub.args.out, firstSub + k) > limit);
       any = any || keep[k];
     }
     if (!any) return;
@@ -389,48 +392,63 @@ template <EMinimaFavour F, bool E> class Searcher {
 
   void Visit(int b) { VisitRun(b, b + 1); }
 
-  // Every block not marked in `visited`, in runs of up to 16 blocks.
-  void SweepExcept(const std::uint64_t* visited, int blocks) {
+  // Every block of [firstBlock, endBlock) not marked in `visited`, in runs of up to 16 blocks.
+  void SweepExcept(const std::uint64_t* visited, int firstBlock, int endBlock) {
     constexpr int kRun = 16;
     auto seen = [&](int block) { return ((visited[block / 64] >> (block % 64)) & 1u) != 0u; };
-    int b = 0;
-    while (b < blocks) {
+    int b = firstBlock;
+    while (b < endBlock) {
       if (seen(b)) {
         ++b;
         continue;
       }
       int e = b + 1;
-      while (e < blocks && e - b < kRun && !seen(e)) ++e;
+      while (e < endBlock && e - b < kRun && !seen(e)) ++e;
       VisitRun(b, e);
       b = e;
     }
   }
 
-  PrunedSearchResult FullScan() {
-    const int blocks = (m_numPoses + kMinimaBatchSize - 1) / kMinimaBatchSize;
-    for (int b = 0; b < blocks; ++b) Visit(b);
+  PrunedSearchResult FullScan(int firstBlock, int endBlock) {
+    for (int b = firstBlock; b < endBlock; ++b) Visit(b);
     return m_result;
   }
 
-  PrunedSearchResult Pruned(const PackedPoseArrays& copy) {
+  // The search over blocks [firstBlock, endBlock); firstBlock is a multiple of kPrunedPartBlocks
+  // and endBlock one too or the last block, so that parts of one search write disjoint words of
+  // the scratch buffers.
+  PrunedSearchResult Pruned(const PackedPoseArrays& copy, int firstBlock, int endBlock) {
     const PoseBlockBounds& bounds = copy.BlockBounds;
     const PoseBlockBounds::Level& blockLevel = bounds.Blocks();
     const PoseBlockBounds::Level& groupLevel = bounds.Groups();
+    constexpr int kGroup = PoseBlockBounds::kGroupSize;
     const int blocks = (m_numPoses + kMinimaBatchSize - 1) / kMinimaBatchSize;
-    const int groups = (blocks + PoseBlockBounds::kGroupSize - 1) / PoseBlockBounds::kGroupSize;
+    const int partBlocks = endBlock - firstBlock;
+    const int firstGroup = firstBlock / kGroup;
+    const int endGroup = (endBlock + kGroup - 1) / kGroup;
+    const int partGroups = endGroup - firstGroup;
     m_result.Pruned = true;
+    auto inPart = [&](int packed) {
+      return packed >= 0 && packed < m_numPoses && packed / kMinimaBatchSize >= firstBlock &&
+             packed / kMinimaBatchSize < endBlock;
+    };
     // First candidates: the current pose's block (its favour can undercut any bound) and the
-    // block of the likely winner.
-    const int first = m_settings.CurrentPacked >= 0 && m_settings.CurrentPacked < m_numPoses
-                          ? m_settings.CurrentPacked / kMinimaBatchSize
-                          : -1;
-    const int guess = m_settings.GuessPacked >= 0 && m_settings.GuessPacked < m_numPoses
-                          ? m_settings.GuessPacked / kMinimaBatchSize
-                          : -1;
-    // The tail of the order buffer marks the visited blocks (for a sweep of the rest).
+    // block of the likely winner, where they lie in this part.
+    const int first = inPart(m_settings.CurrentPacked) ? m_settings.CurrentPacked / kMinimaBatchSize : -1;
+    const int guess = inPart(m_settings.GuessPacked) ? m_settings.GuessPacked / kMinimaBatchSize : -1;
+    // Past the queue, the order buffer holds a bitmap of the visited blocks (for a sweep of the
+    // rest), then one of the steps of eight sub-blocks whose bounds are computed.
     std::uint64_t* visited = m_buffers.Order.data() + (blockLevel.Count() + groupLevel.Count());
-    std::fill_n(visited, (blocks + 63) / 64, std::uint64_t{0});
+    std::fill(visited + firstBlock / 64, visited + (endBlock + 63) / 64, std::uint64_t{0});
     auto mark = [&](int b) { visited[b / 64] |= std::uint64_t{1} << (b % 64); };
+    SubLevel sub;
+    sub.level = &bounds.SubBlocks();
+    sub.computed = visited + (blocks + 63) / 64;
+    {
+      constexpr int kBlocksPerWord = 64 * 8 / PoseBlockBounds::kSubBlocksPerBlock;
+      std::fill(sub.computed + firstBlock / kBlocksPerWord,
+                sub.computed + (endBlock + kBlocksPerWord - 1) / kBlocksPerWord, std::uint64_t{0});
+    }
     if (first >= 0) {
       Visit(first);
       mark(first);
@@ -445,21 +463,19 @@ template <EMinimaFavour F, bool E> class Searcher {
     float* blockBound = m_buffers.BlockBound.data();
     float* groupBound = blockBound + blockLevel.Padded();
     bounds::Args groupArgs = MakeBoundArgs(bounds, groupLevel, m_jobs.Query, groupBound);
+    groupArgs.begin = firstGroup;
+    groupArgs.blocks = (partGroups + 7) / 8 * 8;
     RunBounds(groupArgs);
     m_result.BoundsComputed += groupArgs.blocks;
     bounds::Args blockArgs = MakeBoundArgs(bounds, blockLevel, m_jobs.Query, blockBound);
-    blockArgs.blocks = PoseBlockBounds::kGroupSize;
+    blockArgs.blocks = kGroup;
+    sub.args = MakeBoundArgs(bounds, bounds.SubBlocks(), m_jobs.Query, groupBound + groupLevel.Padded());
+    sub.args.blocks = 8;
     auto finalBound = [&](const PoseBlockBounds::Level& level, const float* geometric, int at) {
       return FinalBound(level, geometric, at);
     };
-    SubLevel sub;
-    sub.level = &bounds.SubBlocks();
-    sub.args = MakeBoundArgs(bounds, bounds.SubBlocks(), m_jobs.Query, groupBound + groupLevel.Padded());
-    sub.args.blocks = 8;
-    sub.computed = visited + (blocks + 63) / 64;
-    std::fill_n(sub.computed, (sub.level->Padded() / 8 + 63) / 64, std::uint64_t{0});
     constexpr std::uint32_t kGroupFlag = 0x80000000u;
-    std::uint64_t* order = m_buffers.Order.data();
+    std::uint64_t* order = m_buffers.Order.data() + (firstBlock + firstGroup);
     std::uint64_t* end = order;
     auto push = [&](float bound, std::uint32_t id) {
       // Non-negative floats order like their bit patterns; a NaN or zero bound goes first.
@@ -467,9 +483,9 @@ template <EMinimaFavour F, bool E> class Searcher {
       *end++ = (static_cast<std::uint64_t>(key) << 32) | id;
       std::push_heap(order, end, std::greater<>{});
     };
-    for (int g = 0; g < groups; ++g) {
+    for (int g = firstGroup; g < endGroup; ++g) {
       const float bound = finalBound(groupLevel, groupBound, g);
-      if (bound > m_best) continue;
+      if (bound > Limit()) continue;
       *end++ = (static_cast<std::uint64_t>(bound > 0.0f ? std::bit_cast<std::uint32_t>(bound) : 0u) << 32) |
                (static_cast<std::uint32_t>(g) | kGroupFlag);
     }
@@ -478,18 +494,18 @@ template <EMinimaFavour F, bool E> class Searcher {
     // has been visited in bound order, the rest are costed front to back in long runs, where the
     // queue and the per-block calls no longer add to every pose's cost.
     // Earlier still when after kSweepAfter blocks nearly every group is still open.
-    const int sweepAt = std::max(kSweepAfter, blocks / 4);
+    const int sweepAt = std::max(kSweepAfter, partBlocks / 4);
     int poppedVisits = 0;
     auto mostlyOpen = [&]() {
       int open = 0;
-      for (int g = 0; g < groups; ++g) open += finalBound(groupLevel, groupBound, g) > m_best ? 0 : 1;
-      return 20 * open > 19 * groups;
+      for (int g = firstGroup; g < endGroup; ++g) open += finalBound(groupLevel, groupBound, g) > Limit() ? 0 : 1;
+      return 20 * open > 19 * partGroups;
     };
     while (order != end) {
       const std::uint64_t top = *order;
       const float bound = std::bit_cast<float>(static_cast<std::uint32_t>(top >> 32));
       // Every entry left has at least this bound.
-      if (bound > m_best) break;
+      if (bound > Limit()) break;
       std::pop_heap(order, end, std::greater<>{});
       --end;
       const std::uint32_t id = static_cast<std::uint32_t>(top & 0xffffffffu);
@@ -498,25 +514,27 @@ template <EMinimaFavour F, bool E> class Searcher {
         mark(static_cast<int>(id));
         ++poppedVisits;
         if (poppedVisits >= sweepAt || (poppedVisits == kSweepAfter && mostlyOpen())) {
-          SweepExcept(visited, blocks);
+          SweepExcept(visited, firstBlock, endBlock);
           return m_result;
         }
         continue;
       }
       const int g = static_cast<int>(id & ~kGroupFlag);
-      blockArgs.begin = g * PoseBlockBounds::kGroupSize;
+      blockArgs.begin = g * kGroup;
       RunBounds(blockArgs);
       m_result.BoundsComputed += blockArgs.blocks;
-      const int last = std::min(blocks, blockArgs.begin + PoseBlockBounds::kGroupSize);
+      const int last = std::min(endBlock, blockArgs.begin + kGroup);
       for (int b = blockArgs.begin; b < last; ++b) {
         if (b == first || b == guess) continue;
         const float blockBoundValue = finalBound(blockLevel, blockBound, b);
-        if (blockBoundValue > m_best) continue;
+        if (blockBoundValue > Limit()) continue;
         push(blockBoundValue, static_cast<std::uint32_t>(b));
       }
     }
     return m_result;
   }
+
+  void ShareWith(std::atomic<float>* shared) { m_shared = shared; }
 
  private:
   const PreparedCostJobs& m_jobs;
@@ -526,34 +544,67 @@ template <EMinimaFavour F, bool E> class Searcher {
   const BlockedLayout& m_blocked;
   FindMinimaJob<F, E> m_minima{};
   float m_best = kNoCandidateCost;
+  // The best cost any part of this search has found (null: one part). Only a cost some pose
+  // really has goes there, so a block whose bound is strictly above it cannot hold the winner.
+  std::atomic<float>* m_shared = nullptr;
   PrunedSearchResult m_result;
+
+  // What a bound is compared with: the best cost found by this part or by any other.
+  float Limit() const {
+    if (m_shared == nullptr) return m_best;
+    return std::min(m_best, m_shared->load(std::memory_order_relaxed));
+  }
+  void Publish() {
+    if (m_shared == nullptr) return;
+    float seen = m_shared->load(std::memory_order_relaxed);
+    while (m_best < seen && !m_shared->compare_exchange_weak(seen, m_best, std::memory_order_relaxed)) {}
+  }
 };
+
+// Blocks [first, end) of part `index` of `count`.
+struct PartRange {
+  int first = 0;
+  int end = 0;
+};
+PartRange RangeOf(int numPoses, const PrunedSearchPart& part) {
+  const int blocks = (numPoses + kMinimaBatchSize - 1) / kMinimaBatchSize;
+  const int count = PrunedPartCount(numPoses, part.Count);
+  if (part.Index < 0 || part.Index >= count) return {0, 0};
+  const int units = (blocks + kPrunedPartBlocks - 1) / kPrunedPartBlocks;
+  const int firstUnit = part.Index * units / count;
+  const int endUnit = (part.Index + 1) * units / count;
+  return {firstUnit * kPrunedPartBlocks, std::min(blocks, endUnit * kPrunedPartBlocks)};
+}
 
 template <EMinimaFavour F, bool E>
 PrunedSearchResult Run(const PackedPoseArrays& copy, const PreparedCostJobs& jobs, const PrunedSearchSettings& s,
-                       int numPoses, const PrunedSearchBuffers& buffers, bool prune) {
+                       int numPoses, const PrunedSearchBuffers& buffers, bool prune, const PrunedSearchPart& part) {
   Searcher<F, E> searcher(copy, jobs, s, numPoses, buffers);
-  return prune ? searcher.Pruned(copy) : searcher.FullScan();
+  const PartRange range = RangeOf(numPoses, part);
+  if (range.end <= range.first) return {};
+  if (PrunedPartCount(numPoses, part.Count) > 1) searcher.ShareWith(part.SharedBest);
+  return prune ? searcher.Pruned(copy, range.first, range.end) : searcher.FullScan(range.first, range.end);
 }
 
 PrunedSearchResult Dispatch(const PackedPoseArrays& copy, const PreparedCostJobs& jobs, const PrunedSearchSettings& s,
-                            int numPoses, const PrunedSearchBuffers& buffers, bool prune) {
+                            int numPoses, const PrunedSearchBuffers& buffers, bool prune,
+                            const PrunedSearchPart& part = {}) {
   if (!jobs.Ready() || numPoses <= 0) return {};
   const bool e = s.EnforceClipChange;
   switch (SelectMinimaFavour(s.FavourTags, s.FavourTagMethod)) {
     case EMinimaFavour::Plain:
-      return e ? Run<EMinimaFavour::Plain, true>(copy, jobs, s, numPoses, buffers, prune)
-               : Run<EMinimaFavour::Plain, false>(copy, jobs, s, numPoses, buffers, prune);
+      return e ? Run<EMinimaFavour::Plain, true>(copy, jobs, s, numPoses, buffers, prune, part)
+               : Run<EMinimaFavour::Plain, false>(copy, jobs, s, numPoses, buffers, prune, part);
     case EMinimaFavour::Inclusive:
-      return e ? Run<EMinimaFavour::Inclusive, true>(copy, jobs, s, numPoses, buffers, prune)
-               : Run<EMinimaFavour::Inclusive, false>(copy, jobs, s, numPoses, buffers, prune);
+      return e ? Run<EMinimaFavour::Inclusive, true>(copy, jobs, s, numPoses, buffers, prune, part)
+               : Run<EMinimaFavour::Inclusive, false>(copy, jobs, s, numPoses, buffers, prune, part);
     case EMinimaFavour::Stacking:
-      return e ? Run<EMinimaFavour::Stacking, true>(copy, jobs, s, numPoses, buffers, prune)
-               : Run<EMinimaFavour::Stacking, false>(copy, jobs, s, numPoses, buffers, prune);
+      return e ? Run<EMinimaFavour::Stacking, true>(copy, jobs, s, numPoses, buffers, prune, part)
+               : Run<EMinimaFavour::Stacking, false>(copy, jobs, s, numPoses, buffers, prune, part);
     case EMinimaFavour::Exclusive:
     default:
-      return e ? Run<EMinimaFavour::Exclusive, true>(copy, jobs, s, numPoses, buffers, prune)
-               : Run<EMinimaFavour::Exclusive, false>(copy, jobs, s, numPoses, buffers, prune);
+      return e ? Run<EMinimaFavour::Exclusive, true>(copy, jobs, s, numPoses, buffers, prune, part)
+               : Run<EMinimaFavour::Exclusive, false>(copy, jobs, s, numPoses, buffers, prune, part);
   }
 }
 
@@ -622,11 +673,29 @@ void ComputeBlockBounds(const PoseBlockBounds& bounds, const BoundQuery& query, 
 
 PrunedSearchResult RunPrunedSearch(const PackedPoseArrays& copy, const PreparedCostJobs& jobs,
                                    const PrunedSearchSettings& settings, int numPoses,
-                                   const PrunedSearchBuffers& buffers) {
+                                   const PrunedSearchBuffers& buffers, const PrunedSearchPart& part) {
   const bool prune = PrunedSearchApplicable(copy, jobs, settings, numPoses) &&
                      static_cast<int>(buffers.BlockBound.size()) >= PrunedBoundCount(copy) &&
                      static_cast<int>(buffers.Order.size()) >= PrunedOrderCount(copy);
-  return Dispatch(copy, jobs, settings, numPoses, buffers, prune);
+  return Dispatch(copy, jobs, settings, numPoses, buffers, prune, part);
+}
+
+int PrunedPartCount(int numPoses, int wanted) {
+  const int blocks = (std::max(0, numPoses) + kMinimaBatchSize - 1) / kMinimaBatchSize;
+  const int units = (blocks + kPrunedPartBlocks - 1) / kPrunedPartBlocks;
+  return std::max(1, std::min(wanted, units));
+}
+
+void MergePrunedResult(PrunedSearchResult& into, const PrunedSearchResult& part) {
+  into.BlocksCosted += part.BlocksCosted;
+  into.PosesCosted += part.PosesCosted;
+  into.BoundsComputed += part.BoundsComputed;
+  into.Pruned = into.Pruned || part.Pruned;
+  if (!part.Best.Found()) return;
+  // As the batch reduction: the lower cost, on equal costs the lower index.
+  if (!into.Best.Found() || part.Best.Cost < into.Best.Cost ||
+      (part.Best.Cost == into.Best.Cost && part.Best.PackedIndex < into.Best.PackedIndex))
+    into.Best = part.Best;
 }
 
 PrunedSearchResult RunFullScan(const PackedPoseArrays& copy, const PreparedCostJobs& jobs,

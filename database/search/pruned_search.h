@@ -23,6 +23,7 @@
 // visited blocks only, and the minima outputs only their slots; a caller that reads every cost runs
 // the full path (the cost jobs and the minima job).
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -134,10 +135,29 @@ int PrunedOrderCount(const PackedPoseArrays& copy);
 bool PrunedSearchApplicable(const PackedPoseArrays& copy, const PreparedCostJobs& jobs,
                             const PrunedSearchSettings& settings, int numPoses);
 
-// The search over the first numPoses packed poses (numPoses must not exceed the cost buffers).
+// One search split into parts that run at the same time, one job each, on the same jobs, settings
+// and buffers. Part Index of Count covers a range of whole blocks, kPrunedPartBlocks aligned, so
+// that the parts write disjoint parts of the buffers; they share the best cost found so far
+// through SharedBest, which the caller sets to kNoCandidateCost before any part starts. Merging
+// every part's result with MergePrunedResult gives the whole search's pose and cost. The default is
+// the whole search in one part.
+inline constexpr int kPrunedPartBlocks = 128;
+struct PrunedSearchPart {
+  int Index = 0;
+  int Count = 1;
+  std::atomic<float>* SharedBest = nullptr;  // needed when Count > 1
+};
+// How many parts a search over numPoses poses is split into when `wanted` are asked for (at least
+// 1; at most one per kPrunedPartBlocks blocks).
+int PrunedPartCount(int numPoses, int wanted);
+// Folds one part's result into `into` (start from a default PrunedSearchResult).
+void MergePrunedResult(PrunedSearchResult& into, const PrunedSearchResult& part);
+
+// The search over the first numPoses packed poses (numPoses must not exceed the cost buffers), or
+// one part of it.
 PrunedSearchResult RunPrunedSearch(const PackedPoseArrays& copy, const PreparedCostJobs& jobs,
                                    const PrunedSearchSettings& settings, int numPoses,
-                                   const PrunedSearchBuffers& buffers);
+                                   const PrunedSearchBuffers& buffers, const PrunedSearchPart& part = {});
 // Every block in index order with the same jobs and settings: the full scan on one thread.
 PrunedSearchResult RunFullScan(const PackedPoseArrays& copy, const PreparedCostJobs& jobs,
                                const PrunedSearchSettings& settings, int numPoses, const PrunedSearchBuffers& buffers);

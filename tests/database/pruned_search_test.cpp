@@ -4,12 +4,14 @@
 
 #include "database/search/pruned_search.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -265,6 +267,67 @@ TEST_P(PrunedSearchKernels, ChoosesTheFullScansPoseAndCostOnTenThousandQueries) 
 
 INSTANTIATE_TEST_SUITE_P(PrunedSearch, PrunedSearchKernels, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Wide" : "FourLane"; });
+
+// A search split into parts (one range of blocks each, sharing the best cost found so far) merged:
+// the whole search's pose and cost, whether the parts run one after the other (the last part
+// first, so that its best prunes the others) or on threads of their own at the same time.
+TEST(PrunedSearch, PartsMergedChooseTheWholeSearchsPoseAndCost) {
+  struct Case {
+    int parts;
+    bool threads;
+  };
+  const Case cases[] = {{2, false}, {3, false}, {9, false}, {3, true}};
+  auto data = MakeDatabase(Shape::Clustered, 20000, 3, 4, 41);
+  ZuvNativeAnimData copy(ETags::None);
+  copy.Initialize(*data);
+  ASSERT_EQ(PrunedPartCount(copy.PoseCount(), 9), 3);
+  Buffers full(copy), pruned(copy);
+  std::mt19937 rng(17);
+  // Queries for the poses on both sides of every part boundary (the winner sits at the edge of a
+  // range), then random ones.
+  std::vector<Query> edges;
+  for (int at = kPrunedPartBlocks * kMinimaBatchSize; at < copy.PoseCount();
+       at += kPrunedPartBlocks * kMinimaBatchSize) {
+    for (const int packed : {at - 1, at}) {
+      Query q;
+      q.pose = data->Poses[static_cast<std::size_t>(copy.UsedPoseIds[static_cast<std::size_t>(packed)])];
+      q.goal = q.pose.Trajectory;
+      q.method = EPoseMatchMethod::Basic;  // the pose itself costs 0
+      edges.push_back(q);
+    }
+  }
+  for (const Case& c : cases) {
+    const int count = PrunedPartCount(copy.PoseCount(), c.parts);
+    for (int i = 0; i < 150 + static_cast<int>(edges.size()); ++i) {
+      const Query q =
+          i < static_cast<int>(edges.size()) ? edges[static_cast<std::size_t>(i)] : MakeQuery(*data, copy, rng, 3, 4);
+      const MinimaResult expected = FullPath(q, copy, full, 3, 4);
+      auto jobs = std::make_unique<PreparedCostJobs>();
+      const SearchJobInputs in = Inputs(q, copy, pruned);
+      ASSERT_TRUE(BindPreparePoseCosts(3, q.method)(in, copy.PoseCount(), *jobs));
+      ASSERT_TRUE(BindPrepareTrajectoryCosts(4)(in, copy.PoseCount(), *jobs));
+      std::atomic<float> shared{kNoCandidateCost};
+      const PrunedSearchBuffers view = pruned.View();
+      std::vector<PrunedSearchResult> results(static_cast<std::size_t>(count));
+      auto runPart = [&](int part) {
+        results[static_cast<std::size_t>(part)] =
+            RunPrunedSearch(copy, *jobs, q.settings, copy.PoseCount(), view, {part, count, &shared});
+      };
+      if (c.threads) {
+        std::vector<std::thread> threads;
+        for (int part = 0; part < count; ++part) threads.emplace_back(runPart, part);
+        for (std::thread& t : threads) t.join();
+      } else {
+        for (int part = count - 1; part >= 0; --part) runPart(part);
+      }
+      PrunedSearchResult got;
+      for (const PrunedSearchResult& r : results) MergePrunedResult(got, r);
+      ASSERT_EQ(got.Best.PackedIndex, expected.PackedIndex) << "query " << i << ", " << c.parts << " parts";
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(got.Best.Cost), std::bit_cast<std::uint32_t>(expected.Cost))
+          << "query " << i << ", " << c.parts << " parts";
+    }
+  }
+}
 
 // Ties across blocks: identical poses in several blocks; the lowest packed index must win.
 TEST(PrunedSearch, TiesAcrossBlocksKeepTheLowestIndex) {
