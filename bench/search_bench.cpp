@@ -13,6 +13,7 @@
 //    thread; target: its median (p50_us) within 3x of the quiet one.
 // With ZUV_BENCH_SMOKE=1 in the environment every size shrinks to a quick check.
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -353,7 +354,10 @@ void SearchLoaded(benchmark::State& state) { RunSearch(state, true); }
 // ---- pruned search on motion databases ---------------------------------------------------------
 
 enum class DbKind { SyntheticClips = 0, RealTakes = 1, Random = 2 };
-enum class SearchMode { Full = 0, PrunedWarm = 1, PrunedCold = 2 };
+// Pruned modes 3 and 4 split each search into the parts PrunedPartsFor gives for the threads
+// taking jobs (the workers and the calling thread): cold searches into parts, warm ones not.
+enum class SearchMode { Full = 0, PrunedWarm = 1, PrunedCold = 2, PartsWarm = 3, PartsCold = 4 };
+bool IsCold(SearchMode m) { return m == SearchMode::PrunedCold || m == SearchMode::PartsCold; }
 
 struct MotionDb {
   std::unique_ptr<ZuvAnimData> data;
@@ -447,7 +451,14 @@ struct PrunedAnimator {
   PrunedSearchSettings settings;
   PrunedSearchResult result;
   const ZuvNativeAnimData* copy = nullptr;
-  engine::JobHandle handle, poseHandle, trajHandle, minimaHandle;
+  engine::JobHandle poseHandle, trajHandle, minimaHandle;
+  // The parts of one search: their jobs, results, shared best cost and when each ran.
+  static constexpr int kMaxParts = 16;
+  int parts = 1;
+  engine::JobHandle handles[kMaxParts];
+  PrunedSearchResult partResults[kMaxParts];
+  std::chrono::steady_clock::time_point started[kMaxParts], finished[kMaxParts];
+  std::atomic<float> shared{kNoCandidateCost};
   std::size_t next = 0;
 
   PrunedAnimator(const MotionDb& db, bool warm, std::uint32_t seed)
@@ -471,21 +482,35 @@ struct PrunedAnimator {
     in.TrajCosts = trajCosts.AsSpan();
     return in;
   }
-  // When this animator's search started and ended on whichever thread ran it.
-  std::chrono::steady_clock::time_point started, finished;
-  void Execute() {
-    started = std::chrono::steady_clock::now();
+  void Execute(int part) {
+    const std::size_t i = static_cast<std::size_t>(part);
+    started[i] = std::chrono::steady_clock::now();
     PrunedSearchBuffers b{
         poseCosts.AsSpan(), trajCosts.AsSpan(), chosenIds.AsSpan(), chosenCosts.AsSpan(), bounds, order};
-    result = RunPrunedSearch(*copy, *jobs, settings, copy->PoseCount(), b);
-    finished = std::chrono::steady_clock::now();
+    partResults[i] = RunPrunedSearch(*copy, *jobs, settings, copy->PoseCount(), b, {part, parts, &shared});
+    finished[i] = std::chrono::steady_clock::now();
+  }
+  void Schedule(int wantedParts);
+  void Complete() {
+    result = {};
+    for (int p = 0; p < parts; ++p) {
+      handles[p].Complete();
+      MergePrunedResult(result, partResults[p]);
+    }
   }
 };
 
 struct PrunedJob {
   PrunedAnimator* animator;
-  void Execute() const { animator->Execute(); }
+  int part;
+  void Execute() const { animator->Execute(part); }
 };
+
+void PrunedAnimator::Schedule(int wantedParts) {
+  parts = wantedParts <= 1 ? 1 : PrunedPartsFor(settings, copy->PoseCount(), std::min(kMaxParts, wantedParts));
+  shared.store(kNoCandidateCost, std::memory_order_relaxed);
+  for (int p = 0; p < parts; ++p) handles[p] = engine::Jobs::Schedule(PrunedJob{this, p});
+}
 
 // Args: database kind, poses, animators, workers, mode.
 void MotionSearch(benchmark::State& state) {
@@ -503,8 +528,9 @@ void MotionSearch(benchmark::State& state) {
   const int n = db->copy->PoseCount();
   std::vector<std::unique_ptr<PrunedAnimator>> animators;
   for (int a = 0; a < animatorCount; ++a)
-    animators.push_back(
-        std::make_unique<PrunedAnimator>(*db, mode != SearchMode::PrunedCold, 1000u + static_cast<std::uint32_t>(a)));
+    animators.push_back(std::make_unique<PrunedAnimator>(*db, !IsCold(mode), 1000u + static_cast<std::uint32_t>(a)));
+  const bool split = mode == SearchMode::PartsWarm || mode == SearchMode::PartsCold;
+  const int wantedParts = split ? workers + 1 : 1;
   const PreparePoseCosts preparePose = BindPreparePoseCosts(3, EPoseMatchMethod::VelocityCosting);
   const PrepareTrajectoryCosts prepareTraj = BindPrepareTrajectoryCosts(4);
   const GeneratePoseJob poseJob = BindPoseJob(3, EPoseMatchMethod::VelocityCosting);
@@ -533,7 +559,7 @@ void MotionSearch(benchmark::State& state) {
         preparePose(in, n, *an.jobs);
         prepareTraj(in, n, *an.jobs);
         an.settings = q.settings;
-        an.handle = engine::Jobs::Schedule(PrunedJob{&an});
+        an.Schedule(wantedParts);
       }
       if ((a + 1) % 8 == 0) engine::Jobs::ScheduleBatchedJobs();
     }
@@ -554,7 +580,7 @@ void MotionSearch(benchmark::State& state) {
             ReduceMinima(an->chosenIds.AsReadOnly(), an->chosenCosts.AsReadOnly(), an->copy->MinimaBatchCount()));
         costed += n;
       } else {
-        an->handle.Complete();
+        an->Complete();
         benchmark::DoNotOptimize(an->result.Best.PackedIndex);
         costed += an->result.PosesCosted;
         bounded += an->result.BoundsComputed;
@@ -564,13 +590,15 @@ void MotionSearch(benchmark::State& state) {
     times.Stop();
     if (mode != SearchMode::Full) {
       Clock::time_point first = Clock::time_point::max(), last = begin;
-      for (auto& an : animators) {
-        first = std::min(first, an->started);
-        last = std::max(last, an->finished);
-        workUs += us(an->finished - an->started);
-      }
       double longest = 0.0;
-      for (auto& an : animators) longest = std::max(longest, us(an->finished - an->started));
+      for (auto& an : animators) {
+        for (int p = 0; p < an->parts; ++p) {
+          first = std::min(first, an->started[p]);
+          last = std::max(last, an->finished[p]);
+          workUs += us(an->finished[p] - an->started[p]);
+          longest = std::max(longest, us(an->finished[p] - an->started[p]));
+        }
+      }
       longestUs += longest;
       prepareUs += us(handedOff - begin);
       firstStartUs += us(first - handedOff);
@@ -696,7 +724,7 @@ void RegisterAll() {
   spin->ArgNames({"jobs", "workers"})->UseRealTime()->Unit(benchmark::kMicrosecond);
   for (const int workers : {0, 1, 4, 8}) spin->Args({smoke ? 8 : 32, workers});
   // Motion databases: kind (0 synthetic clips, 1 real takes, 2 random), poses, animators, workers,
-  // mode (0 full scan, 1 pruned warm, 2 pruned cold).
+  // mode (0 full scan, 1 pruned warm, 2 pruned cold, 3 and 4 the same in parts).
   auto* motion = benchmark::RegisterBenchmark("MotionSearch", MotionSearch);
   motion->ArgNames({"db", "poses", "animators", "workers", "mode"})->UseRealTime()->Unit(benchmark::kMicrosecond);
   if (smoke) {
@@ -704,7 +732,7 @@ void RegisterAll() {
   } else {
     for (const int kind : {0, 1, 2}) {
       for (const int poses : {10000, 50000, 200000}) {
-        for (const int mode : {0, 1, 2}) {
+        for (const int mode : {0, 1, 2, 3, 4}) {
           motion->Args({kind, poses, 1, 0, mode});
           for (const int animators : {1, 8, 32}) {
             for (const int workers : {1, 4, 8}) motion->Args({kind, poses, animators, workers, mode});

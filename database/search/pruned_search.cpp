@@ -636,13 +636,41 @@ PrepareTrajectoryCosts BindPrepareTrajectoryCosts(int pointCount) {
   return kJobs[pointCount - 1];
 }
 
+namespace {
+// Entries of each level for poseCount poses, padded as PoseBlockBounds pads them.
+struct LevelSizes {
+  int subs, blocks, groups, paddedSubs, paddedBlocks, paddedGroups;
+};
+LevelSizes SizesFor(int poseCount) {
+  constexpr int kPad = PoseBlockBounds::kPadding;
+  auto pad = [](int n) { return (n + kPad - 1) / kPad * kPad; };
+  LevelSizes z{};
+  const int n = std::max(0, poseCount);
+  z.subs = (n + PoseBlockBounds::kSubBlockSize - 1) / PoseBlockBounds::kSubBlockSize;
+  z.blocks = (n + PoseBlockBounds::kBlockSize - 1) / PoseBlockBounds::kBlockSize;
+  z.groups = (z.blocks + PoseBlockBounds::kGroupSize - 1) / PoseBlockBounds::kGroupSize;
+  z.paddedSubs = pad(z.subs);
+  z.paddedBlocks = pad(z.blocks);
+  z.paddedGroups = pad(z.groups);
+  return z;
+}
+}  // namespace
+
+int PrunedBoundCountFor(int poseCount) {
+  const LevelSizes z = SizesFor(poseCount);
+  return z.paddedBlocks + z.paddedGroups + z.paddedSubs;
+}
+int PrunedOrderCountFor(int poseCount) {
+  // The queue (every block and group), a bitmap of the visited blocks and one of the steps of
+  // eight sub-blocks whose bounds are computed.
+  const LevelSizes z = SizesFor(poseCount);
+  return z.blocks + z.groups + (z.blocks + 63) / 64 + (z.paddedSubs / 8 + 63) / 64;
+}
 int PrunedBoundCount(const PackedPoseArrays& copy) {
   const PoseBlockBounds& b = copy.BlockBounds;
   return b.Blocks().Padded() + b.Groups().Padded() + b.SubBlocks().Padded();
 }
 int PrunedOrderCount(const PackedPoseArrays& copy) {
-  // The queue (every block and group), a bitmap of the visited blocks and one of the steps of
-  // eight sub-blocks whose bounds are computed.
   const PoseBlockBounds& b = copy.BlockBounds;
   const int blocks = b.Blocks().Count();
   return blocks + b.Groups().Count() + (blocks + 63) / 64 + (b.SubBlocks().Padded() / 8 + 63) / 64;
@@ -684,6 +712,12 @@ int PrunedPartCount(int numPoses, int wanted) {
   const int blocks = (std::max(0, numPoses) + kMinimaBatchSize - 1) / kMinimaBatchSize;
   const int units = (blocks + kPrunedPartBlocks - 1) / kPrunedPartBlocks;
   return std::max(1, std::min(wanted, units));
+}
+
+int PrunedPartsFor(const PrunedSearchSettings& settings, int numPoses, int threads) {
+  auto inCopy = [&](int packed) { return packed >= 0 && packed < numPoses; };
+  if (inCopy(settings.CurrentPacked) || inCopy(settings.GuessPacked)) return 1;
+  return PrunedPartCount(numPoses, threads);
 }
 
 void MergePrunedResult(PrunedSearchResult& into, const PrunedSearchResult& part) {

@@ -127,9 +127,12 @@ struct PrunedSearchResult {
   bool Pruned = false;     // false: the bounds did not hold and every block was costed
 };
 
-// Scratch sizes for a copy (PrunedSearchBuffers::BlockBound and Order).
+// Scratch sizes for a copy (PrunedSearchBuffers::BlockBound and Order), and the same for a copy of
+// poseCount poses, for buffers sized before the copy exists.
 int PrunedBoundCount(const PackedPoseArrays& copy);
 int PrunedOrderCount(const PackedPoseArrays& copy);
+int PrunedBoundCountFor(int poseCount);
+int PrunedOrderCountFor(int poseCount);
 
 // Whether the copy's bounds hold for these jobs and settings (see the header comment).
 bool PrunedSearchApplicable(const PackedPoseArrays& copy, const PreparedCostJobs& jobs,
@@ -150,6 +153,11 @@ struct PrunedSearchPart {
 // How many parts a search over numPoses poses is split into when `wanted` are asked for (at least
 // 1; at most one per kPrunedPartBlocks blocks).
 int PrunedPartCount(int numPoses, int wanted);
+// The parts to split a search into for `threads` threads taking jobs: a search with a first
+// candidate (the current pose or a likely winner in the copy) finds a low bound at once and costs
+// little, and a part without that candidate would search its range from nothing, so it stays one
+// part; a search without one (a cold start) costs a large share of the copy and is split.
+int PrunedPartsFor(const PrunedSearchSettings& settings, int numPoses, int threads);
 // Folds one part's result into `into` (start from a default PrunedSearchResult).
 void MergePrunedResult(PrunedSearchResult& into, const PrunedSearchResult& part);
 
