@@ -11,6 +11,12 @@
 //    runs everything on the calling thread. Search/Loaded repeats the 50k-pose search and the 1k-pose
 //    x 8-animator search (all workers) beside a competing load of one busy thread per hardware
 //    thread; target: its median (p50_us) within 3x of the quiet one.
+//  - MotionSearch/db/poses/animators/workers/mode: the full scan and the pruned search (warm and
+//    cold queries, in one job or in parts) on databases sampled from the synthetic clips, from the
+//    real takes and at random, with poses costed and bounds computed per search; the pruned modes
+//    also time where an iteration goes (prepare_us on the calling thread, work_us summed over the
+//    jobs, longest_us, last_end_us). Scaling/Spin: equal jobs of pure arithmetic handed off the
+//    same way, the speed-up the machine itself gives at its present load.
 // With ZUV_BENCH_SMOKE=1 in the environment every size shrinks to a quick check.
 
 #include <atomic>
@@ -728,12 +734,14 @@ void RegisterAll() {
   auto* motion = benchmark::RegisterBenchmark("MotionSearch", MotionSearch);
   motion->ArgNames({"db", "poses", "animators", "workers", "mode"})->UseRealTime()->Unit(benchmark::kMicrosecond);
   if (smoke) {
-    motion->Args({0, 2000, 1, 1, 1})->Args({2, 2000, 8, 2, 2})->Args({0, 2000, 8, 2, 0});
+    motion->Args({0, 2000, 1, 1, 1})->Args({2, 2000, 8, 2, 2})->Args({0, 2000, 8, 2, 0})->Args({2, 20000, 2, 2, 4});
   } else {
     for (const int kind : {0, 1, 2}) {
       for (const int poses : {10000, 50000, 200000}) {
         for (const int mode : {0, 1, 2, 3, 4}) {
+          // Workers 0: everything on the calling thread, the base of the scaling figures.
           motion->Args({kind, poses, 1, 0, mode});
+          motion->Args({kind, poses, 32, 0, mode});
           for (const int animators : {1, 8, 32}) {
             for (const int workers : {1, 4, 8}) motion->Args({kind, poses, animators, workers, mode});
           }
