@@ -79,7 +79,7 @@ class ZuvSearchState {
   PrunedSearchResult m_prunedResult;                     // the whole search's, after CompletePruned
   std::shared_ptr<const PackedPoseArrays> m_prunedCopy;  // the copy the jobs read, kept alive
   int m_prunedPoseCount = 0;
-  static constexpr int k_maxPrunedParts = 8;
+  static constexpr int k_maxPrunedParts = kPrunedMaxParts;
   int m_prunedParts = 1;  // parts of the pending search
   engine::JobHandle m_prunedJobHandles[k_maxPrunedParts];
   PrunedSearchResult m_prunedPartResults[k_maxPrunedParts];  // written by the jobs

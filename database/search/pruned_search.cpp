@@ -690,8 +690,13 @@ bool PrunedSearchApplicable(const PackedPoseArrays& copy, const PreparedCostJobs
 }
 
 void ComputeBlockBounds(const PoseBlockBounds& bounds, const BoundQuery& query, std::span<float> out, bool wide) {
-  if (static_cast<int>(out.size()) < bounds.PaddedBlockCount() || !bounds.Built()) return;
-  const bounds::Args args = MakeBoundArgs(bounds, bounds.Blocks(), query, out.data());
+  ComputeBlockBounds(bounds, bounds.Blocks(), query, out, wide);
+}
+
+void ComputeBlockBounds(const PoseBlockBounds& bounds, const PoseBlockBounds::Level& level, const BoundQuery& query,
+                        std::span<float> out, bool wide) {
+  if (static_cast<int>(out.size()) < level.Padded() || !bounds.Built()) return;
+  const bounds::Args args = MakeBoundArgs(bounds, level, query, out.data());
   if (wide && bounds::WideAvailable()) {
     bounds::Wide(args);
   } else {
@@ -717,7 +722,7 @@ int PrunedPartCount(int numPoses, int wanted) {
 int PrunedPartsFor(const PrunedSearchSettings& settings, int numPoses, int threads) {
   auto inCopy = [&](int packed) { return packed >= 0 && packed < numPoses; };
   if (inCopy(settings.CurrentPacked) || inCopy(settings.GuessPacked)) return 1;
-  return PrunedPartCount(numPoses, threads);
+  return PrunedPartCount(numPoses, std::min(threads, kPrunedMaxParts));
 }
 
 void MergePrunedResult(PrunedSearchResult& into, const PrunedSearchResult& part) {

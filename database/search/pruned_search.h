@@ -156,7 +156,10 @@ int PrunedPartCount(int numPoses, int wanted);
 // The parts to split a search into for `threads` threads taking jobs: a search with a first
 // candidate (the current pose or a likely winner in the copy) finds a low bound at once and costs
 // little, and a part without that candidate would search its range from nothing, so it stays one
-// part; a search without one (a cold start) costs a large share of the copy and is split.
+// part; a search without one (a cold start) costs a large share of the copy and is split, into at
+// most kPrunedMaxParts: every part is one more job for the calling thread to hand off, and cold
+// starts tend to come together (the first frame, a database switch for many characters).
+inline constexpr int kPrunedMaxParts = 4;
 int PrunedPartsFor(const PrunedSearchSettings& settings, int numPoses, int threads);
 // Folds one part's result into `into` (start from a default PrunedSearchResult).
 void MergePrunedResult(PrunedSearchResult& into, const PrunedSearchResult& part);
@@ -173,5 +176,8 @@ PrunedSearchResult RunFullScan(const PackedPoseArrays& copy, const PreparedCostJ
 // The geometric part of every block's bound (pose + trajectory cost, before favour and margin),
 // into out[0 .. PaddedBlockCount). `wide` picks the AVX2 kernel when the CPU has it.
 void ComputeBlockBounds(const PoseBlockBounds& bounds, const BoundQuery& query, std::span<float> out, bool wide = true);
+// The same for any level of the bounds (sub-blocks, blocks or groups), into out[0 .. level.Padded()).
+void ComputeBlockBounds(const PoseBlockBounds& bounds, const PoseBlockBounds::Level& level, const BoundQuery& query,
+                        std::span<float> out, bool wide = true);
 
 }  // namespace Zuv

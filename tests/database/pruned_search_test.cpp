@@ -384,40 +384,50 @@ TEST(PrunedSearch, NoCandidateStaysMinusOne) {
   EXPECT_EQ(got.Best.Cost, kNoCandidateCost);
 }
 
-// The bound kernels: the wide one against the scalar reference, and both below every block's
-// cheapest (pose + trajectory) cost.
-TEST(PrunedSearch, BlockBoundsStayBelowEveryCostOfTheBlock) {
+// The bound kernels: the wide one against the scalar reference, and both below every entry's
+// cheapest (pose + trajectory) cost, on each level of the bounds.
+TEST(PrunedSearch, BoundsStayBelowEveryCostOfTheirPoses) {
   auto data = MakeDatabase(Shape::Clustered, 2500, 3, 4, 21);
   ZuvNativeAnimData copy(ETags::None);
   copy.Initialize(*data);
   Buffers b(copy);
+  struct Level {
+    const PoseBlockBounds::Level* level;
+    int poses;  // poses per entry
+  };
+  const PoseBlockBounds& bounds = copy.BlockBounds;
+  const Level levels[] = {{&bounds.SubBlocks(), PoseBlockBounds::kSubBlockSize},
+                          {&bounds.Blocks(), PoseBlockBounds::kBlockSize},
+                          {&bounds.Groups(), PoseBlockBounds::kBlockSize * PoseBlockBounds::kGroupSize}};
   std::mt19937 rng(5);
-  int positive = 0;
-  for (int i = 0; i < 50; ++i) {
-    const Query q = MakeQuery(*data, copy, rng, 3, 4);
-    if (q.positionWeights[0] < 0.0f) continue;
-    auto jobs = std::make_unique<PreparedCostJobs>();
-    const SearchJobInputs in = Inputs(q, copy, b);
-    ASSERT_TRUE(BindPreparePoseCosts(3, q.method)(in, copy.PoseCount(), *jobs));
-    ASSERT_TRUE(BindPrepareTrajectoryCosts(4)(in, copy.PoseCount(), *jobs));
-    jobs->Pose->Cost(0, copy.PoseCount());
-    jobs->Traj->Cost(0, copy.PoseCount());
-    std::vector<float> wide(b.bounds.size()), reference(b.bounds.size());
-    ComputeBlockBounds(copy.BlockBounds, jobs->Query, wide, true);
-    ComputeBlockBounds(copy.BlockBounds, jobs->Query, reference, false);
-    for (int block = 0; block < copy.MinimaBatchCount(); ++block) {
-      float cheapest = kNoCandidateCost;
-      for (int p = block * 64; p < std::min(copy.PoseCount(), block * 64 + 64); ++p)
-        cheapest = std::min(cheapest, b.poseCosts[p] + b.trajCosts[p]);
-      const std::size_t at = static_cast<std::size_t>(block);
-      EXPECT_NEAR(wide[at], reference[at], 1e-4f * (1.0f + reference[at])) << "block " << block;
-      EXPECT_LE(wide[at] * (1.0f - 1e-4f), cheapest) << "block " << block;
-      EXPECT_LE(reference[at] * (1.0f - 1e-4f), cheapest) << "block " << block;
-      if (wide[at] > 0.0f) ++positive;
+  for (const Level& level : levels) {
+    int positive = 0;
+    for (int i = 0; i < 50; ++i) {
+      const Query q = MakeQuery(*data, copy, rng, 3, 4);
+      if (q.positionWeights[0] < 0.0f) continue;
+      auto jobs = std::make_unique<PreparedCostJobs>();
+      const SearchJobInputs in = Inputs(q, copy, b);
+      ASSERT_TRUE(BindPreparePoseCosts(3, q.method)(in, copy.PoseCount(), *jobs));
+      ASSERT_TRUE(BindPrepareTrajectoryCosts(4)(in, copy.PoseCount(), *jobs));
+      jobs->Pose->Cost(0, copy.PoseCount());
+      jobs->Traj->Cost(0, copy.PoseCount());
+      std::vector<float> wide(static_cast<std::size_t>(level.level->Padded())), reference(wide.size());
+      ComputeBlockBounds(bounds, *level.level, jobs->Query, wide, true);
+      ComputeBlockBounds(bounds, *level.level, jobs->Query, reference, false);
+      for (int entry = 0; entry < level.level->Count(); ++entry) {
+        float cheapest = kNoCandidateCost;
+        for (int p = entry * level.poses; p < std::min(copy.PoseCount(), (entry + 1) * level.poses); ++p)
+          cheapest = std::min(cheapest, b.poseCosts[p] + b.trajCosts[p]);
+        const std::size_t at = static_cast<std::size_t>(entry);
+        EXPECT_NEAR(wide[at], reference[at], 1e-4f * (1.0f + reference[at])) << level.poses << ": " << entry;
+        EXPECT_LE(wide[at] * (1.0f - 1e-4f), cheapest) << level.poses << ": " << entry;
+        EXPECT_LE(reference[at] * (1.0f - 1e-4f), cheapest) << level.poses << ": " << entry;
+        if (wide[at] > 0.0f) ++positive;
+      }
     }
+    // A bound that is always zero would pass the lines above and prune nothing.
+    EXPECT_GT(positive, 0) << level.poses;
   }
-  // A bound that is always zero would pass the lines above and prune nothing.
-  EXPECT_GT(positive, 0);
 }
 
 }  // namespace
