@@ -6,9 +6,12 @@
 // How: the block holding the current pose and the block of a likely winner (the current pose's
 // successor) are costed first; then every block gets a lower bound of its cheapest final cost from
 // the copy's PoseBlockBounds (boxes of every feature, the smallest favour, the union of favour tags)
-// and the blocks are visited in ascending bound order. A block is skipped only when its bound is
-// strictly above the best cost found so far; the bound is shrunk by a rounding margin first, so that
-// it stays below every cost the kernels compute in float for that block.
+// (groups of 8 blocks are bounded first, and a group's blocks only once the group comes up) and the
+// blocks are visited in ascending bound order. A block is skipped only when its bound is strictly
+// above the best cost found so far; the bound is shrunk by a rounding margin first, so that it stays
+// below every cost the kernels compute in float for that block. A visited block costs only its
+// sub-blocks of 16 poses whose own bounds pass the same test; the others get +inf costs, which its
+// minimum never picks.
 //
 // Exactness: a visited block is costed by the very cost-job records the full scan schedules (same
 // kernels, same eight-pose groups), the current pose's favour is applied as the minima set-up does,
@@ -20,7 +23,8 @@
 // counts), RunPrunedSearch costs every block in order instead: the same result, no pruning.
 //
 // What the pruned search does not do: fill every pose's cost. The cost buffers hold the costs of the
-// visited blocks only, and the minima outputs only their slots; a caller that reads every cost runs
+// visited sub-blocks only (+inf for the skipped sub-blocks of a visited block), and the minima
+// outputs only the visited blocks' slots; a caller that reads every cost runs
 // the full path (the cost jobs and the minima job).
 
 #include <atomic>
