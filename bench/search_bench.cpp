@@ -11,8 +11,16 @@
 //    runs everything on the calling thread. Search/Loaded repeats the 50k-pose search and the 1k-pose
 //    x 8-animator search (all workers) beside a competing load of one busy thread per hardware
 //    thread; target: its median (p50_us) within 3x of the quiet one.
+//  - MotionSearch/db/poses/animators/workers/mode: the full scan and the pruned search (warm and
+//    cold queries, in one job or in parts) on databases sampled from the synthetic clips, from the
+//    real takes and at random, with poses costed and bounds computed per search; the pruned modes
+//    also time where an iteration goes (prepare_us on the calling thread, work_us summed over the
+//    jobs, longest_us, last_end_us). Scaling/Spin: equal jobs of pure arithmetic handed off the
+//    same way, the speed-up the machine itself gives at its present load.
 // With ZUV_BENCH_SMOKE=1 in the environment every size shrinks to a quick check.
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -352,7 +360,10 @@ void SearchLoaded(benchmark::State& state) { RunSearch(state, true); }
 // ---- pruned search on motion databases ---------------------------------------------------------
 
 enum class DbKind { SyntheticClips = 0, RealTakes = 1, Random = 2 };
-enum class SearchMode { Full = 0, PrunedWarm = 1, PrunedCold = 2 };
+// Pruned modes 3 and 4 split each search into the parts PrunedPartsFor gives for the threads
+// taking jobs (the workers and the calling thread): cold searches into parts, warm ones not.
+enum class SearchMode { Full = 0, PrunedWarm = 1, PrunedCold = 2, PartsWarm = 3, PartsCold = 4 };
+bool IsCold(SearchMode m) { return m == SearchMode::PrunedCold || m == SearchMode::PartsCold; }
 
 struct MotionDb {
   std::unique_ptr<ZuvAnimData> data;
@@ -446,7 +457,14 @@ struct PrunedAnimator {
   PrunedSearchSettings settings;
   PrunedSearchResult result;
   const ZuvNativeAnimData* copy = nullptr;
-  engine::JobHandle handle, poseHandle, trajHandle, minimaHandle;
+  engine::JobHandle poseHandle, trajHandle, minimaHandle;
+  // The parts of one search: their jobs, results, shared best cost and when each ran.
+  static constexpr int kMaxParts = 16;
+  int parts = 1;
+  engine::JobHandle handles[kMaxParts];
+  PrunedSearchResult partResults[kMaxParts];
+  std::chrono::steady_clock::time_point started[kMaxParts], finished[kMaxParts];
+  std::atomic<float> shared{kNoCandidateCost};
   std::size_t next = 0;
 
   PrunedAnimator(const MotionDb& db, bool warm, std::uint32_t seed)
@@ -470,17 +488,35 @@ struct PrunedAnimator {
     in.TrajCosts = trajCosts.AsSpan();
     return in;
   }
-  void Execute() {
+  void Execute(int part) {
+    const std::size_t i = static_cast<std::size_t>(part);
+    started[i] = std::chrono::steady_clock::now();
     PrunedSearchBuffers b{
         poseCosts.AsSpan(), trajCosts.AsSpan(), chosenIds.AsSpan(), chosenCosts.AsSpan(), bounds, order};
-    result = RunPrunedSearch(*copy, *jobs, settings, copy->PoseCount(), b);
+    partResults[i] = RunPrunedSearch(*copy, *jobs, settings, copy->PoseCount(), b, {part, parts, &shared});
+    finished[i] = std::chrono::steady_clock::now();
+  }
+  void Schedule(int wantedParts);
+  void Complete() {
+    result = {};
+    for (int p = 0; p < parts; ++p) {
+      handles[p].Complete();
+      MergePrunedResult(result, partResults[p]);
+    }
   }
 };
 
 struct PrunedJob {
   PrunedAnimator* animator;
-  void Execute() const { animator->Execute(); }
+  int part;
+  void Execute() const { animator->Execute(part); }
 };
+
+void PrunedAnimator::Schedule(int wantedParts) {
+  parts = wantedParts <= 1 ? 1 : PrunedPartsFor(settings, copy->PoseCount(), std::min(kMaxParts, wantedParts));
+  shared.store(kNoCandidateCost, std::memory_order_relaxed);
+  for (int p = 0; p < parts; ++p) handles[p] = engine::Jobs::Schedule(PrunedJob{this, p});
+}
 
 // Args: database kind, poses, animators, workers, mode.
 void MotionSearch(benchmark::State& state) {
@@ -498,17 +534,26 @@ void MotionSearch(benchmark::State& state) {
   const int n = db->copy->PoseCount();
   std::vector<std::unique_ptr<PrunedAnimator>> animators;
   for (int a = 0; a < animatorCount; ++a)
-    animators.push_back(
-        std::make_unique<PrunedAnimator>(*db, mode != SearchMode::PrunedCold, 1000u + static_cast<std::uint32_t>(a)));
+    animators.push_back(std::make_unique<PrunedAnimator>(*db, !IsCold(mode), 1000u + static_cast<std::uint32_t>(a)));
+  const bool split = mode == SearchMode::PartsWarm || mode == SearchMode::PartsCold;
+  const int wantedParts = split ? workers + 1 : 1;
   const PreparePoseCosts preparePose = BindPreparePoseCosts(3, EPoseMatchMethod::VelocityCosting);
   const PrepareTrajectoryCosts prepareTraj = BindPrepareTrajectoryCosts(4);
   const GeneratePoseJob poseJob = BindPoseJob(3, EPoseMatchMethod::VelocityCosting);
   const GenerateTrajectoryJob trajJob = BindTrajectoryJob(4);
   long long costed = 0;
+  long long bounded = 0;
+  // Where a pruned iteration's time goes: the main thread's preparation up to the last hand-off,
+  // the wait from the hand-off to the first search start, the searches' own time (summed), the
+  // longest search, and the end of the last search.
+  double prepareUs = 0.0, firstStartUs = 0.0, workUs = 0.0, longestUs = 0.0, lastEndUs = 0.0;
+  using Clock = std::chrono::steady_clock;
+  auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
   long long searches = 0;
   bench::IterationTimes times;
   for (auto _ : state) {
     times.Start();
+    const Clock::time_point begin = Clock::now();
     for (int a = 0; a < animatorCount; ++a) {
       PrunedAnimator& an = *animators[static_cast<std::size_t>(a)];
       const BenchQuery& q = an.queries[an.next++ % an.queries.size()];
@@ -520,11 +565,12 @@ void MotionSearch(benchmark::State& state) {
         preparePose(in, n, *an.jobs);
         prepareTraj(in, n, *an.jobs);
         an.settings = q.settings;
-        an.handle = engine::Jobs::Schedule(PrunedJob{&an});
+        an.Schedule(wantedParts);
       }
       if ((a + 1) % 8 == 0) engine::Jobs::ScheduleBatchedJobs();
     }
     engine::Jobs::ScheduleBatchedJobs();
+    const Clock::time_point handedOff = Clock::now();
     for (auto& an : animators) {
       if (mode == SearchMode::Full) {
         an->poseHandle.Complete();
@@ -540,25 +586,84 @@ void MotionSearch(benchmark::State& state) {
             ReduceMinima(an->chosenIds.AsReadOnly(), an->chosenCosts.AsReadOnly(), an->copy->MinimaBatchCount()));
         costed += n;
       } else {
-        an->handle.Complete();
+        an->Complete();
         benchmark::DoNotOptimize(an->result.Best.PackedIndex);
         costed += an->result.PosesCosted;
+        bounded += an->result.BoundsComputed;
       }
       ++searches;
     }
     times.Stop();
+    if (mode != SearchMode::Full) {
+      Clock::time_point first = Clock::time_point::max(), last = begin;
+      double longest = 0.0;
+      for (auto& an : animators) {
+        for (int p = 0; p < an->parts; ++p) {
+          first = std::min(first, an->started[p]);
+          last = std::max(last, an->finished[p]);
+          workUs += us(an->finished[p] - an->started[p]);
+          longest = std::max(longest, us(an->finished[p] - an->started[p]));
+        }
+      }
+      longestUs += longest;
+      prepareUs += us(handedOff - begin);
+      firstStartUs += us(first - handedOff);
+      lastEndUs += us(last - begin);
+    }
   }
   times.Report(state);
+  if (mode != SearchMode::Full && state.iterations() > 0) {
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["prepare_us"] = prepareUs / iterations;
+    state.counters["first_start_us"] = firstStartUs / iterations;
+    state.counters["work_us"] = workUs / iterations;
+    state.counters["longest_us"] = longestUs / iterations;
+    state.counters["last_end_us"] = lastEndUs / iterations;
+  }
   const double perPose =
       static_cast<double>(sizeof(Pose3) + sizeof(Trajectory4) + 3 * sizeof(float) + sizeof(int) + sizeof(ETags));
   state.counters["us_per_search"] = benchmark::Counter(
       static_cast<double>(animatorCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["poses_costed"] = searches > 0 ? static_cast<double>(costed) / static_cast<double>(searches) : 0.0;
+  state.counters["bounds"] = searches > 0 ? static_cast<double>(bounded) / static_cast<double>(searches) : 0.0;
   state.counters["GB_per_s"] = benchmark::Counter(
       static_cast<double>(costed) * perPose * 1e-9 / static_cast<double>(std::max<long long>(1, state.iterations())),
       benchmark::Counter::kIsIterationInvariantRate);
   state.counters["poses"] = n;
   state.counters["workers"] = workers;
+  engine::Jobs::SetWorkerCount(-1);
+}
+
+// ---- the machine's own scaling ------------------------------------------------------------------
+
+// 32 jobs of pure arithmetic (about 30 us each, no memory traffic), handed off and completed as
+// MotionSearch does: the speed-up from 1 to 8 workers this machine gives at its present load, to
+// read MotionSearch's scaling against. Args: jobs, workers.
+struct SpinJob {
+  float* out;
+  void Execute() const {
+    float x = 1.0f;
+    for (int i = 0; i < 60000; ++i) x = x * 0.999999f + 1.0e-7f;
+    *out = x;
+  }
+};
+
+void SpinScaling(benchmark::State& state) {
+  const int jobs = static_cast<int>(state.range(0));
+  engine::Jobs::SetWorkerCount(static_cast<int>(state.range(1)));
+  std::vector<float> out(static_cast<std::size_t>(jobs));
+  std::vector<engine::JobHandle> handles(static_cast<std::size_t>(jobs));
+  for (auto _ : state) {
+    for (int j = 0; j < jobs; ++j) {
+      handles[static_cast<std::size_t>(j)] = engine::Jobs::Schedule(SpinJob{&out[static_cast<std::size_t>(j)]});
+      if ((j + 1) % 8 == 0) engine::Jobs::ScheduleBatchedJobs();
+    }
+    engine::Jobs::ScheduleBatchedJobs();
+    for (auto& h : handles) h.Complete();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["us_per_job"] = benchmark::Counter(
+      static_cast<double>(jobs), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   engine::Jobs::SetWorkerCount(-1);
 }
 
@@ -621,17 +726,22 @@ void RegisterAll() {
   } else {
     loaded->Args({50000, 1, all})->Args({1000, 8, all});
   }
+  auto* spin = benchmark::RegisterBenchmark("Scaling/Spin", SpinScaling);
+  spin->ArgNames({"jobs", "workers"})->UseRealTime()->Unit(benchmark::kMicrosecond);
+  for (const int workers : {0, 1, 4, 8}) spin->Args({smoke ? 8 : 32, workers});
   // Motion databases: kind (0 synthetic clips, 1 real takes, 2 random), poses, animators, workers,
-  // mode (0 full scan, 1 pruned warm, 2 pruned cold).
+  // mode (0 full scan, 1 pruned warm, 2 pruned cold, 3 and 4 the same in parts).
   auto* motion = benchmark::RegisterBenchmark("MotionSearch", MotionSearch);
   motion->ArgNames({"db", "poses", "animators", "workers", "mode"})->UseRealTime()->Unit(benchmark::kMicrosecond);
   if (smoke) {
-    motion->Args({0, 2000, 1, 1, 1})->Args({2, 2000, 8, 2, 2})->Args({0, 2000, 8, 2, 0});
+    motion->Args({0, 2000, 1, 1, 1})->Args({2, 2000, 8, 2, 2})->Args({0, 2000, 8, 2, 0})->Args({2, 20000, 2, 2, 4});
   } else {
     for (const int kind : {0, 1, 2}) {
       for (const int poses : {10000, 50000, 200000}) {
-        for (const int mode : {0, 1, 2}) {
+        for (const int mode : {0, 1, 2, 3, 4}) {
+          // Workers 0: everything on the calling thread, the base of the scaling figures.
           motion->Args({kind, poses, 1, 0, mode});
+          motion->Args({kind, poses, 32, 0, mode});
           for (const int animators : {1, 8, 32}) {
             for (const int workers : {1, 4, 8}) motion->Args({kind, poses, animators, workers, mode});
           }

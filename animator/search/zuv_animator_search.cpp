@@ -308,7 +308,7 @@ void ZuvAnimator::SchedulePoseSearch() {
   if (m_search.m_prunedSearchEnabled && m_search.m_preparePose && m_search.m_prepareTraj) {
     // One job that costs only the blocks that can hold the winner. The previous search's jobs have
     // been completed by its phase 2; completing them again keeps the records and buffers unshared.
-    m_search.m_prunedJobHandle.Complete();
+    for (engine::JobHandle& handle : m_search.m_prunedJobHandles) handle.Complete();
     m_search.m_poseJobHandle.Complete();
     m_search.m_trajJobHandle.Complete();
     m_search.m_minimaJobHandle.Complete();
@@ -323,9 +323,16 @@ void ZuvAnimator::SchedulePoseSearch() {
       m_search.m_prunedPoseCount = numPoses;
       struct PrunedSearchJob {
         ZuvSearchState* state;
-        void Execute() const { state->RunPruned(); }
+        int part;
+        void Execute() const { state->RunPrunedPart(part); }
       };
-      m_search.m_prunedJobHandle = engine::Jobs::Schedule(PrunedSearchJob{&m_search});
+      // A cold search (no first candidate) is split over the threads that take jobs.
+      const int threads = engine::Jobs::WorkerCount() > 0 ? engine::Jobs::WorkerCount() + 1 : 1;
+      m_search.m_prunedParts =
+          PrunedPartsFor(m_search.m_prunedSettings, numPoses, std::min(threads, ZuvSearchState::k_maxPrunedParts));
+      m_search.m_prunedSharedBest.store(ZuvSearchState::k_noCost, std::memory_order_relaxed);
+      for (int part = 0; part < m_search.m_prunedParts; ++part)
+        m_search.m_prunedJobHandles[part] = engine::Jobs::Schedule(PrunedSearchJob{&m_search, part});
       m_search.m_prunedScheduled = true;
       m_search.m_searchScheduled = true;
     }
@@ -400,7 +407,7 @@ void ZuvAnimator::FinalizePoseSearch() {
   const ZuvNativeAnimData* native = m_currentNative.get();
   MinimaResult best;
   if (m_search.m_prunedScheduled) {
-    m_search.m_prunedJobHandle.Complete();
+    m_search.CompletePruned();
     m_search.m_prunedScheduled = false;
     m_search.m_searchScheduled = false;
     if (!native) return;

@@ -8,8 +8,10 @@ void ZuvSearchState::StopJobs() {
   m_poseJobHandle.Complete();
   m_trajJobHandle.Complete();
   m_minimaJobHandle.Complete();
-  m_prunedJobHandle.Complete();
-  m_prunedJobHandle = {};
+  for (engine::JobHandle& handle : m_prunedJobHandles) {
+    handle.Complete();
+    handle = {};
+  }
   m_prunedScheduled = false;
   m_poseJobHandle = {};
   m_trajJobHandle = {};
@@ -26,17 +28,15 @@ void ZuvSearchState::Allocate(int poseCount) {
   m_chosenPoseIds = engine::NativeArray<int>(batches);
   m_chosenPoseCosts = engine::NativeArray<float>(batches);
   for (float& cost : m_chosenPoseCosts) cost = k_noCost;
-  // One bound and one queue entry per block and per group of 8 blocks (pruned_search.h).
-  const int groups = (batches + 7) / 8;
-  m_blockBounds.assign(static_cast<std::size_t>((batches + 7) / 8 * 8 + (groups + 7) / 8 * 8), 0.0f);
-  m_blockOrder.assign(static_cast<std::size_t>(batches + groups + (batches + 63) / 64), 0u);
+  m_blockBounds.assign(static_cast<std::size_t>(PrunedBoundCountFor(poseCount)), 0.0f);
+  m_blockOrder.assign(static_cast<std::size_t>(PrunedOrderCountFor(poseCount)), 0u);
 }
 
 bool ZuvSearchState::Fits(int numPoses) const {
   return numPoses <= m_poseCosts.Length() && numPoses <= m_trajCosts.Length() &&
          BatchCount(numPoses) <= m_chosenPoseIds.Length() &&
-         static_cast<std::size_t>(BatchCount(numPoses) + (BatchCount(numPoses) + 7) / 8 +
-                                  (BatchCount(numPoses) + 63) / 64) <= m_blockOrder.size();
+         static_cast<std::size_t>(PrunedBoundCountFor(numPoses)) <= m_blockBounds.size() &&
+         static_cast<std::size_t>(PrunedOrderCountFor(numPoses)) <= m_blockOrder.size();
 }
 
 void ZuvSearchState::Dispose() {
@@ -46,6 +46,37 @@ void ZuvSearchState::Dispose() {
   m_chosenPoseIds.Dispose();
   m_chosenPoseCosts.Dispose();
   m_prunedCopy.reset();
+}
+
+namespace {
+PrunedSearchBuffers MakeBuffers(ZuvSearchState& s) {
+  PrunedSearchBuffers buffers;
+  buffers.PoseCosts = s.m_poseCosts.AsSpan();
+  buffers.TrajCosts = s.m_trajCosts.AsSpan();
+  buffers.ChosenPoseId = s.m_chosenPoseIds.AsSpan();
+  buffers.ChosenPoseCost = s.m_chosenPoseCosts.AsSpan();
+  buffers.BlockBound = s.m_blockBounds;
+  buffers.Order = s.m_blockOrder;
+  return buffers;
+}
+}  // namespace
+
+void ZuvSearchState::RunPrunedPart(int part) {
+  PrunedSearchResult& out = m_prunedPartResults[part];
+  if (!m_prunedCopy) {
+    out = {};
+    return;
+  }
+  out = RunPrunedSearch(*m_prunedCopy, m_prepared, m_prunedSettings, m_prunedPoseCount, MakeBuffers(*this),
+                        {part, m_prunedParts, &m_prunedSharedBest});
+}
+
+void ZuvSearchState::CompletePruned() {
+  m_prunedResult = {};
+  for (int part = 0; part < m_prunedParts; ++part) {
+    m_prunedJobHandles[part].Complete();
+    MergePrunedResult(m_prunedResult, m_prunedPartResults[part]);
+  }
 }
 
 void ZuvSearchState::RunPruned() {

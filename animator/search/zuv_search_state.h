@@ -8,6 +8,7 @@
 // main thread after the job's handle is completed. Reallocating or disposing the buffers therefore
 // completes the jobs first (StopJobs).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -66,25 +67,34 @@ class ZuvSearchState {
   bool m_reportedNoCandidate = false;  // the "no candidate" warning was given for this stretch
 
   // ---- Pruned search ------------------------------------------------------------------------------
-  // One job per search that costs only the blocks that can hold the winner (pruned_search.h); its
-  // winner and cost are those of the full scan. Off: every search runs the full path (cost jobs over
+  // One job per search that costs only the blocks that can hold the winner (pruned_search.h), or a
+  // few jobs, one per part, for a search without a first candidate; its winner and cost are those
+  // of the full scan. Off: every search runs the full path (cost jobs over
   // every pose, then the minima job), and the cost and minima buffers hold every pose's values.
   bool m_prunedSearchEnabled = true;
   PreparePoseCosts m_preparePose = nullptr;  // bound with the full path's set-ups
   PrepareTrajectoryCosts m_prepareTraj = nullptr;
   PreparedCostJobs m_prepared;                           // this search's cost jobs, filled in phase 1
   PrunedSearchSettings m_prunedSettings;                 // the minima settings the job runs with
-  PrunedSearchResult m_prunedResult;                     // written by the job
-  std::shared_ptr<const PackedPoseArrays> m_prunedCopy;  // the copy the job reads, kept alive
+  PrunedSearchResult m_prunedResult;                     // the whole search's, after CompletePruned
+  std::shared_ptr<const PackedPoseArrays> m_prunedCopy;  // the copy the jobs read, kept alive
   int m_prunedPoseCount = 0;
-  engine::JobHandle m_prunedJobHandle;
-  bool m_prunedScheduled = false;           // the pending search is the pruned job
-  std::vector<float> m_blockBounds;         // scratch: one bound per block (padded to 8)
-  std::vector<std::uint64_t> m_blockOrder;  // scratch: the visiting order
-  int m_lastPosesCosted = 0;                // poses the last search costed
+  static constexpr int k_maxPrunedParts = kPrunedMaxParts;
+  int m_prunedParts = 1;  // parts of the pending search
+  engine::JobHandle m_prunedJobHandles[k_maxPrunedParts];
+  PrunedSearchResult m_prunedPartResults[k_maxPrunedParts];  // written by the jobs
+  std::atomic<float> m_prunedSharedBest{k_noCost};           // the parts' best cost so far
+  bool m_prunedScheduled = false;                            // the pending search is the pruned job
+  std::vector<float> m_blockBounds;                          // scratch: one bound per block (padded to 8)
+  std::vector<std::uint64_t> m_blockOrder;                   // scratch: the visiting order
+  int m_lastPosesCosted = 0;                                 // poses the last search costed
 
-  // Runs the pruned search for the pending settings into m_prunedResult (job or main thread).
+  // Runs the pruned search for the pending settings into m_prunedResult (main thread).
   void RunPruned();
+  // Runs part `part` of m_prunedParts into m_prunedPartResults (a job).
+  void RunPrunedPart(int part);
+  // Completes the part jobs and merges their results into m_prunedResult.
+  void CompletePruned();
 
   // ---- Statistics (diagnostics, tests, the demo summary) --------------------------------------------
   int m_searchCount = 0;              // searches scheduled and completed since start-up

@@ -21,27 +21,52 @@ inline void Widen(float& lo, float& hi, float v) {
 void PoseBlockBounds::Level::Reset(int count, int features, int joints, int points) {
   m_count = count;
   m_padded = (count + kPadding - 1) / kPadding * kPadding;
-  const std::size_t padded = static_cast<std::size_t>(m_padded);
+  m_features = features;
+  m_joints = joints;
+  m_chunkFloats = (features * 6 + joints + points * 2) * kLanes;
+  m_data.assign(static_cast<std::size_t>(m_padded / kLanes) * static_cast<std::size_t>(m_chunkFloats), 0.0f);
   // Empty boxes (lo = +inf, hi = -inf) everywhere: padding entries and all-NaN features stay empty.
-  m_boxes.assign(static_cast<std::size_t>(features) * 6 * padded, 0.0f);
-  for (int f = 0; f < features; ++f) {
-    for (int c = 0; c < 6; ++c)
-      std::fill_n(m_boxes.begin() + static_cast<std::ptrdiff_t>(
-                                        (static_cast<std::size_t>(f) * 6 + static_cast<std::size_t>(c)) * padded),
-                  padded, c < 3 ? kInf : -kInf);
+  for (int e = 0; e < m_padded; ++e) {
+    for (int f = 0; f < features; ++f) {
+      for (int c = 0; c < 6; ++c) Value(f * 6 + c, e) = c < 3 ? kInf : -kInf;
+    }
+    for (int k = 0; k < points; ++k) {
+      Value(features * 6 + joints + 2 * k, e) = kInf;
+      Value(features * 6 + joints + 2 * k + 1, e) = -kInf;
+    }
   }
-  m_resultantScale.assign(static_cast<std::size_t>(joints) * padded, 0.0f);
-  m_facing.assign(static_cast<std::size_t>(points) * 2 * padded, 0.0f);
-  for (int k = 0; k < points; ++k) {
-    std::fill_n(m_facing.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * 2 * padded), padded, kInf);
-    std::fill_n(m_facing.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(k) * 2 + 1) * padded), padded,
-                -kInf);
+  m_minFavour.assign(static_cast<std::size_t>(m_padded), kInf);
+  m_favourTags.assign(static_cast<std::size_t>(m_padded), 0u);
+}
+
+void PoseBlockBounds::Union(const Level& from, Level& to, int ratio) const {
+  const int boxes = m_features * 6;
+  const int scales = boxes + m_joints;
+  const int arrays = scales + m_points * 2;
+  for (int entry = 0; entry < from.m_count; ++entry) {
+    const int g = entry / ratio;
+    for (int a = 0; a < arrays; ++a) {
+      float& out = to.Value(a, g);
+      const float v = from.At(from.Array(a), entry);
+      if (a < boxes) {
+        // lo x, y, z then hi x, y, z.
+        out = a % 6 < 3 ? std::min(out, v) : std::max(out, v);
+      } else if (a < scales) {
+        // A NaN scale must stay NaN: the slack is unbounded.
+        out = std::isnan(v) || v > out ? v : out;
+      } else {
+        out = (a - scales) % 2 == 0 ? std::min(out, v) : std::max(out, v);
+      }
+    }
+    const std::size_t e = static_cast<std::size_t>(entry);
+    const std::size_t t = static_cast<std::size_t>(g);
+    to.m_minFavour[t] = std::min(to.m_minFavour[t], from.m_minFavour[e]);
+    to.m_favourTags[t] |= from.m_favourTags[e];
   }
-  m_minFavour.assign(padded, kInf);
-  m_favourTags.assign(padded, 0u);
 }
 
 void PoseBlockBounds::Clear() {
+  m_subs = Level{};
   m_blocks = Level{};
   m_groups = Level{};
   m_joints = m_points = m_features = 0;
@@ -61,22 +86,21 @@ void PoseBlockBounds::Build(std::span<const PoseData* const> poses, int jointCou
   m_interval = resultant ? poseInterval : 0.0f;
   m_features = 2 * m_joints + 1 + m_points + (resultant ? m_joints : 0);
   const int blockCount = (count + kBlockSize - 1) / kBlockSize;
+  m_subs.Reset((count + kSubBlockSize - 1) / kSubBlockSize, m_features, m_joints, m_points);
   m_blocks.Reset(blockCount, m_features, m_joints, m_points);
   m_groups.Reset((blockCount + kGroupSize - 1) / kGroupSize, m_features, m_joints, m_points);
-  Level& L = m_blocks;
-  const std::size_t padded = static_cast<std::size_t>(L.m_padded);
+  Level& L = m_subs;
+  const int scaleArray = m_features * 6;
+  const int facingArray = scaleArray + m_joints;
 
-  auto widen3 = [&](int feature, std::size_t b, const glm::vec3& v) {
-    for (std::size_t c = 0; c < 3; ++c) {
-      float* lo = L.m_boxes.data() + (static_cast<std::size_t>(feature) * 6 + c) * padded + b;
-      float* hi = L.m_boxes.data() + (static_cast<std::size_t>(feature) * 6 + 3 + c) * padded + b;
-      Widen(*lo, *hi, v[static_cast<glm::length_t>(c)]);
-    }
+  auto widen3 = [&](int feature, int b, const glm::vec3& v) {
+    for (int c = 0; c < 3; ++c)
+      Widen(L.Value(feature * 6 + c, b), L.Value(feature * 6 + 3 + c, b), v[static_cast<glm::length_t>(c)]);
   };
 
   for (int i = 0; i < count; ++i) {
     const PoseData& pose = *poses[static_cast<std::size_t>(i)];
-    const std::size_t b = static_cast<std::size_t>(i / kBlockSize);
+    const int b = i / kSubBlockSize;
     const int joints = std::min(m_joints, static_cast<int>(pose.JointsData.size()));
     for (int j = 0; j < joints; ++j) {
       const JointData& joint = pose.JointsData[static_cast<std::size_t>(j)];
@@ -92,7 +116,7 @@ void PoseBlockBounds::Build(std::span<const PoseData* const> poses, int jointCou
           scale = std::max({scale, std::fabs(joint.Velocity[c]), static_cast<float>(std::fabs(p))});
         }
         widen3(ResultantFeature(j), b, r);
-        float& sc = L.m_resultantScale[static_cast<std::size_t>(j) * padded + b];
+        float& sc = L.Value(scaleArray + j, b);
         // A NaN scale must make the slack unbounded, not vanish.
         sc = std::isnan(scale) ? kInf : std::max(sc, scale);
       }
@@ -109,8 +133,8 @@ void PoseBlockBounds::Build(std::span<const PoseData* const> poses, int jointCou
       const glm::vec3 p = k < points ? pose.Trajectory[static_cast<std::size_t>(k)].Position : glm::vec3(0.0f);
       const float facing = k < points ? pose.Trajectory[static_cast<std::size_t>(k)].FacingAngle : 0.0f;
       widen3(TrajectoryFeature(k), b, p);
-      float& lo = L.m_facing[static_cast<std::size_t>(k) * 2 * padded + b];
-      float& hi = L.m_facing[(static_cast<std::size_t>(k) * 2 + 1) * padded + b];
+      float& lo = L.Value(facingArray + 2 * k, b);
+      float& hi = L.Value(facingArray + 2 * k + 1, b);
       if (!(std::fabs(facing) <= kFacingLimit)) {
         lo = -kInf;
         hi = kInf;
@@ -119,38 +143,14 @@ void PoseBlockBounds::Build(std::span<const PoseData* const> poses, int jointCou
       }
     }
     if (pose.Favour < 0.0f) m_favourNonNegative = false;
-    if (pose.Favour < L.m_minFavour[b]) L.m_minFavour[b] = pose.Favour;
-    L.m_favourTags[b] |= static_cast<std::uint32_t>(pose.FavourTags);
+    float& minFavour = L.m_minFavour[static_cast<std::size_t>(b)];
+    if (pose.Favour < minFavour) minFavour = pose.Favour;
+    L.m_favourTags[static_cast<std::size_t>(b)] |= static_cast<std::uint32_t>(pose.FavourTags);
   }
 
-  // Groups: the union of their blocks' boxes.
-  Level& G = m_groups;
-  const std::size_t gPadded = static_cast<std::size_t>(G.m_padded);
-  for (int blk = 0; blk < blockCount; ++blk) {
-    const std::size_t b = static_cast<std::size_t>(blk);
-    const std::size_t g = b / kGroupSize;
-    for (std::size_t f = 0; f < static_cast<std::size_t>(m_features); ++f) {
-      for (std::size_t c = 0; c < 3; ++c) {
-        float& lo = G.m_boxes[(f * 6 + c) * gPadded + g];
-        float& hi = G.m_boxes[(f * 6 + 3 + c) * gPadded + g];
-        lo = std::min(lo, L.m_boxes[(f * 6 + c) * padded + b]);
-        hi = std::max(hi, L.m_boxes[(f * 6 + 3 + c) * padded + b]);
-      }
-    }
-    for (std::size_t j = 0; j < static_cast<std::size_t>(m_joints); ++j) {
-      float& sc = G.m_resultantScale[j * gPadded + g];
-      const float v = L.m_resultantScale[j * padded + b];
-      sc = std::isnan(v) || v > sc ? v : sc;
-    }
-    for (std::size_t k = 0; k < static_cast<std::size_t>(m_points); ++k) {
-      float& lo = G.m_facing[k * 2 * gPadded + g];
-      float& hi = G.m_facing[(k * 2 + 1) * gPadded + g];
-      lo = std::min(lo, L.m_facing[k * 2 * padded + b]);
-      hi = std::max(hi, L.m_facing[(k * 2 + 1) * padded + b]);
-    }
-    G.m_minFavour[g] = std::min(G.m_minFavour[g], L.m_minFavour[b]);
-    G.m_favourTags[g] |= L.m_favourTags[b];
-  }
+  // Blocks: the union of their sub-blocks' boxes; groups: the union of their blocks'.
+  Union(m_subs, m_blocks, kSubBlocksPerBlock);
+  Union(m_blocks, m_groups, kGroupSize);
   m_built = true;
 }
 

@@ -3,20 +3,23 @@
 // that a search can rule out whole blocks of poses without costing them.
 //
 // A block is kBlockSize (64, the minima batch) consecutive packed poses; block b covers packed
-// indices 64b .. 64b + 63. For each block the arrays hold, per feature and component, the smallest
+// indices 64b .. 64b + 63. Each block is split into sub-blocks of kSubBlockSize poses, and blocks are
+// gathered into groups of kGroupSize blocks: three levels of the same boxes. For each entry the
+// arrays hold, per feature and component, the smallest
 // and largest value among its poses: every matched joint's position and velocity, the body velocity,
 // every trajectory point's position, and (velocity costing) each joint's velocity less its position
 // over the pose interval, the part of the resultant-velocity vector that depends on the pose alone.
 // Beside them: each trajectory point's facing range, the smallest favour and the union of the
-// favour tags of the block.
+// favour tags of the entry.
 //
 // NaN values are left out of a box: a NaN feature makes that pose's cost NaN, and a NaN cost never
 // wins a search, so the box only has to hold the poses that can. Facing ranges are the exception (a
 // NaN facing costs no angle at all): a block with a non-finite or very large facing gets an
 // unbounded range, which bounds its angle terms by 0.
 //
-// Layout: structure of arrays over blocks, every array PaddedBlockCount() long (a multiple of 8;
-// padding blocks hold empty boxes), so that a bound kernel reads eight blocks per vector.
+// Layout: chunks of 8 entries, each float of an entry stored for the chunk's 8 entries side by side
+// (padding entries hold empty boxes), so that a bound kernel reads eight entries per vector from one
+// contiguous chunk.
 // Built once on the main thread, read-only afterwards.
 
 #include <cstdint>
@@ -30,6 +33,10 @@ namespace Zuv {
 class PoseBlockBounds {
  public:
   static constexpr int kBlockSize = 64;
+  // Sub-blocks: a gait cycle spans about one block of poses at 60 poses a second, so a block's
+  // boxes hold nearly every joint position; a sixteenth of a second holds few.
+  static constexpr int kSubBlockSize = 16;
+  static constexpr int kSubBlocksPerBlock = kBlockSize / kSubBlockSize;
   static constexpr int kPadding = 8;
   // Facings beyond this magnitude (degrees) get an unbounded range: the wrap of the facing
   // difference loses too much precision there for a tight margin.
@@ -60,45 +67,61 @@ class PoseBlockBounds {
   int TrajectoryFeature(int k) const { return 2 * m_joints + 1 + k; }
   int ResultantFeature(int j) const { return 2 * m_joints + 1 + m_points + j; }
 
-  // The boxes of one level: level 0 has one entry per block, level 1 one per group of
-  // kGroupSize consecutive blocks (the union of their boxes), so that a search can rule out
-  // whole groups before it looks at their blocks.
+  // The boxes of one level: one entry per sub-block, per block (the union of its sub-blocks) or
+  // per group of kGroupSize consecutive blocks (the union of their boxes), so that a search can
+  // rule out whole groups before it looks at their blocks, and parts of a block before it costs it.
   class Level {
    public:
+    // Entries are stored in chunks of kLanes: every float array of a chunk (the boxes, the
+    // resultant scales, the facing ranges) holds its kLanes values side by side, and a chunk's
+    // arrays follow one another, so that a bound kernel reads one contiguous run per chunk.
+    static constexpr int kLanes = kPadding;
     int Count() const { return m_count; }
     int Padded() const { return m_padded; }
-    // Smallest (component c = 0..2) or largest (c = 3..5) x, y, z of a feature per entry.
-    const float* Box(int feature, int c) const {
-      return m_boxes.data() + (static_cast<std::size_t>(feature) * 6 + c) * static_cast<std::size_t>(m_padded);
+    // Floats from one chunk to the next.
+    int ChunkFloats() const { return m_chunkFloats; }
+    // The value of `entry` in an array returned below.
+    float At(const float* array, int entry) const {
+      return array[static_cast<std::size_t>(entry / kLanes) * static_cast<std::size_t>(m_chunkFloats) +
+                   static_cast<std::size_t>(entry % kLanes)];
     }
+    // Chunk 0 of the smallest (component c = 0..2) or largest (c = 3..5) x, y, z of a feature;
+    // component c + 1 follows kLanes floats after component c.
+    const float* Box(int feature, int c) const { return Array(feature * 6 + c); }
     // Per entry and joint: the rounding scale of the resultant vector (largest |velocity| and
     // largest |position| / interval).
-    const float* ResultantScale(int j) const {
-      return m_resultantScale.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(m_padded);
-    }
-    const float* FacingLow(int k) const {
-      return m_facing.data() + static_cast<std::size_t>(k) * 2 * static_cast<std::size_t>(m_padded);
-    }
-    const float* FacingHigh(int k) const { return FacingLow(k) + m_padded; }
+    const float* ResultantScale(int j) const { return Array(m_features * 6 + j); }
+    const float* FacingLow(int k) const { return Array(m_features * 6 + m_joints + 2 * k); }
+    const float* FacingHigh(int k) const { return Array(m_features * 6 + m_joints + 2 * k + 1); }
     const float* MinFavour() const { return m_minFavour.data(); }
     const std::uint32_t* FavourTagsUnion() const { return m_favourTags.data(); }
 
    private:
     friend class PoseBlockBounds;
     void Reset(int count, int features, int joints, int points);
-    std::vector<float> m_boxes;
-    std::vector<float> m_resultantScale;
-    std::vector<float> m_facing;
+    const float* Array(int a) const { return m_data.data() + static_cast<std::size_t>(a) * kLanes; }
+    float& Value(int array, int entry) {
+      return m_data[static_cast<std::size_t>(entry / kLanes) * static_cast<std::size_t>(m_chunkFloats) +
+                    static_cast<std::size_t>(array) * kLanes + static_cast<std::size_t>(entry % kLanes)];
+    }
+    std::vector<float> m_data;
     std::vector<float> m_minFavour;
     std::vector<std::uint32_t> m_favourTags;
     int m_count = 0;
     int m_padded = 0;
+    int m_chunkFloats = 0;
+    int m_features = 0;
+    int m_joints = 0;
   };
   static constexpr int kGroupSize = 8;
+  const Level& SubBlocks() const { return m_subs; }
   const Level& Blocks() const { return m_blocks; }
   const Level& Groups() const { return m_groups; }
 
  private:
+  // Widens entry e / ratio of `to` by entry e of `from`, for every entry of `from`.
+  void Union(const Level& from, Level& to, int ratio) const;
+  Level m_subs;
   Level m_blocks;
   Level m_groups;
   int m_joints = 0;

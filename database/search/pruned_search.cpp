@@ -1,6 +1,7 @@
 #include "database/search/pruned_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -30,20 +31,22 @@ bool WideAvailable() {
 
 void Reference(const Args& a) {
   for (int b = a.begin; b < a.begin + a.blocks; ++b) {
+    // Entry b's lane in its chunk.
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(b / 8) * a.stride + b % 8;
     float sum = 0.0f;
     for (int f = 0; f < a.featureCount; ++f) {
       const Feature& ft = a.features[f];
       float squaredGap = 0.0f;
       for (int c = 0; c < 3; ++c) {
         const float q = ft.desired[c];
-        const float lo = ft.box[c * a.stride + b];
-        const float hi = ft.box[(3 + c) * a.stride + b];
+        const float lo = ft.box[c * 8 + at];
+        const float hi = ft.box[(3 + c) * 8 + at];
         const float gap = Max0(std::max(lo - q, q - hi) > 0.0f ? std::max(lo - q, q - hi) : 0.0f);
         squaredGap += gap * gap;
       }
       float d = std::sqrt(squaredGap);
       if (ft.scale != nullptr || ft.slackConstant != 0.0f) {
-        const float slack = (ft.scale != nullptr ? ft.scale[b] * ft.scaleFactor : 0.0f) + ft.slackConstant;
+        const float slack = (ft.scale != nullptr ? ft.scale[at] * ft.scaleFactor : 0.0f) + ft.slackConstant;
         d = Max0(d - slack);
       }
       if (ft.squared) d *= d;
@@ -51,8 +54,8 @@ void Reference(const Args& a) {
     }
     for (int k = 0; k < a.facingCount; ++k) {
       const Facing& fc = a.facings[k];
-      const float lo = fc.low[b];
-      const float hi = fc.high[b];
+      const float lo = fc.low[at];
+      const float hi = fc.high[at];
       const float a0 = lo - fc.desired;
       const float a1 = hi - fc.desired;
       float t = 0.0f;
@@ -164,7 +167,7 @@ bounds::Args MakeBoundArgs(const PoseBlockBounds& b, const PoseBlockBounds::Leve
                            float* out) {
   bounds::Args a;
   a.blocks = level.Padded();
-  a.stride = level.Padded();
+  a.stride = level.ChunkFloats();
   a.out = out;
   auto add = [&](int feature, const float* desired, float weight, bool squared) -> bounds::Feature& {
     bounds::Feature& f = a.features[a.featureCount++];
@@ -264,16 +267,40 @@ template <EMinimaFavour F, bool E> class Searcher {
     }
   }
 
+  // The sub-block level of one search: its bound arguments (begin set per step of eight
+  // sub-blocks), which steps have their bounds, and where the bounds go.
+  struct SubLevel {
+    bounds::Args args;
+    const PoseBlockBounds::Level* level = nullptr;
+    std::uint64_t* computed = nullptr;
+  };
+
+  // An entry's lower bound of its cheapest final cost: the geometric bound, the smallest favour,
+  // the smallest favour-tag factor, shrunk by the rounding margin.
+  float FinalBound(const PoseBlockBounds::Level& level, const float* geometric, int at) const {
+    const std::size_t i = static_cast<std::size_t>(at);
+    return geometric[i] * level.MinFavour()[i] *
+           FactorLowerBound<F>(level.FavourTagsUnion()[i], static_cast<std::uint32_t>(m_settings.FavourTags),
+                               m_settings.FavourMultiplier) *
+           kBoundShrink;
+  }
+
+  // Costs poses [start, stop) with both cost jobs.
+  void CostPoses(int start, int stop) {
+    // The blocked layout where it serves (the wide kernels' arithmetic, lane for lane), else the
+    // jobs' own path over the packed records.
+    if (!m_jobs.Pose->CostBlocked(m_blocked, start, stop - start)) m_jobs.Pose->Cost(start, stop - start);
+    if (!m_jobs.Traj->CostBlocked(m_blocked, start, stop - start)) m_jobs.Traj->Cost(start, stop - start);
+  }
+
   // Costs blocks [first, last) in one pass of each cost job and merges each block's minimum into
   // the best so far.
   void VisitRun(int firstBlock, int lastBlock) {
     const int start = firstBlock * kMinimaBatchSize;
     const int stop = std::min(m_numPoses, lastBlock * kMinimaBatchSize);
     if (stop <= start) return;
-    // The blocked layout where it serves (the wide kernels' arithmetic, lane for lane), else the
-    // jobs' own path over the packed records.
-    if (!m_jobs.Pose->CostBlocked(m_blocked, start, stop - start)) m_jobs.Pose->Cost(start, stop - start);
-    if (!m_jobs.Traj->CostBlocked(m_blocked, start, stop - start)) m_jobs.Traj->Cost(start, stop - start);
+    CostPoses(start, stop);
+    m_result.PosesCosted += stop - start;
     const int cur = m_settings.CurrentPacked;
     if (cur >= start && cur < stop && static_cast<std::size_t>(cur) < m_buffers.PoseCosts.size()) {
       // The current pose's favour, as the minima set-up applies it to the full scan's buffers.
@@ -286,72 +313,142 @@ template <EMinimaFavour F, bool E> class Searcher {
         m_buffers.PoseCosts[static_cast<std::size_t>(cur)] *= m_settings.CurrentPoseFavour;
       }
     }
-    for (int b = firstBlock; b < lastBlock; ++b) {
-      const int blockStart = b * kMinimaBatchSize;
-      const int count = std::min(kMinimaBatchSize, m_numPoses - blockStart);
-      if (count <= 0) break;
-      m_minima.Execute(blockStart, count);
-      ++m_result.BlocksCosted;
-      m_result.PosesCosted += count;
-      const std::size_t slot = static_cast<std::size_t>(b);
-      if (slot >= m_buffers.ChosenPoseCost.size()) continue;
-      const float cost = m_buffers.ChosenPoseCost[slot];
-      const int index = m_buffers.ChosenPoseId[slot];
-      // A block that found nothing reports the start value, which never wins; otherwise the
-      // lower cost wins and, on equal costs, the lower index (the earlier batch of the full scan).
-      if (!(cost < kNoCandidateCost)) continue;
-      if (cost < m_best || (cost == m_best && index < m_result.Best.PackedIndex)) {
-        m_best = cost;
-        m_result.Best.PackedIndex = index;
-        m_result.Best.Cost = cost;
-        m_result.Best.Batch = b;
-      }
+    for (int b = firstBlock; b < lastBlock; ++b) MergeBlock(b);
+  }
+
+  // Runs the minima variant over block b's costs and merges its minimum into the best so far.
+  void MergeBlock(int b) {
+    const int blockStart = b * kMinimaBatchSize;
+    const int count = std::min(kMinimaBatchSize, m_numPoses - blockStart);
+    if (count <= 0) return;
+    m_minima.Execute(blockStart, count);
+    ++m_result.BlocksCosted;
+    const std::size_t slot = static_cast<std::size_t>(b);
+    if (slot >= m_buffers.ChosenPoseCost.size()) return;
+    const float cost = m_buffers.ChosenPoseCost[slot];
+    const int index = m_buffers.ChosenPoseId[slot];
+    // A block that found nothing reports the start value, which never wins; otherwise the
+    // lower cost wins and, on equal costs, the lower index (the earlier batch of the full scan).
+    if (!(cost < kNoCandidateCost)) return;
+    if (cost < m_best || (cost == m_best && index < m_result.Best.PackedIndex)) {
+      m_best = cost;
+      m_result.Best.PackedIndex = index;
+      m_result.Best.Cost = cost;
+      m_result.Best.Batch = b;
+      Publish();
     }
   }
+
+  // Block b, costing only the sub-blocks whose bound is not above the best cost so far. A skipped
+  // sub-block's costs are set to +inf, which never wins the block's minimum (its poses cost more
+  // than the best already found, so they could not have won either). The current pose's block is
+  // costed whole: its favour is not in the bounds.
+  void VisitSubBlocks(int b, SubLevel& sub) {
+    const int cur = m_settings.CurrentPacked;
+    const float limit = Limit();
+    if (!(limit < kNoCandidateCost) || (cur >= 0 && cur / kMinimaBatchSize == b)) {
+      VisitRun(b, b + 1);
+      return;
+    }
+    constexpr int kSubs = PoseBlockBounds::kSubBlocksPerBlock;
+    constexpr int kSubSize = PoseBlockBounds::kSubBlockSize;
+    const int firstSub = b * kSubs;
+    const int step = firstSub / 8;
+    std::uint64_t& word = sub.computed[step / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (step % 64);
+    if ((word & bit) == 0u) {
+      sub.args.begin = step * 8;
+      RunBounds(sub.args);
+      m_result.BoundsComputed += 8;
+      word |= bit;
+    }
+    const int start = b * kMinimaBatchSize;
+    const int stop = std::min(m_numPoses, start + kMinimaBatchSize);
+    bool keep[kSubs];
+    bool any = false;
+    for (int k = 0; k < kSubs; ++k) {
+      keep[k] = start + k * kSubSize < stop && !(FinalBound(*sub.level, sub.args.out, firstSub + k) > limit);
+      any = any || keep[k];
+    }
+    if (!any) return;
+    constexpr float kSkipped = std::numeric_limits<float>::infinity();
+    for (int k = 0; k < kSubs;) {
+      const int from = start + k * kSubSize;
+      if (from >= stop) break;
+      int e = k + 1;
+      while (e < kSubs && keep[e] == keep[k]) ++e;
+      const int to = std::min(stop, start + e * kSubSize);
+      if (keep[k]) {
+        CostPoses(from, to);
+        m_result.PosesCosted += to - from;
+      } else {
+        std::fill(m_buffers.PoseCosts.begin() + from, m_buffers.PoseCosts.begin() + to, kSkipped);
+        std::fill(m_buffers.TrajCosts.begin() + from, m_buffers.TrajCosts.begin() + to, kSkipped);
+      }
+      k = e;
+    }
+    MergeBlock(b);
+  }
+
   void Visit(int b) { VisitRun(b, b + 1); }
 
-  // Every block not marked in `visited`, in runs of up to 16 blocks.
-  void SweepExcept(const std::uint64_t* visited, int blocks) {
+  // Every block of [firstBlock, endBlock) not marked in `visited`, in runs of up to 16 blocks.
+  void SweepExcept(const std::uint64_t* visited, int firstBlock, int endBlock) {
     constexpr int kRun = 16;
     auto seen = [&](int block) { return ((visited[block / 64] >> (block % 64)) & 1u) != 0u; };
-    int b = 0;
-    while (b < blocks) {
+    int b = firstBlock;
+    while (b < endBlock) {
       if (seen(b)) {
         ++b;
         continue;
       }
       int e = b + 1;
-      while (e < blocks && e - b < kRun && !seen(e)) ++e;
+      while (e < endBlock && e - b < kRun && !seen(e)) ++e;
       VisitRun(b, e);
       b = e;
     }
   }
 
-  PrunedSearchResult FullScan() {
-    const int blocks = (m_numPoses + kMinimaBatchSize - 1) / kMinimaBatchSize;
-    for (int b = 0; b < blocks; ++b) Visit(b);
+  PrunedSearchResult FullScan(int firstBlock, int endBlock) {
+    for (int b = firstBlock; b < endBlock; ++b) Visit(b);
     return m_result;
   }
 
-  PrunedSearchResult Pruned(const PackedPoseArrays& copy) {
+  // The search over blocks [firstBlock, endBlock); firstBlock is a multiple of kPrunedPartBlocks
+  // and endBlock one too or the last block, so that parts of one search write disjoint words of
+  // the scratch buffers.
+  PrunedSearchResult Pruned(const PackedPoseArrays& copy, int firstBlock, int endBlock) {
     const PoseBlockBounds& bounds = copy.BlockBounds;
     const PoseBlockBounds::Level& blockLevel = bounds.Blocks();
     const PoseBlockBounds::Level& groupLevel = bounds.Groups();
+    constexpr int kGroup = PoseBlockBounds::kGroupSize;
     const int blocks = (m_numPoses + kMinimaBatchSize - 1) / kMinimaBatchSize;
-    const int groups = (blocks + PoseBlockBounds::kGroupSize - 1) / PoseBlockBounds::kGroupSize;
+    const int partBlocks = endBlock - firstBlock;
+    const int firstGroup = firstBlock / kGroup;
+    const int endGroup = (endBlock + kGroup - 1) / kGroup;
+    const int partGroups = endGroup - firstGroup;
     m_result.Pruned = true;
+    auto inPart = [&](int packed) {
+      return packed >= 0 && packed < m_numPoses && packed / kMinimaBatchSize >= firstBlock &&
+             packed / kMinimaBatchSize < endBlock;
+    };
     // First candidates: the current pose's block (its favour can undercut any bound) and the
-    // block of the likely winner.
-    const int first = m_settings.CurrentPacked >= 0 && m_settings.CurrentPacked < m_numPoses
-                          ? m_settings.CurrentPacked / kMinimaBatchSize
-                          : -1;
-    const int guess = m_settings.GuessPacked >= 0 && m_settings.GuessPacked < m_numPoses
-                          ? m_settings.GuessPacked / kMinimaBatchSize
-                          : -1;
-    // The tail of the order buffer marks the visited blocks (for a sweep of the rest).
+    // block of the likely winner, where they lie in this part.
+    const int first = inPart(m_settings.CurrentPacked) ? m_settings.CurrentPacked / kMinimaBatchSize : -1;
+    const int guess = inPart(m_settings.GuessPacked) ? m_settings.GuessPacked / kMinimaBatchSize : -1;
+    // Past the queue, the order buffer holds a bitmap of the visited blocks (for a sweep of the
+    // rest), then one of the steps of eight sub-blocks whose bounds are computed.
     std::uint64_t* visited = m_buffers.Order.data() + (blockLevel.Count() + groupLevel.Count());
-    std::fill_n(visited, (blocks + 63) / 64, std::uint64_t{0});
+    std::fill(visited + firstBlock / 64, visited + (endBlock + 63) / 64, std::uint64_t{0});
     auto mark = [&](int b) { visited[b / 64] |= std::uint64_t{1} << (b % 64); };
+    SubLevel sub;
+    sub.level = &bounds.SubBlocks();
+    sub.computed = visited + (blocks + 63) / 64;
+    {
+      constexpr int kBlocksPerWord = 64 * 8 / PoseBlockBounds::kSubBlocksPerBlock;
+      std::fill(sub.computed + firstBlock / kBlocksPerWord,
+                sub.computed + (endBlock + kBlocksPerWord - 1) / kBlocksPerWord, std::uint64_t{0});
+    }
     if (first >= 0) {
       Visit(first);
       mark(first);
@@ -366,17 +463,19 @@ template <EMinimaFavour F, bool E> class Searcher {
     float* blockBound = m_buffers.BlockBound.data();
     float* groupBound = blockBound + blockLevel.Padded();
     bounds::Args groupArgs = MakeBoundArgs(bounds, groupLevel, m_jobs.Query, groupBound);
+    groupArgs.begin = firstGroup;
+    groupArgs.blocks = (partGroups + 7) / 8 * 8;
     RunBounds(groupArgs);
+    m_result.BoundsComputed += groupArgs.blocks;
     bounds::Args blockArgs = MakeBoundArgs(bounds, blockLevel, m_jobs.Query, blockBound);
-    blockArgs.blocks = PoseBlockBounds::kGroupSize;
-    const std::uint32_t favourTags = static_cast<std::uint32_t>(m_settings.FavourTags);
+    blockArgs.blocks = kGroup;
+    sub.args = MakeBoundArgs(bounds, bounds.SubBlocks(), m_jobs.Query, groupBound + groupLevel.Padded());
+    sub.args.blocks = 8;
     auto finalBound = [&](const PoseBlockBounds::Level& level, const float* geometric, int at) {
-      const std::size_t i = static_cast<std::size_t>(at);
-      return geometric[i] * level.MinFavour()[i] *
-             FactorLowerBound<F>(level.FavourTagsUnion()[i], favourTags, m_settings.FavourMultiplier) * kBoundShrink;
+      return FinalBound(level, geometric, at);
     };
     constexpr std::uint32_t kGroupFlag = 0x80000000u;
-    std::uint64_t* order = m_buffers.Order.data();
+    std::uint64_t* order = m_buffers.Order.data() + (firstBlock + firstGroup);
     std::uint64_t* end = order;
     auto push = [&](float bound, std::uint32_t id) {
       // Non-negative floats order like their bit patterns; a NaN or zero bound goes first.
@@ -384,9 +483,9 @@ template <EMinimaFavour F, bool E> class Searcher {
       *end++ = (static_cast<std::uint64_t>(key) << 32) | id;
       std::push_heap(order, end, std::greater<>{});
     };
-    for (int g = 0; g < groups; ++g) {
+    for (int g = firstGroup; g < endGroup; ++g) {
       const float bound = finalBound(groupLevel, groupBound, g);
-      if (bound > m_best) continue;
+      if (bound > Limit()) continue;
       *end++ = (static_cast<std::uint64_t>(bound > 0.0f ? std::bit_cast<std::uint32_t>(bound) : 0u) << 32) |
                (static_cast<std::uint32_t>(g) | kGroupFlag);
     }
@@ -395,44 +494,47 @@ template <EMinimaFavour F, bool E> class Searcher {
     // has been visited in bound order, the rest are costed front to back in long runs, where the
     // queue and the per-block calls no longer add to every pose's cost.
     // Earlier still when after kSweepAfter blocks nearly every group is still open.
-    const int sweepAt = std::max(kSweepAfter, blocks / 4);
+    const int sweepAt = std::max(kSweepAfter, partBlocks / 4);
     int poppedVisits = 0;
     auto mostlyOpen = [&]() {
       int open = 0;
-      for (int g = 0; g < groups; ++g) open += finalBound(groupLevel, groupBound, g) > m_best ? 0 : 1;
-      return 20 * open > 19 * groups;
+      for (int g = firstGroup; g < endGroup; ++g) open += finalBound(groupLevel, groupBound, g) > Limit() ? 0 : 1;
+      return 20 * open > 19 * partGroups;
     };
     while (order != end) {
       const std::uint64_t top = *order;
       const float bound = std::bit_cast<float>(static_cast<std::uint32_t>(top >> 32));
       // Every entry left has at least this bound.
-      if (bound > m_best) break;
+      if (bound > Limit()) break;
       std::pop_heap(order, end, std::greater<>{});
       --end;
       const std::uint32_t id = static_cast<std::uint32_t>(top & 0xffffffffu);
       if ((id & kGroupFlag) == 0u) {
-        Visit(static_cast<int>(id));
+        VisitSubBlocks(static_cast<int>(id), sub);
         mark(static_cast<int>(id));
         ++poppedVisits;
         if (poppedVisits >= sweepAt || (poppedVisits == kSweepAfter && mostlyOpen())) {
-          SweepExcept(visited, blocks);
+          SweepExcept(visited, firstBlock, endBlock);
           return m_result;
         }
         continue;
       }
       const int g = static_cast<int>(id & ~kGroupFlag);
-      blockArgs.begin = g * PoseBlockBounds::kGroupSize;
+      blockArgs.begin = g * kGroup;
       RunBounds(blockArgs);
-      const int last = std::min(blocks, blockArgs.begin + PoseBlockBounds::kGroupSize);
+      m_result.BoundsComputed += blockArgs.blocks;
+      const int last = std::min(endBlock, blockArgs.begin + kGroup);
       for (int b = blockArgs.begin; b < last; ++b) {
         if (b == first || b == guess) continue;
         const float blockBoundValue = finalBound(blockLevel, blockBound, b);
-        if (blockBoundValue > m_best) continue;
+        if (blockBoundValue > Limit()) continue;
         push(blockBoundValue, static_cast<std::uint32_t>(b));
       }
     }
     return m_result;
   }
+
+  void ShareWith(std::atomic<float>* shared) { m_shared = shared; }
 
  private:
   const PreparedCostJobs& m_jobs;
@@ -442,34 +544,67 @@ template <EMinimaFavour F, bool E> class Searcher {
   const BlockedLayout& m_blocked;
   FindMinimaJob<F, E> m_minima{};
   float m_best = kNoCandidateCost;
+  // The best cost any part of this search has found (null: one part). Only a cost some pose
+  // really has goes there, so a block whose bound is strictly above it cannot hold the winner.
+  std::atomic<float>* m_shared = nullptr;
   PrunedSearchResult m_result;
+
+  // What a bound is compared with: the best cost found by this part or by any other.
+  float Limit() const {
+    if (m_shared == nullptr) return m_best;
+    return std::min(m_best, m_shared->load(std::memory_order_relaxed));
+  }
+  void Publish() {
+    if (m_shared == nullptr) return;
+    float seen = m_shared->load(std::memory_order_relaxed);
+    while (m_best < seen && !m_shared->compare_exchange_weak(seen, m_best, std::memory_order_relaxed)) {}
+  }
 };
+
+// Blocks [first, end) of part `index` of `count`.
+struct PartRange {
+  int first = 0;
+  int end = 0;
+};
+PartRange RangeOf(int numPoses, const PrunedSearchPart& part) {
+  const int blocks = (numPoses + kMinimaBatchSize - 1) / kMinimaBatchSize;
+  const int count = PrunedPartCount(numPoses, part.Count);
+  if (part.Index < 0 || part.Index >= count) return {0, 0};
+  const int units = (blocks + kPrunedPartBlocks - 1) / kPrunedPartBlocks;
+  const int firstUnit = part.Index * units / count;
+  const int endUnit = (part.Index + 1) * units / count;
+  return {firstUnit * kPrunedPartBlocks, std::min(blocks, endUnit * kPrunedPartBlocks)};
+}
 
 template <EMinimaFavour F, bool E>
 PrunedSearchResult Run(const PackedPoseArrays& copy, const PreparedCostJobs& jobs, const PrunedSearchSettings& s,
-                       int numPoses, const PrunedSearchBuffers& buffers, bool prune) {
+                       int numPoses, const PrunedSearchBuffers& buffers, bool prune, const PrunedSearchPart& part) {
   Searcher<F, E> searcher(copy, jobs, s, numPoses, buffers);
-  return prune ? searcher.Pruned(copy) : searcher.FullScan();
+  const PartRange range = RangeOf(numPoses, part);
+  if (range.end <= range.first) return {};
+  if (PrunedPartCount(numPoses, part.Count) > 1) searcher.ShareWith(part.SharedBest);
+  return prune ? searcher.Pruned(copy, range.first, range.end) : searcher.FullScan(range.first, range.end);
 }
 
 PrunedSearchResult Dispatch(const PackedPoseArrays& copy, const PreparedCostJobs& jobs, const PrunedSearchSettings& s,
-                            int numPoses, const PrunedSearchBuffers& buffers, bool prune) {
+                            int numPoses, const PrunedSearchBuffers& buffers, bool prune,
+                            const PrunedSearchPart& part = {}) {
   if (!jobs.Ready() || numPoses <= 0) return {};
   const bool e = s.EnforceClipChange;
   switch (SelectMinimaFavour(s.FavourTags, s.FavourTagMethod)) {
     case EMinimaFavour::Plain:
-      return e ? Run<EMinimaFavour::Plain, true>(copy, jobs, s, numPoses, buffers, prune)
-               : Run<EMinimaFavour::Plain, false>(copy, jobs, s, numPoses, buffers, prune);
+      return e ? Run<EMinimaFavour::Plain, true>(copy, jobs, s, numPoses, buffers, prune, part)
+               : Run<EMinimaFavour::Plain, false>(copy, jobs, s, numPoses, buffers, prune, part);
     case EMinimaFavour::Inclusive:
-      return e ? Run<EMinimaFavour::Inclusive, true>(copy, jobs, s, numPoses, buffers, prune)
-               : Run<EMinimaFavour::Inclusive, false>(copy, jobs, s, numPoses, buffers, prune);
+      return e ? Run<EMinimaFavour::Inclusive, true>(copy, jobs, s, numPoses, buffers, prune, part)
+               : Run<EMinimaFavour::Inclusive, false>(copy, jobs, s, numPoses, buffers, prune, part);
     case EMinimaFavour::Stacking:
-      return e ? Run<EMinimaFavour::Stacking, true>(copy, jobs, s, numPoses, buffers, prune)
-               : Run<EMinimaFavour::Stacking, false>(copy, jobs, s, numPoses, buffers, prune);
+      return e ? Run<EMinimaFavour::Stacking, true>(copy, jobs, s, numPoses, buffers, prune, part)
+               : Run<EMinimaFavour::Stacking, false>(copy, jobs, s, numPoses, buffers, prune, part);
     case EMinimaFavour::Exclusive:
     default:
-      return e ? Run<EMinimaFavour::Exclusive, true>(copy, jobs, s, numPoses, buffers, prune)
-               : Run<EMinimaFavour::Exclusive, false>(copy, jobs, s, numPoses, buffers, prune);
+      return e ? Run<EMinimaFavour::Exclusive, true>(copy, jobs, s, numPoses, buffers, prune, part)
+               : Run<EMinimaFavour::Exclusive, false>(copy, jobs, s, numPoses, buffers, prune, part);
   }
 }
 
@@ -501,13 +636,44 @@ PrepareTrajectoryCosts BindPrepareTrajectoryCosts(int pointCount) {
   return kJobs[pointCount - 1];
 }
 
+namespace {
+// Entries of each level for poseCount poses, padded as PoseBlockBounds pads them.
+struct LevelSizes {
+  int subs, blocks, groups, paddedSubs, paddedBlocks, paddedGroups;
+};
+LevelSizes SizesFor(int poseCount) {
+  constexpr int kPad = PoseBlockBounds::kPadding;
+  auto pad = [](int n) { return (n + kPad - 1) / kPad * kPad; };
+  LevelSizes z{};
+  const int n = std::max(0, poseCount);
+  z.subs = (n + PoseBlockBounds::kSubBlockSize - 1) / PoseBlockBounds::kSubBlockSize;
+  z.blocks = (n + PoseBlockBounds::kBlockSize - 1) / PoseBlockBounds::kBlockSize;
+  z.groups = (z.blocks + PoseBlockBounds::kGroupSize - 1) / PoseBlockBounds::kGroupSize;
+  z.paddedSubs = pad(z.subs);
+  z.paddedBlocks = pad(z.blocks);
+  z.paddedGroups = pad(z.groups);
+  return z;
+}
+}  // namespace
+
+int PrunedBoundCountFor(int poseCount) {
+  const LevelSizes z = SizesFor(poseCount);
+  return z.paddedBlocks + z.paddedGroups + z.paddedSubs;
+}
+int PrunedOrderCountFor(int poseCount) {
+  // The queue (every block and group), a bitmap of the visited blocks and one of the steps of
+  // eight sub-blocks whose bounds are computed.
+  const LevelSizes z = SizesFor(poseCount);
+  return z.blocks + z.groups + (z.blocks + 63) / 64 + (z.paddedSubs / 8 + 63) / 64;
+}
 int PrunedBoundCount(const PackedPoseArrays& copy) {
-  return copy.BlockBounds.Blocks().Padded() + copy.BlockBounds.Groups().Padded();
+  const PoseBlockBounds& b = copy.BlockBounds;
+  return b.Blocks().Padded() + b.Groups().Padded() + b.SubBlocks().Padded();
 }
 int PrunedOrderCount(const PackedPoseArrays& copy) {
-  // The queue (every block and group) and a bitmap of the visited blocks.
-  const int blocks = copy.BlockBounds.Blocks().Count();
-  return blocks + copy.BlockBounds.Groups().Count() + (blocks + 63) / 64;
+  const PoseBlockBounds& b = copy.BlockBounds;
+  const int blocks = b.Blocks().Count();
+  return blocks + b.Groups().Count() + (blocks + 63) / 64 + (b.SubBlocks().Padded() / 8 + 63) / 64;
 }
 
 bool PrunedSearchApplicable(const PackedPoseArrays& copy, const PreparedCostJobs& jobs, const PrunedSearchSettings& s,
@@ -524,8 +690,13 @@ bool PrunedSearchApplicable(const PackedPoseArrays& copy, const PreparedCostJobs
 }
 
 void ComputeBlockBounds(const PoseBlockBounds& bounds, const BoundQuery& query, std::span<float> out, bool wide) {
-  if (static_cast<int>(out.size()) < bounds.PaddedBlockCount() || !bounds.Built()) return;
-  const bounds::Args args = MakeBoundArgs(bounds, bounds.Blocks(), query, out.data());
+  ComputeBlockBounds(bounds, bounds.Blocks(), query, out, wide);
+}
+
+void ComputeBlockBounds(const PoseBlockBounds& bounds, const PoseBlockBounds::Level& level, const BoundQuery& query,
+                        std::span<float> out, bool wide) {
+  if (static_cast<int>(out.size()) < level.Padded() || !bounds.Built()) return;
+  const bounds::Args args = MakeBoundArgs(bounds, level, query, out.data());
   if (wide && bounds::WideAvailable()) {
     bounds::Wide(args);
   } else {
@@ -535,11 +706,35 @@ void ComputeBlockBounds(const PoseBlockBounds& bounds, const BoundQuery& query, 
 
 PrunedSearchResult RunPrunedSearch(const PackedPoseArrays& copy, const PreparedCostJobs& jobs,
                                    const PrunedSearchSettings& settings, int numPoses,
-                                   const PrunedSearchBuffers& buffers) {
+                                   const PrunedSearchBuffers& buffers, const PrunedSearchPart& part) {
   const bool prune = PrunedSearchApplicable(copy, jobs, settings, numPoses) &&
                      static_cast<int>(buffers.BlockBound.size()) >= PrunedBoundCount(copy) &&
                      static_cast<int>(buffers.Order.size()) >= PrunedOrderCount(copy);
-  return Dispatch(copy, jobs, settings, numPoses, buffers, prune);
+  return Dispatch(copy, jobs, settings, numPoses, buffers, prune, part);
+}
+
+int PrunedPartCount(int numPoses, int wanted) {
+  const int blocks = (std::max(0, numPoses) + kMinimaBatchSize - 1) / kMinimaBatchSize;
+  const int units = (blocks + kPrunedPartBlocks - 1) / kPrunedPartBlocks;
+  return std::max(1, std::min(wanted, units));
+}
+
+int PrunedPartsFor(const PrunedSearchSettings& settings, int numPoses, int threads) {
+  auto inCopy = [&](int packed) { return packed >= 0 && packed < numPoses; };
+  if (inCopy(settings.CurrentPacked) || inCopy(settings.GuessPacked)) return 1;
+  return PrunedPartCount(numPoses, std::min(threads, kPrunedMaxParts));
+}
+
+void MergePrunedResult(PrunedSearchResult& into, const PrunedSearchResult& part) {
+  into.BlocksCosted += part.BlocksCosted;
+  into.PosesCosted += part.PosesCosted;
+  into.BoundsComputed += part.BoundsComputed;
+  into.Pruned = into.Pruned || part.Pruned;
+  if (!part.Best.Found()) return;
+  // As the batch reduction: the lower cost, on equal costs the lower index.
+  if (!into.Best.Found() || part.Best.Cost < into.Best.Cost ||
+      (part.Best.Cost == into.Best.Cost && part.Best.PackedIndex < into.Best.PackedIndex))
+    into.Best = part.Best;
 }
 
 PrunedSearchResult RunFullScan(const PackedPoseArrays& copy, const PreparedCostJobs& jobs,

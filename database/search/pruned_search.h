@@ -6,9 +6,12 @@
 // How: the block holding the current pose and the block of a likely winner (the current pose's
 // successor) are costed first; then every block gets a lower bound of its cheapest final cost from
 // the copy's PoseBlockBounds (boxes of every feature, the smallest favour, the union of favour tags)
-// and the blocks are visited in ascending bound order. A block is skipped only when its bound is
-// strictly above the best cost found so far; the bound is shrunk by a rounding margin first, so that
-// it stays below every cost the kernels compute in float for that block.
+// (groups of 8 blocks are bounded first, and a group's blocks only once the group comes up) and the
+// blocks are visited in ascending bound order. A block is skipped only when its bound is strictly
+// above the best cost found so far; the bound is shrunk by a rounding margin first, so that it stays
+// below every cost the kernels compute in float for that block. A visited block costs only its
+// sub-blocks of 16 poses whose own bounds pass the same test; the others get +inf costs, which its
+// minimum never picks.
 //
 // Exactness: a visited block is costed by the very cost-job records the full scan schedules (same
 // kernels, same eight-pose groups), the current pose's favour is applied as the minima set-up does,
@@ -20,9 +23,11 @@
 // counts), RunPrunedSearch costs every block in order instead: the same result, no pruning.
 //
 // What the pruned search does not do: fill every pose's cost. The cost buffers hold the costs of the
-// visited blocks only, and the minima outputs only their slots; a caller that reads every cost runs
+// visited sub-blocks only (+inf for the skipped sub-blocks of a visited block), and the minima
+// outputs only the visited blocks' slots; a caller that reads every cost runs
 // the full path (the cost jobs and the minima job).
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -122,21 +127,52 @@ struct PrunedSearchResult {
   MinimaResult Best;     // as ReduceMinima over a full scan
   int BlocksCosted = 0;  // blocks whose poses were costed
   int PosesCosted = 0;
-  bool Pruned = false;  // false: the bounds did not hold and every block was costed
+  int BoundsComputed = 0;  // bounds of groups, blocks and sub-blocks computed
+  bool Pruned = false;     // false: the bounds did not hold and every block was costed
 };
 
-// Scratch sizes for a copy (PrunedSearchBuffers::BlockBound and Order).
+// Scratch sizes for a copy (PrunedSearchBuffers::BlockBound and Order), and the same for a copy of
+// poseCount poses, for buffers sized before the copy exists.
 int PrunedBoundCount(const PackedPoseArrays& copy);
 int PrunedOrderCount(const PackedPoseArrays& copy);
+int PrunedBoundCountFor(int poseCount);
+int PrunedOrderCountFor(int poseCount);
 
 // Whether the copy's bounds hold for these jobs and settings (see the header comment).
 bool PrunedSearchApplicable(const PackedPoseArrays& copy, const PreparedCostJobs& jobs,
                             const PrunedSearchSettings& settings, int numPoses);
 
-// The search over the first numPoses packed poses (numPoses must not exceed the cost buffers).
+// One search split into parts that run at the same time, one job each, on the same jobs, settings
+// and buffers. Part Index of Count covers a range of whole blocks, kPrunedPartBlocks aligned, so
+// that the parts write disjoint parts of the buffers; they share the best cost found so far
+// through SharedBest, which the caller sets to kNoCandidateCost before any part starts. Merging
+// every part's result with MergePrunedResult gives the whole search's pose and cost. The default is
+// the whole search in one part.
+inline constexpr int kPrunedPartBlocks = 128;
+struct PrunedSearchPart {
+  int Index = 0;
+  int Count = 1;
+  std::atomic<float>* SharedBest = nullptr;  // needed when Count > 1
+};
+// How many parts a search over numPoses poses is split into when `wanted` are asked for (at least
+// 1; at most one per kPrunedPartBlocks blocks).
+int PrunedPartCount(int numPoses, int wanted);
+// The parts to split a search into for `threads` threads taking jobs: a search with a first
+// candidate (the current pose or a likely winner in the copy) finds a low bound at once and costs
+// little, and a part without that candidate would search its range from nothing, so it stays one
+// part; a search without one (a cold start) costs a large share of the copy and is split, into at
+// most kPrunedMaxParts: every part is one more job for the calling thread to hand off, and cold
+// starts tend to come together (the first frame, a database switch for many characters).
+inline constexpr int kPrunedMaxParts = 4;
+int PrunedPartsFor(const PrunedSearchSettings& settings, int numPoses, int threads);
+// Folds one part's result into `into` (start from a default PrunedSearchResult).
+void MergePrunedResult(PrunedSearchResult& into, const PrunedSearchResult& part);
+
+// The search over the first numPoses packed poses (numPoses must not exceed the cost buffers), or
+// one part of it.
 PrunedSearchResult RunPrunedSearch(const PackedPoseArrays& copy, const PreparedCostJobs& jobs,
                                    const PrunedSearchSettings& settings, int numPoses,
-                                   const PrunedSearchBuffers& buffers);
+                                   const PrunedSearchBuffers& buffers, const PrunedSearchPart& part = {});
 // Every block in index order with the same jobs and settings: the full scan on one thread.
 PrunedSearchResult RunFullScan(const PackedPoseArrays& copy, const PreparedCostJobs& jobs,
                                const PrunedSearchSettings& settings, int numPoses, const PrunedSearchBuffers& buffers);
@@ -144,5 +180,8 @@ PrunedSearchResult RunFullScan(const PackedPoseArrays& copy, const PreparedCostJ
 // The geometric part of every block's bound (pose + trajectory cost, before favour and margin),
 // into out[0 .. PaddedBlockCount). `wide` picks the AVX2 kernel when the CPU has it.
 void ComputeBlockBounds(const PoseBlockBounds& bounds, const BoundQuery& query, std::span<float> out, bool wide = true);
+// The same for any level of the bounds (sub-blocks, blocks or groups), into out[0 .. level.Padded()).
+void ComputeBlockBounds(const PoseBlockBounds& bounds, const PoseBlockBounds::Level& level, const BoundQuery& query,
+                        std::span<float> out, bool wide = true);
 
 }  // namespace Zuv

@@ -3,6 +3,8 @@
 
 #if defined(__AVX2__) && defined(__FMA__)
 
+#include <cstddef>
+
 #include <immintrin.h>
 
 namespace Zuv::bounds {
@@ -14,14 +16,15 @@ void Wide(const Args& a) {
   const __m256 signMask = _mm256_set1_ps(-0.0f);
   const __m256 facingSlack = _mm256_set1_ps(1.0e-5f);
   for (int b = a.begin; b < a.begin + a.blocks; b += 8) {
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(b / 8) * a.stride;
     __m256 sum = zero;
     for (int f = 0; f < a.featureCount; ++f) {
       const Feature& ft = a.features[f];
       __m256 squaredGap = zero;
       for (int c = 0; c < 3; ++c) {
         const __m256 q = _mm256_set1_ps(ft.desired[c]);
-        const __m256 lo = _mm256_loadu_ps(ft.box + c * a.stride + b);
-        const __m256 hi = _mm256_loadu_ps(ft.box + (3 + c) * a.stride + b);
+        const __m256 lo = _mm256_loadu_ps(ft.box + c * 8 + at);
+        const __m256 hi = _mm256_loadu_ps(ft.box + (3 + c) * 8 + at);
         // max(x, 0) gives 0 for a NaN x: a NaN desired value bounds nothing.
         const __m256 gap = _mm256_max_ps(_mm256_max_ps(_mm256_sub_ps(lo, q), _mm256_sub_ps(q, hi)), zero);
         squaredGap = _mm256_fmadd_ps(gap, gap, squaredGap);
@@ -30,7 +33,7 @@ void Wide(const Args& a) {
       if (ft.scale != nullptr || ft.slackConstant != 0.0f) {
         __m256 slack = _mm256_set1_ps(ft.slackConstant);
         if (ft.scale != nullptr)
-          slack = _mm256_fmadd_ps(_mm256_loadu_ps(ft.scale + b), _mm256_set1_ps(ft.scaleFactor), slack);
+          slack = _mm256_fmadd_ps(_mm256_loadu_ps(ft.scale + at), _mm256_set1_ps(ft.scaleFactor), slack);
         d = _mm256_max_ps(_mm256_sub_ps(d, slack), zero);
       }
       if (ft.squared) d = _mm256_mul_ps(d, d);
@@ -39,8 +42,8 @@ void Wide(const Args& a) {
     for (int k = 0; k < a.facingCount; ++k) {
       const Facing& fc = a.facings[k];
       const __m256 des = _mm256_set1_ps(fc.desired);
-      const __m256 lo = _mm256_loadu_ps(fc.low + b);
-      const __m256 hi = _mm256_loadu_ps(fc.high + b);
+      const __m256 lo = _mm256_loadu_ps(fc.low + at);
+      const __m256 hi = _mm256_loadu_ps(fc.high + at);
       const __m256 a0 = _mm256_sub_ps(lo, des);
       const __m256 a1 = _mm256_sub_ps(hi, des);
       // The range holds a whole turn's multiple: some facing there matches exactly.

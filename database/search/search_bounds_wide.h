@@ -12,7 +12,9 @@ namespace Zuv::bounds {
 // term = weight x max(0, distance(desired, box) - slack), squared after the slack when `squared`,
 // with slack = scale[b] x scaleFactor + slackConstant (scale may be null).
 struct Feature {
-  const float* box = nullptr;  // 6 arrays of `stride` floats: lo x, y, z, hi x, y, z
+  // Chunk 0 of the box: lo x, y, z, hi x, y, z, 8 entries each, one after the other; the chunk of
+  // entries 8i .. 8i + 7 follows `stride` x i floats later. `scale` and the facing ranges likewise.
+  const float* box = nullptr;
   float desired[3] = {0.0f, 0.0f, 0.0f};
   float weight = 0.0f;
   bool squared = false;
@@ -33,7 +35,7 @@ struct Facing {
 struct Args {
   int begin = 0;   // first entry, a multiple of 8
   int blocks = 0;  // entries from `begin`, a multiple of 8
-  int stride = 0;  // floats between the component arrays of a feature box
+  int stride = 0;  // floats from one chunk of 8 entries to the next
   int featureCount = 0;
   Feature features[40];
   int facingCount = 0;

@@ -278,7 +278,8 @@ TEST_F(AnimatorSearchTest, PrunedAndFullSearchChooseTheSamePosesInTheFrameLoop) 
   }
   EXPECT_GT(compared, 50);
   EXPECT_EQ(fullCosted, static_cast<long long>(compared) * pruned.zuv->CurrentNativeAnimData()->PoseCount());
-  EXPECT_LE(prunedCosted, fullCosted);
+  // The pruned search must have pruned: buffers too small for its scratch make it cost everything.
+  EXPECT_LT(prunedCosted, fullCosted);
 }
 
 // One search from a state the test writes itself, over every joint count's body-term form, short and

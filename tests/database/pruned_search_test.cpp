@@ -4,12 +4,14 @@
 
 #include "database/search/pruned_search.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -266,6 +268,67 @@ TEST_P(PrunedSearchKernels, ChoosesTheFullScansPoseAndCostOnTenThousandQueries) 
 INSTANTIATE_TEST_SUITE_P(PrunedSearch, PrunedSearchKernels, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Wide" : "FourLane"; });
 
+// A search split into parts (one range of blocks each, sharing the best cost found so far) merged:
+// the whole search's pose and cost, whether the parts run one after the other (the last part
+// first, so that its best prunes the others) or on threads of their own at the same time.
+TEST(PrunedSearch, PartsMergedChooseTheWholeSearchsPoseAndCost) {
+  struct Case {
+    int parts;
+    bool threads;
+  };
+  const Case cases[] = {{2, false}, {3, false}, {9, false}, {3, true}};
+  auto data = MakeDatabase(Shape::Clustered, 20000, 3, 4, 41);
+  ZuvNativeAnimData copy(ETags::None);
+  copy.Initialize(*data);
+  ASSERT_EQ(PrunedPartCount(copy.PoseCount(), 9), 3);
+  Buffers full(copy), pruned(copy);
+  std::mt19937 rng(17);
+  // Queries for the poses on both sides of every part boundary (the winner sits at the edge of a
+  // range), then random ones.
+  std::vector<Query> edges;
+  for (int at = kPrunedPartBlocks * kMinimaBatchSize; at < copy.PoseCount();
+       at += kPrunedPartBlocks * kMinimaBatchSize) {
+    for (const int packed : {at - 1, at}) {
+      Query q;
+      q.pose = data->Poses[static_cast<std::size_t>(copy.UsedPoseIds[static_cast<std::size_t>(packed)])];
+      q.goal = q.pose.Trajectory;
+      q.method = EPoseMatchMethod::Basic;  // the pose itself costs 0
+      edges.push_back(q);
+    }
+  }
+  for (const Case& c : cases) {
+    const int count = PrunedPartCount(copy.PoseCount(), c.parts);
+    for (int i = 0; i < 150 + static_cast<int>(edges.size()); ++i) {
+      const Query q =
+          i < static_cast<int>(edges.size()) ? edges[static_cast<std::size_t>(i)] : MakeQuery(*data, copy, rng, 3, 4);
+      const MinimaResult expected = FullPath(q, copy, full, 3, 4);
+      auto jobs = std::make_unique<PreparedCostJobs>();
+      const SearchJobInputs in = Inputs(q, copy, pruned);
+      ASSERT_TRUE(BindPreparePoseCosts(3, q.method)(in, copy.PoseCount(), *jobs));
+      ASSERT_TRUE(BindPrepareTrajectoryCosts(4)(in, copy.PoseCount(), *jobs));
+      std::atomic<float> shared{kNoCandidateCost};
+      const PrunedSearchBuffers view = pruned.View();
+      std::vector<PrunedSearchResult> results(static_cast<std::size_t>(count));
+      auto runPart = [&](int part) {
+        results[static_cast<std::size_t>(part)] =
+            RunPrunedSearch(copy, *jobs, q.settings, copy.PoseCount(), view, {part, count, &shared});
+      };
+      if (c.threads) {
+        std::vector<std::thread> threads;
+        for (int part = 0; part < count; ++part) threads.emplace_back(runPart, part);
+        for (std::thread& t : threads) t.join();
+      } else {
+        for (int part = count - 1; part >= 0; --part) runPart(part);
+      }
+      PrunedSearchResult got;
+      for (const PrunedSearchResult& r : results) MergePrunedResult(got, r);
+      ASSERT_EQ(got.Best.PackedIndex, expected.PackedIndex) << "query " << i << ", " << c.parts << " parts";
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(got.Best.Cost), std::bit_cast<std::uint32_t>(expected.Cost))
+          << "query " << i << ", " << c.parts << " parts";
+    }
+  }
+}
+
 // Ties across blocks: identical poses in several blocks; the lowest packed index must win.
 TEST(PrunedSearch, TiesAcrossBlocksKeepTheLowestIndex) {
   auto data = MakeDatabase(Shape::Random, 640, 3, 4, 5);
@@ -321,40 +384,50 @@ TEST(PrunedSearch, NoCandidateStaysMinusOne) {
   EXPECT_EQ(got.Best.Cost, kNoCandidateCost);
 }
 
-// The bound kernels: the wide one against the scalar reference, and both below every block's
-// cheapest (pose + trajectory) cost.
-TEST(PrunedSearch, BlockBoundsStayBelowEveryCostOfTheBlock) {
+// The bound kernels: the wide one against the scalar reference, and both below every entry's
+// cheapest (pose + trajectory) cost, on each level of the bounds.
+TEST(PrunedSearch, BoundsStayBelowEveryCostOfTheirPoses) {
   auto data = MakeDatabase(Shape::Clustered, 2500, 3, 4, 21);
   ZuvNativeAnimData copy(ETags::None);
   copy.Initialize(*data);
   Buffers b(copy);
+  struct Level {
+    const PoseBlockBounds::Level* level;
+    int poses;  // poses per entry
+  };
+  const PoseBlockBounds& bounds = copy.BlockBounds;
+  const Level levels[] = {{&bounds.SubBlocks(), PoseBlockBounds::kSubBlockSize},
+                          {&bounds.Blocks(), PoseBlockBounds::kBlockSize},
+                          {&bounds.Groups(), PoseBlockBounds::kBlockSize * PoseBlockBounds::kGroupSize}};
   std::mt19937 rng(5);
-  int positive = 0;
-  for (int i = 0; i < 50; ++i) {
-    const Query q = MakeQuery(*data, copy, rng, 3, 4);
-    if (q.positionWeights[0] < 0.0f) continue;
-    auto jobs = std::make_unique<PreparedCostJobs>();
-    const SearchJobInputs in = Inputs(q, copy, b);
-    ASSERT_TRUE(BindPreparePoseCosts(3, q.method)(in, copy.PoseCount(), *jobs));
-    ASSERT_TRUE(BindPrepareTrajectoryCosts(4)(in, copy.PoseCount(), *jobs));
-    jobs->Pose->Cost(0, copy.PoseCount());
-    jobs->Traj->Cost(0, copy.PoseCount());
-    std::vector<float> wide(b.bounds.size()), reference(b.bounds.size());
-    ComputeBlockBounds(copy.BlockBounds, jobs->Query, wide, true);
-    ComputeBlockBounds(copy.BlockBounds, jobs->Query, reference, false);
-    for (int block = 0; block < copy.MinimaBatchCount(); ++block) {
-      float cheapest = kNoCandidateCost;
-      for (int p = block * 64; p < std::min(copy.PoseCount(), block * 64 + 64); ++p)
-        cheapest = std::min(cheapest, b.poseCosts[p] + b.trajCosts[p]);
-      const std::size_t at = static_cast<std::size_t>(block);
-      EXPECT_NEAR(wide[at], reference[at], 1e-4f * (1.0f + reference[at])) << "block " << block;
-      EXPECT_LE(wide[at] * (1.0f - 1e-4f), cheapest) << "block " << block;
-      EXPECT_LE(reference[at] * (1.0f - 1e-4f), cheapest) << "block " << block;
-      if (wide[at] > 0.0f) ++positive;
+  for (const Level& level : levels) {
+    int positive = 0;
+    for (int i = 0; i < 50; ++i) {
+      const Query q = MakeQuery(*data, copy, rng, 3, 4);
+      if (q.positionWeights[0] < 0.0f) continue;
+      auto jobs = std::make_unique<PreparedCostJobs>();
+      const SearchJobInputs in = Inputs(q, copy, b);
+      ASSERT_TRUE(BindPreparePoseCosts(3, q.method)(in, copy.PoseCount(), *jobs));
+      ASSERT_TRUE(BindPrepareTrajectoryCosts(4)(in, copy.PoseCount(), *jobs));
+      jobs->Pose->Cost(0, copy.PoseCount());
+      jobs->Traj->Cost(0, copy.PoseCount());
+      std::vector<float> wide(static_cast<std::size_t>(level.level->Padded())), reference(wide.size());
+      ComputeBlockBounds(bounds, *level.level, jobs->Query, wide, true);
+      ComputeBlockBounds(bounds, *level.level, jobs->Query, reference, false);
+      for (int entry = 0; entry < level.level->Count(); ++entry) {
+        float cheapest = kNoCandidateCost;
+        for (int p = entry * level.poses; p < std::min(copy.PoseCount(), (entry + 1) * level.poses); ++p)
+          cheapest = std::min(cheapest, b.poseCosts[p] + b.trajCosts[p]);
+        const std::size_t at = static_cast<std::size_t>(entry);
+        EXPECT_NEAR(wide[at], reference[at], 1e-4f * (1.0f + reference[at])) << level.poses << ": " << entry;
+        EXPECT_LE(wide[at] * (1.0f - 1e-4f), cheapest) << level.poses << ": " << entry;
+        EXPECT_LE(reference[at] * (1.0f - 1e-4f), cheapest) << level.poses << ": " << entry;
+        if (wide[at] > 0.0f) ++positive;
+      }
     }
+    // A bound that is always zero would pass the lines above and prune nothing.
+    EXPECT_GT(positive, 0) << level.poses;
   }
-  // A bound that is always zero would pass the lines above and prune nothing.
-  EXPECT_GT(positive, 0);
 }
 
 }  // namespace
