@@ -7,6 +7,12 @@ set(ZUV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wconversi
 if(ZUV_WERROR)
   list(APPEND ZUV_WARNINGS -Werror)
 endif()
+# GCC 12 at -O3 reports -Wrestrict inside std::string when a literal is prepended to a temporary
+# ("(" + s): a known false positive of that compiler, not a fault in our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ZUV_WARNINGS -Wno-restrict)
+endif()
 
 if(ZUV_SANITIZE)
   add_compile_options(-fsanitize=${ZUV_SANITIZE} -fno-omit-frame-pointer)
