@@ -1,6 +1,7 @@
 #include "samples/demo/preprocessed_synthetic_database.h"
 
 #include <chrono>
+#include <utility>
 
 #include "authoring/events/event_marker.h"
 #include "authoring/preprocess/zuv_pre_processor.h"
@@ -123,6 +124,8 @@ PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDa
   }
   const int waveClip = desc.waveEvent ? EnsureClip(out, "wave") : -1;
   if (waveClip >= 0) setup.m_eventNames.push_back("wave");
+  const int danceClip = desc.danceEvent ? EnsureClip(out, "dance") : -1;
+  if (danceClip >= 0) setup.m_eventNames.push_back("dance");
   setup.m_compositeCategories.emplace_back("Composite Category");
   ZuvEditor::CompositeCategory& category = setup.m_compositeCategories.front();
 
@@ -148,7 +151,8 @@ PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDa
       for (const auto& [start, end] : info.leftStance) composite->GenericTrack(0)->AddTag(start, end);
       for (const auto& [start, end] : info.rightStance) composite->GenericTrack(1)->AddTag(start, end);
       if (desc.runFavourTag && info.name.rfind("run_", 0) == 0) composite->GlobalFavourTags = Zuv::ETags::Tag1;
-      if (static_cast<int>(c) == waveClip) composite->GlobalTags = Zuv::ETags::DoNotUse;
+      if (static_cast<int>(c) == waveClip || static_cast<int>(c) == danceClip)
+        composite->GlobalTags = Zuv::ETags::DoNotUse;
       if (copy == 0) {
         for (const engine::SyntheticTurnMarker& marker : turnMarkers)
           if (marker.clipName == info.name)
@@ -157,6 +161,9 @@ PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDa
         if (static_cast<int>(c) == waveClip)
           composite->Events.push_back(Marker("wave", 0.4f, 1.6f, 0.2f, 0.2f,
                                              GroundContact(*clip, avatar, engine::HumanBodyBones::RightHand, 2.0f)));
+        if (static_cast<int>(c) == danceClip)
+          composite->Events.push_back(Marker("dance", 0.3f, 0.5f, 0.5f, 0.5f,
+                                             GroundContact(*clip, avatar, engine::HumanBodyBones::RightFoot, 0.8f)));
       }
       if (desc.events && copy == 0) {
         if (info.name == "walk_stop")
@@ -211,6 +218,30 @@ PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDa
     // with the idle.
     aim.GlobalTags = Zuv::ETags::DoNotUse;
     setup.m_blendSpaces = {out.aimBlendSpace.get()};
+  }
+
+  if (desc.strafeBlendSpace) {
+    const int left = FindClip(out, "walk_left");
+    const int forward = FindClip(out, "walk_forward");
+    const int right = FindClip(out, "walk_right");
+    if (left >= 0 && forward >= 0 && right >= 0) {
+      out.strafeBlendSpace = std::make_unique<Zuv::ZuvBlendSpace>("WalkStrafe");
+      Zuv::ZuvBlendSpace& strafe = *out.strafeBlendSpace;
+      strafe.SetBlendSpaceName(kSyntheticStrafeBlendSpaceName);
+      strafe.SetMagnitude(glm::vec2(1.0f, 1.0f));
+      strafe.SetTargetModel(out.model.get());
+      strafe.SetNormalizeTime(true);  // the three walks' cycles kept in step whatever their lengths
+      const std::pair<int, glm::vec2> entries[] = {
+          {left, {-1.0f, 0.0f}}, {forward, {0.0f, 0.0f}}, {right, {1.0f, 0.0f}}};
+      for (const auto& [clip, position] : entries) {
+        strafe.Clips().emplace_back(out.clips[static_cast<size_t>(clip)].get());
+        strafe.Positions().push_back(position);
+      }
+      strafe.ValidateBaseData();
+      // Steered by hand as a loop blend: matched, its poses would double the walks' own.
+      strafe.GlobalTags = Zuv::ETags::DoNotUse;
+      setup.m_blendSpaces.push_back(out.strafeBlendSpace.get());
+    }
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include "engine/app/render/camera_rig.h"
 #include "engine/app/ui/widgets.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -81,38 +82,53 @@ engine::Text* AddText(engine::World& world, const char* name, engine::Transform*
   return widget;
 }
 
-// The generator's default set and the dance.
-std::vector<std::string> ScriptsClipNames() {
+// The generator's default set.
+std::vector<std::string> SharedClipNames() {
   std::vector<std::string> names;
   for (const engine::SyntheticClipInfo& info : engine::CreateSyntheticClips().info) names.push_back(info.name);
-  names.push_back("dance");
   return names;
+}
+
+// Names the data's calibration set three times over for the sets the player script switches
+// between by name.
+void NameCalibrationSets(Zuv::ZuvAnimData& data) {
+  if (data.CalibrationSets.empty() || !data.CalibrationSets[0]) return;
+  const Zuv::CalibrationData base = *data.CalibrationSets[0];
+  data.CalibrationSets.clear();
+  for (const char* name : {"General", "Sprint", "Strafe"}) {
+    auto set = std::make_shared<Zuv::CalibrationData>(base);
+    set->CalibrationName = name;
+    data.CalibrationSets.push_back(std::move(set));
+  }
 }
 
 }  // namespace
 
+PreprocessedSyntheticDatabaseDesc ScriptsPlayerDatabaseDesc() {
+  PreprocessedSyntheticDatabaseDesc desc;
+  desc.danceEvent = true;
+  desc.aimBlendSpace = true;
+  desc.strafeBlendSpace = true;
+  return desc;
+}
+
 ScriptsSceneAssets::ScriptsSceneAssets()
-    : database(MakeSyntheticClipDatabase({.clipNames = ScriptsClipNames(), .runFavourTag = true, .events = true})) {
+    : database(MakeSyntheticClipDatabase({.clipNames = SharedClipNames(), .runFavourTag = true, .events = true})),
+      playerSource(MakePreprocessedSyntheticDatabase(ScriptsPlayerDatabaseDesc())) {
   ExcludeClipEnds(*database.data);
-  // The dance: an event of its own on the dance clip, whose poses locomotion never picks.
-  const int danceClip = database.ClipId("dance");
-  database.data->EventNames.push_back("dance");
-  AddSyntheticEvent(database, 2, danceClip, 0.3f, {0.5f}, 0.5f, 0.5f, engine::HumanBodyBones::RightFoot);
-  for (Zuv::PoseData& pose : database.data->Poses)
-    if (pose.PrimaryClipId == danceClip) pose.Tags |= Zuv::ETags::DoNotUse;
-  // The calibration sets the player script switches between by name: the data's own set, named.
-  if (!database.data->CalibrationSets.empty() && database.data->CalibrationSets[0]) {
-    const Zuv::CalibrationData base = *database.data->CalibrationSets[0];
-    database.data->CalibrationSets.clear();
-    for (const char* name : {"General", "Sprint", "Strafe"}) {
-      auto set = std::make_shared<Zuv::CalibrationData>(base);
-      set->CalibrationName = name;
-      database.data->CalibrationSets.push_back(std::move(set));
-    }
+  NameCalibrationSets(*database.data);
+  playerData = playerSource.data.get();
+  if (!playerData) {
+    std::string why;
+    for (const std::string& problem : playerSource.problems) why += " " + problem;
+    engine::Log::Error("The player's database could not be pre-processed; it plays the shared one:" + why);
+    playerData = database.data.get();
+  } else {
+    NameCalibrationSets(*playerData);
   }
-  SetDefinition(dance, database.data.get(), "dance", Zuv::EZuvEventType::Loop);
-  SetDefinition(slide, database.data.get(), "touch", Zuv::EZuvEventType::Standard);
-  SetDefinition(jump, database.data.get(), "touch", Zuv::EZuvEventType::Standard);
+  SetDefinition(dance, playerData, "dance", Zuv::EZuvEventType::Loop);
+  SetDefinition(slide, playerData, "touch", Zuv::EZuvEventType::Standard);
+  SetDefinition(jump, playerData, "touch", Zuv::EZuvEventType::Standard);
   jump.MotionWarpType = Zuv::EEventWarpType::Linear;
 }
 
@@ -141,7 +157,7 @@ ScriptsScene BuildScriptsScene(engine::World& world, ScriptsSceneAssets& assets,
   }
 
   // The player.
-  scene.player = assets.factory.Build(world, assets.database.data.get(),
+  scene.player = assets.factory.Build(world, assets.playerData,
                                       {.name = "Player", .addGoalSource = false, .addTrajectoryGenerator = true});
   engine::GameObject& player = *scene.player.object;
   player.SetTag("Player");

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "animator/zuv_animator.h"
+#include "database/zuv_anim_data.h"
 #include "engine/animation/animation_clip.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -147,6 +149,71 @@ TEST(DemoInput, DanceTogglesWithKAndShutsOutEveryOtherKey) {
   w.input.Press(KeyCode::LeftShift);
   w.Tick(1);
   EXPECT_FLOAT_EQ(w.generator().MaxSpeed(), 6.7f);
+}
+
+// L plays the player data's blend space 1 (the walking strafe) as a loop blend from (0, 0); J and
+// H then steer its X by 0.1 a frame while held, within [-1, 1] (L going down again restarts it at 0,
+// and J / H move nothing while L is held); the dance (an event) ends the loop blend.
+TEST(DemoInput, LLoopBlendsTheStrafeBlendSpaceThatJAndHSteer) {
+  PlayerWorld w;
+  const auto loopBlend = [&w] {
+    return w.animator().CurrentStateId() == static_cast<unsigned>(Zuv::EZuvStates::LoopBlend);
+  };
+  ASSERT_NE(w.assets.playerSource.data, nullptr) << "the player's data was pre-processed";
+  ASSERT_EQ(w.assets.playerData->BlendSpaceIdFromName(ZuvSamples::kSyntheticStrafeBlendSpaceName), 1);
+  // Outside a blend-space pose J moves nothing.
+  w.input.Press(KeyCode::J);
+  w.Tick(3);
+  w.input.Release(KeyCode::J);
+  w.Tick(1);
+  EXPECT_FLOAT_EQ(w.animator().DesiredBlendSpacePositionX(), 0.0f);
+
+  w.Tap(KeyCode::L);
+  ASSERT_TRUE(loopBlend());
+  EXPECT_FLOAT_EQ(w.animator().BlendSpacePositionX(), 0.0f);
+  w.Tick(10);
+  // At (0, 0) the forward walk alone plays.
+  const Zuv::BlendSpaceData& space = w.assets.playerData->BlendSpaces[1];
+  const auto weightOf = [&](const std::string& clip) {
+    const std::vector<float>& weights = w.animator().BlendSpaceWeightings();
+    for (size_t i = 0; i < space.ClipIds.size() && i < weights.size(); ++i)
+      if (w.assets.playerData->Clips[static_cast<size_t>(space.ClipIds[i])]->GetName() == clip) return weights[i];
+    return -1.0f;
+  };
+  EXPECT_NEAR(weightOf("walk_forward"), 1.0f, 1e-4f);
+
+  struct Step {
+    const char* label;
+    KeyCode key;
+    int frames;
+    bool holdL;
+    float desiredX;
+  };
+  const Step steps[] = {
+      {"J three frames", KeyCode::J, 3, false, 0.3f},
+      {"H one frame", KeyCode::H, 1, false, 0.2f},
+      {"L again restarts at 0; J with L held moves nothing", KeyCode::J, 4, true, 0.0f},
+      {"J past the edge", KeyCode::J, 12, false, 1.0f},
+  };
+  for (const Step& step : steps) {
+    if (step.holdL) w.input.Press(KeyCode::L);
+    w.input.Press(step.key);
+    w.Tick(step.frames);
+    w.input.Release(step.key);
+    if (step.holdL) w.input.Release(KeyCode::L);
+    w.Tick(1);
+    EXPECT_NEAR(w.animator().DesiredBlendSpacePositionX(), step.desiredX, 1e-4f) << step.label;
+    EXPECT_TRUE(loopBlend()) << step.label;
+  }
+  // The position follows to the right edge: the strafe to the right plays.
+  w.Tick(60);
+  EXPECT_NEAR(w.animator().BlendSpacePositionX(), 1.0f, 1e-3f);
+  EXPECT_NEAR(weightOf("walk_right"), 1.0f, 1e-4f);
+
+  w.Tap(KeyCode::K);
+  w.Tick(1);
+  EXPECT_FALSE(loopBlend());
+  EXPECT_TRUE(w.animator().IsEventPlaying());
 }
 
 TEST(DemoInput, SlideCrouchesTheBodyUntilTheEventEnds) {
