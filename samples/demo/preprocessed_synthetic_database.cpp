@@ -11,6 +11,7 @@
 #include "samples/synthetic/synthetic_aim_clips.h"
 #include "samples/synthetic/synthetic_humanoid.h"
 #include "samples/synthetic/synthetic_turns.h"
+#include "samples/synthetic/synthetic_vault_clips.h"
 
 namespace ZuvSamples {
 
@@ -49,6 +50,22 @@ ZuvEditor::EventMarker Marker(const std::string& name, float windup, float actio
 Zuv::EventContact RootContact(const engine::AnimationClip& clip, float t) {
   const engine::RootSample root = clip.GetRootMotion(t);
   return Zuv::EventContact(root.position, engine::math::Yaw(root.rotation));
+}
+
+// The sole of `foot` at clip time t, in the clip's start frame, on whatever the foot stands on
+// (the root track carries the clip's rises and drops), facing the root's yaw then.
+Zuv::EventContact SoleContact(const engine::AnimationClip& clip, const engine::Avatar& avatar,
+                              engine::HumanBodyBones foot, float t) {
+  engine::Pose pose;
+  clip.SampleLocal(avatar.GetSkeleton(), clip.WrapTime(t), pose);
+  std::vector<engine::BoneTransform> model;
+  engine::ComputeModelSpace(avatar.GetSkeleton(), pose, model);
+  const int index = avatar.GetBoneIndex(foot);
+  const glm::vec3 local = index >= 0 ? model[static_cast<size_t>(index)].position : glm::vec3(0.0f);
+  const engine::RootSample root = clip.GetRootMotion(t);
+  glm::vec3 point = root.position + root.rotation * local;
+  point.y -= engine::GetSyntheticHumanoidDimensions().ankleHeight;
+  return Zuv::EventContact(point, engine::math::Yaw(root.rotation));
 }
 
 // Index of a synthetic clip by name in the set made so far, -1 when absent.
@@ -126,6 +143,28 @@ PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDa
   if (waveClip >= 0) setup.m_eventNames.push_back("wave");
   const int danceClip = desc.danceEvent ? EnsureClip(out, "dance") : -1;
   if (danceClip >= 0) setup.m_eventNames.push_back("dance");
+  // The vault clips, by index in the set.
+  std::vector<std::pair<int, const engine::SyntheticVaultClip*>> vaults;
+  if (desc.vaultEvents) {
+    for (const engine::SyntheticVaultClip& vault : engine::SyntheticVaultClips()) {
+      int c = FindClip(out, vault.name);
+      if (c < 0) {
+        engine::SyntheticClipInfo info;
+        std::unique_ptr<engine::AnimationClip> clip = engine::CreateSyntheticVaultClip(vault.name, &info);
+        if (!clip) continue;
+        out.clips.push_back(std::move(clip));
+        out.info.push_back(std::move(info));
+        c = static_cast<int>(out.clips.size()) - 1;
+      }
+      vaults.emplace_back(c, &vault);
+      setup.m_eventNames.push_back(vault.name);
+    }
+  }
+  const auto vaultOf = [&vaults](size_t c) -> const engine::SyntheticVaultClip* {
+    for (const auto& [index, vault] : vaults)
+      if (index == static_cast<int>(c)) return vault;
+    return nullptr;
+  };
   setup.m_compositeCategories.emplace_back("Composite Category");
   ZuvEditor::CompositeCategory& category = setup.m_compositeCategories.front();
 
@@ -151,8 +190,18 @@ PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDa
       for (const auto& [start, end] : info.leftStance) composite->GenericTrack(0)->AddTag(start, end);
       for (const auto& [start, end] : info.rightStance) composite->GenericTrack(1)->AddTag(start, end);
       if (desc.runFavourTag && info.name.rfind("run_", 0) == 0) composite->GlobalFavourTags = Zuv::ETags::Tag1;
-      if (static_cast<int>(c) == waveClip || static_cast<int>(c) == danceClip)
+      const engine::SyntheticVaultClip* vault = vaultOf(c);
+      if (static_cast<int>(c) == waveClip || static_cast<int>(c) == danceClip || vault)
         composite->GlobalTags = Zuv::ETags::DoNotUse;
+      if (vault) {
+        const std::vector<std::string>& userTags = setup.UserTagNames();
+        for (size_t tag = 0; tag < 2 && tag < userTags.size(); ++tag) {
+          auto track =
+              std::make_unique<ZuvEditor::TagTrackBase>(static_cast<int>(tag), userTags[tag], clip->GetLength());
+          track->AddTag(vault->airborneStart, vault->airborneEnd);
+          composite->UserBoolTracks.push_back(std::move(track));
+        }
+      }
       if (copy == 0) {
         for (const engine::SyntheticTurnMarker& marker : turnMarkers)
           if (marker.clipName == info.name)
@@ -161,6 +210,25 @@ PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDa
         if (static_cast<int>(c) == waveClip)
           composite->Events.push_back(Marker("wave", 0.4f, 1.6f, 0.2f, 0.2f,
                                              GroundContact(*clip, avatar, engine::HumanBodyBones::RightHand, 2.0f)));
+        if (vault && !vault->actions.empty() && vault->contactFeet.size() == vault->actions.size()) {
+          ZuvEditor::EventMarker marker;
+          marker.EventName = vault->name;
+          marker.EventTime = vault->windup + vault->actions.front();
+          marker.Windup = vault->windup;
+          marker.Actions = vault->actions;
+          marker.FollowThrough = vault->followThrough;
+          marker.Recovery = vault->recovery;
+          marker.Contacts.clear();
+          float time = vault->windup;
+          for (size_t a = 0; a < vault->actions.size(); ++a) {
+            time += vault->actions[a];
+            marker.Contacts.push_back(SoleContact(
+                *clip, avatar,
+                vault->contactFeet[a] == 0 ? engine::HumanBodyBones::LeftFoot : engine::HumanBodyBones::RightFoot,
+                time));
+          }
+          composite->Events.push_back(std::move(marker));
+        }
         if (static_cast<int>(c) == danceClip)
           composite->Events.push_back(Marker("dance", 0.3f, 0.5f, 0.5f, 0.5f,
                                              GroundContact(*clip, avatar, engine::HumanBodyBones::RightFoot, 0.8f)));

@@ -28,8 +28,12 @@
 //   strafeBlendSpace: walk_left, walk_forward and walk_right in a blend space named "walk_strafe"
 //     at (-1, 0), (0, 0) and (1, 0), time-normalised, out of the search (played as a loop blend
 //     steered along X). With aimBlendSpace too it comes second (blend space 1).
+//   vaultEvents: the three vault clips (samples/synthetic/synthetic_vault_clips.h), each a
+//     composite out of the search with a marker named after it: its timing, one contact per foot
+//     landing (the ground point under the landing foot, at the surface's height), and user tags 1
+//     (no gravity) and 2 (no collision) over its airborne stretch.
 // Their event names follow "touch" and "sway" in that order (the turns, then the wave, then the
-// dance).
+// dance, then the vaults).
 //
 // The struct owns everything the data refers to (clips, model, authoring assets): keep it alive as
 // long as the data.
@@ -64,6 +68,7 @@ struct PreprocessedSyntheticDatabaseDesc {
   bool aimBlendSpace = false;     // the aim blend space, out of the search
   bool danceEvent = false;        // the dance with its marker, out of the search
   bool strafeBlendSpace = false;  // the walking strafe blend space, out of the search
+  bool vaultEvents = false;       // step_up, step_over and step_off with their markers, out of the search
 };
 
 inline constexpr const char* kSyntheticAimBlendSpaceName = "aim";

@@ -22,6 +22,7 @@
 #include "locomotion/motion/zuv_root_motion_applicator.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
 #include "locomotion/trajectory/zuv_trajectory_generator_ai.h"
+#include "locomotion/vault/vault_detector.h"
 #include "samples/scripts/ai_destination_setter.h"
 #include "samples/scripts/example_decouple_movement_control.h"
 #include "samples/scripts/example_demo_input.h"
@@ -38,6 +39,11 @@ constexpr float kBodyRadius = 0.3f;  // metres
 // The platform the jump lands on: 1 m high, ahead of the player's start.
 const glm::vec3 kPlatformCentre(0.0f, 0.5f, 4.0f);
 const glm::vec3 kPlatformSize(3.0f, 1.0f, 2.0f);
+// The kerb the player steps over: 0.4 m high and deep, behind its start.
+const glm::vec3 kKerbCentre(0.0f, 0.2f, -4.2f);
+const glm::vec3 kKerbSize(3.0f, 0.4f, 0.4f);
+// The player's capsule is on a layer of its own that the vault probes leave out (they start inside it).
+constexpr int kPlayerLayer = 8;
 
 // Turns a stress actor's heading at a steady rate, so its goal keeps changing.
 class StressWander final : public engine::Component {
@@ -109,6 +115,7 @@ PreprocessedSyntheticDatabaseDesc ScriptsPlayerDatabaseDesc() {
   desc.danceEvent = true;
   desc.aimBlendSpace = true;
   desc.strafeBlendSpace = true;
+  desc.vaultEvents = true;
   return desc;
 }
 
@@ -130,6 +137,7 @@ ScriptsSceneAssets::ScriptsSceneAssets()
   SetDefinition(slide, playerData, "touch", Zuv::EZuvEventType::Standard);
   SetDefinition(jump, playerData, "touch", Zuv::EZuvEventType::Standard);
   jump.MotionWarpType = Zuv::EEventWarpType::Linear;
+  vault = std::make_unique<SyntheticVaultSetup>(*playerData);
 }
 
 Zuv::ZuvAnimator* BuildStressActor(engine::World& world, ScriptsSceneAssets& assets) {
@@ -150,6 +158,7 @@ ScriptsScene BuildScriptsScene(engine::World& world, ScriptsSceneAssets& assets,
   };
   addBox({0.0f, -0.5f, 0.0f}, {80.0f, 1.0f, 80.0f});
   addBox(kPlatformCentre, kPlatformSize);
+  addBox(kKerbCentre, kKerbSize);
   if (options.mesh) {
     engine::NavMeshBuildSettings settings;
     settings.agentRadius = 0.4f;
@@ -174,6 +183,15 @@ ScriptsScene BuildScriptsScene(engine::World& world, ScriptsSceneAssets& assets,
   scene.input->m_generalLocomotion = &assets.general;
   scene.input->m_strafeLocomotion = &assets.strafe;
   scene.input->m_sprintLocomotion = &assets.sprint;
+  // The detector takes its set-up when it wakes: added while the player sleeps.
+  player.SetActive(false);
+  auto* detector = player.AddComponent<ZuvGameplay::VaultDetector>();
+  player.SetLayer(kPlayerLayer);
+  detector->m_layerMask = engine::PhysicsLayers::kDefaultRaycastLayers & ~(1u << kPlayerLayer);
+  detector->m_vaultConfigurations.emplace_back(&assets.vault->config);
+  for (auto& definition : assets.vault->definitions) detector->m_vaultDefinitions.emplace_back(definition.get());
+  detector->m_minStepUpDepth = 0.75f;
+  player.SetActive(true);
 
   // The decoupled character: a capsule object with the decoupler, its animated model below it.
   engine::GameObject& body = world.CreateGameObject("Decoupled");

@@ -10,9 +10,11 @@
 //    StressTestSpawner, whose grid stands away from the rest at x 7.3..16.3, z 12..21 for 10 x 10.
 //
 // The player plays a database pre-processed at start-up from authored sources: the hero's clips,
-// the dance with its event marker (a looped event), the aim blend space (blend space 0) and a
-// walking strafe blend space (blend space 1, the one L plays as a loop blend, J / H steering its
-// X). The other characters share the code-sampled database. The data has no slide or jump clips of
+// the dance with its event marker (a looped event), the three vaults with theirs, the aim blend
+// space (blend space 0) and a walking strafe blend space (blend space 1, the one L plays as a loop
+// blend, J / H steering its X). Its vault detector steps up onto, over or off what it walks into:
+// a 0.4 m high, 0.4 m deep kerb stands 4 m behind its start, and the platform's far edge is a 1 m
+// drop. The other characters share the code-sampled database. The data has no slide or jump clips of
 // its own, so the slide and the jump play the "touch" event (walk to a stop with one contact), the
 // jump warping that contact onto what the ray finds.
 
@@ -22,6 +24,7 @@
 #include "animator/events/zuv_event_definition.h"
 #include "locomotion/settings/zuv_input_profile.h"
 #include "samples/demo/animator_character.h"
+#include "samples/demo/demo_vault.h"
 #include "samples/demo/preprocessed_synthetic_database.h"
 #include "samples/demo/synthetic_clip_database.h"
 
@@ -49,6 +52,7 @@ struct ScriptsSceneAssets {
   SyntheticClipDatabase database;              // the decoupled character, the patrols, the stress grid
   PreprocessedSyntheticDatabase playerSource;  // its data is null when the pre-processor refused
   Zuv::ZuvAnimData* playerData = nullptr;      // playerSource's data, else (logged) database's
+  std::unique_ptr<SyntheticVaultSetup> vault;  // the player's vault detection and definitions
   AnimatorCharacterFactory factory;
   Zuv::ZuvEventDefinition dance, slide, jump;
   Zuv::ZuvInputProfile general, strafe, sprint;  // no bands: the stick as it is

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "animator/zuv_animator.h"
@@ -18,6 +20,7 @@
 #include "locomotion/motion/generic_controller_wrapper.h"
 #include "locomotion/motion/zuv_root_motion_applicator.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
+#include "locomotion/vault/vault_detector.h"
 #include "samples/scripts/example_demo_input.h"
 #include "samples/scripts/help_ui_control.h"
 #include "samples/scripts/scripts_scene.h"
@@ -219,8 +222,12 @@ TEST(DemoInput, LLoopBlendsTheStrafeBlendSpaceThatJAndHSteer) {
 TEST(DemoInput, SlideCrouchesTheBodyUntilTheEventEnds) {
   PlayerWorld w;
   auto& body = *w.script().m_controller;
+  ASSERT_TRUE(w.script().m_vaultDetector) << "found on the player when the script started";
+  ZuvGameplay::VaultDetector& detector = *w.script().m_vaultDetector;
+  EXPECT_TRUE(detector.GetEnabled());
   w.Tap(KeyCode::LeftControl);
   EXPECT_EQ(w.script().m_curState, EState::Sliding);
+  EXPECT_FALSE(detector.GetEnabled()) << "no vault while sliding";
   EXPECT_FLOAT_EQ(body.Height(), 0.9f);
   EXPECT_FLOAT_EQ(body.Center().y, 0.05f + 0.45f);
   // Space does nothing while sliding.
@@ -235,6 +242,43 @@ TEST(DemoInput, SlideCrouchesTheBodyUntilTheEventEnds) {
   EXPECT_GT(frames, 30) << "the slide event played";
   EXPECT_FLOAT_EQ(body.Height(), 1.8f);
   EXPECT_FLOAT_EQ(body.Center().y, 0.9f);
+  EXPECT_TRUE(detector.GetEnabled());
+}
+
+// Walking back from its start the player meets the kerb behind it and its vault detector steps it
+// over: the step-over event of the player's own data plays, and the player ends beyond the kerb on
+// the floor.
+TEST(DemoInput, WalkingIntoTheKerbTheVaultDetectorStepsThePlayerOverIt) {
+  PlayerWorld w;
+  ZuvGameplay::VaultDetector& detector = *w.script().m_vaultDetector;
+  // Turned to face the kerb (-z) and walking on toward it.
+  w.scene.player.object->GetTransform().SetRotation(glm::angleAxis(glm::pi<float>(), glm::vec3(0.0f, 1.0f, 0.0f)));
+  w.Tick(10);
+  w.input.SetAxis("Vertical", -1.0f);
+  int frames = 0;
+  while (detector.VaultsBegun() == 0 && frames < 900) {
+    w.Tick(1);
+    ++frames;
+  }
+  ASSERT_EQ(detector.VaultsBegun(), 1) << "no vault after " << frames << " frames, at z "
+                                       << w.scene.player.object->GetTransform().GetPosition().z;
+  ASSERT_NE(detector.LastDefinition(), nullptr);
+  ASSERT_NE(detector.LastDefinition()->EventDefinition.Get(), nullptr);
+  EXPECT_EQ(detector.LastDefinition()->EventDefinition.Get()->EventName, "step_over");
+  EXPECT_TRUE(w.animator().IsEventPlaying());
+  w.Tick(10);
+  ASSERT_NE(w.animator().GetDominantClip(), nullptr);
+  EXPECT_EQ(w.animator().GetDominantClip()->GetName(), "step_over");
+  frames = 0;
+  while (detector.IsVaulting() && frames < 600) {
+    w.Tick(1);
+    ++frames;
+  }
+  EXPECT_FALSE(detector.IsVaulting());
+  w.Tick(30);
+  const glm::vec3 at = w.scene.player.object->GetTransform().GetPosition();
+  EXPECT_LT(at.z, -4.4f) << "beyond the kerb's far face";
+  EXPECT_NEAR(at.y, 0.0f, 0.05f) << "on the floor";
 }
 
 TEST(DemoInput, JumpSwitchesGravityOffUntilTheEventEnds) {
