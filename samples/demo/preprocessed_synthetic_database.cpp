@@ -8,6 +8,7 @@
 #include "authoring/tracks/tag_track_base.h"
 #include "engine/animation/pose.h"
 #include "engine/math/quaternion.h"
+#include "samples/synthetic/synthetic_action_clips.h"
 #include "samples/synthetic/synthetic_aim_clips.h"
 #include "samples/synthetic/synthetic_humanoid.h"
 #include "samples/synthetic/synthetic_turns.h"
@@ -160,6 +161,28 @@ PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDa
       setup.m_eventNames.push_back(vault.name);
     }
   }
+  // The slide and the jump, by index in the set.
+  std::vector<std::pair<int, const engine::SyntheticActionClip*>> actions;
+  if (desc.actionEvents) {
+    for (const engine::SyntheticActionClip& action : engine::SyntheticActionClips()) {
+      int c = FindClip(out, action.name);
+      if (c < 0) {
+        engine::SyntheticClipInfo info;
+        std::unique_ptr<engine::AnimationClip> clip = engine::CreateSyntheticActionClip(action.name, &info);
+        if (!clip) continue;
+        out.clips.push_back(std::move(clip));
+        out.info.push_back(std::move(info));
+        c = static_cast<int>(out.clips.size()) - 1;
+      }
+      actions.emplace_back(c, &action);
+      setup.m_eventNames.push_back(action.name);
+    }
+  }
+  const auto actionOf = [&actions](size_t c) -> const engine::SyntheticActionClip* {
+    for (const auto& [index, action] : actions)
+      if (index == static_cast<int>(c)) return action;
+    return nullptr;
+  };
   const auto vaultOf = [&vaults](size_t c) -> const engine::SyntheticVaultClip* {
     for (const auto& [index, vault] : vaults)
       if (index == static_cast<int>(c)) return vault;
@@ -191,7 +214,8 @@ PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDa
       for (const auto& [start, end] : info.rightStance) composite->GenericTrack(1)->AddTag(start, end);
       if (desc.runFavourTag && info.name.rfind("run_", 0) == 0) composite->GlobalFavourTags = Zuv::ETags::Tag1;
       const engine::SyntheticVaultClip* vault = vaultOf(c);
-      if (static_cast<int>(c) == waveClip || static_cast<int>(c) == danceClip || vault)
+      const engine::SyntheticActionClip* action = actionOf(c);
+      if (static_cast<int>(c) == waveClip || static_cast<int>(c) == danceClip || vault || action)
         composite->GlobalTags = Zuv::ETags::DoNotUse;
       if (vault) {
         const std::vector<std::string>& userTags = setup.UserTagNames();
@@ -229,6 +253,9 @@ PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDa
           }
           composite->Events.push_back(std::move(marker));
         }
+        if (action)
+          composite->Events.push_back(Marker(action->name, action->windup, action->action, action->followThrough,
+                                             action->recovery, RootContact(*clip, action->windup + action->action)));
         if (static_cast<int>(c) == danceClip)
           composite->Events.push_back(Marker("dance", 0.3f, 0.5f, 0.5f, 0.5f,
                                              GroundContact(*clip, avatar, engine::HumanBodyBones::RightFoot, 0.8f)));

@@ -32,8 +32,11 @@
 //     composite out of the search with a marker named after it: its timing, one contact per foot
 //     landing (the ground point under the landing foot, at the surface's height), and user tags 1
 //     (no gravity) and 2 (no collision) over its airborne stretch.
+//   actionEvents: the slide and the jump (samples/synthetic/synthetic_action_clips.h), each a
+//     composite out of the search with a marker named after it ("slide", "jump") at its own
+//     timing, the single contact the root itself where the slide stops or the jump lands.
 // Their event names follow "touch" and "sway" in that order (the turns, then the wave, then the
-// dance, then the vaults).
+// dance, then the vaults, then the slide and the jump).
 //
 // The struct owns everything the data refers to (clips, model, authoring assets): keep it alive as
 // long as the data.
@@ -69,6 +72,7 @@ struct PreprocessedSyntheticDatabaseDesc {
   bool danceEvent = false;        // the dance with its marker, out of the search
   bool strafeBlendSpace = false;  // the walking strafe blend space, out of the search
   bool vaultEvents = false;       // step_up, step_over and step_off with their markers, out of the search
+  bool actionEvents = false;      // the slide and the jump with their markers, out of the search
 };
 
 inline constexpr const char* kSyntheticAimBlendSpaceName = "aim";

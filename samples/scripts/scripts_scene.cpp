@@ -116,6 +116,7 @@ PreprocessedSyntheticDatabaseDesc ScriptsPlayerDatabaseDesc() {
   desc.aimBlendSpace = true;
   desc.strafeBlendSpace = true;
   desc.vaultEvents = true;
+  desc.actionEvents = true;
   return desc;
 }
 
@@ -134,8 +135,10 @@ ScriptsSceneAssets::ScriptsSceneAssets()
     NameCalibrationSets(*playerData);
   }
   SetDefinition(dance, playerData, "dance", Zuv::EZuvEventType::Loop);
-  SetDefinition(slide, playerData, "touch", Zuv::EZuvEventType::Standard);
-  SetDefinition(jump, playerData, "touch", Zuv::EZuvEventType::Standard);
+  // The slide and the jump are the player data's own; the shared data stands in with its "touch".
+  const bool actions = playerData != database.data.get();
+  SetDefinition(slide, playerData, actions ? "slide" : "touch", Zuv::EZuvEventType::Standard);
+  SetDefinition(jump, playerData, actions ? "jump" : "touch", Zuv::EZuvEventType::Standard);
   jump.MotionWarpType = Zuv::EEventWarpType::Linear;
   vault = std::make_unique<SyntheticVaultSetup>(*playerData);
 }

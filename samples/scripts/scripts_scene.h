@@ -10,13 +10,13 @@
 //    StressTestSpawner, whose grid stands away from the rest at x 7.3..16.3, z 12..21 for 10 x 10.
 //
 // The player plays a database pre-processed at start-up from authored sources: the hero's clips,
-// the dance with its event marker (a looped event), the three vaults with theirs, the aim blend
-// space (blend space 0) and a walking strafe blend space (blend space 1, the one L plays as a loop
-// blend, J / H steering its X). Its vault detector steps up onto, over or off what it walks into:
-// a 0.4 m high, 0.4 m deep kerb stands 4 m behind its start, and the platform's far edge is a 1 m
-// drop. The other characters share the code-sampled database. The data has no slide or jump clips of
-// its own, so the slide and the jump play the "touch" event (walk to a stop with one contact), the
-// jump warping that contact onto what the ray finds.
+// the dance with its event marker (a looped event), the slide and the jump with theirs, the three
+// vaults with theirs, the aim blend space (blend space 0) and a walking strafe blend space (blend
+// space 1, the one L plays as a loop blend, J / H steering its X). Its vault detector steps up
+// onto, over or off what it walks into: a 0.4 m high, 0.4 m deep kerb stands 4 m behind its start,
+// and the platform's far edge is a 1 m drop. The jump lands 2 m ahead, its contact moved onto what
+// the ray finds there (the platform's top from 1 to 3 m before it). The other characters share the
+// code-sampled database.
 
 #include <memory>
 #include <vector>

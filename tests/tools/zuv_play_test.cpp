@@ -174,9 +174,9 @@ namespace {
 TEST_F(ZuvDrawingTest, PlayRunsTheScriptsSceneWithScriptedKeys) {
   ZUV_REQUIRE_DISPLAY();
   const RunResult run = RunZuv(
-      "play --scene scripts --hidden --frames 240 --keys "
+      "play --scene scripts --hidden --frames 260 --keys "
       "10:LeftShift+,30:LeftShift-,40:Mouse1+,55:Mouse1-,60:K,62:LeftShift+,64:LeftShift-,80:K,95:Space,100:H,"
-      "190:L,195:J+,198:J-,205:H+,206:H-",
+      "210:L,215:J+,218:J-,225:H+,226:H-",
       "XDG_CONFIG_HOME=" + dir.string());
   EXPECT_EQ(run.exitCode, 0) << run.out;
   const char* expected[] = {
@@ -192,15 +192,15 @@ TEST_F(ZuvDrawingTest, PlayRunsTheScriptsSceneWithScriptedKeys) {
       "scripts: frame 100: state Jumping, dancing off, strafing off, max speed 4.3, gravity off, help hidden",
       "state General, dancing off, strafing off, max speed 4.3, gravity on, help hidden, loop blend off, "
       "blend-space x 0.0",
-      "scripts: frame 190: state General, dancing off, strafing off, max speed 4.3, gravity on, help hidden, "
+      "scripts: frame 210: state General, dancing off, strafing off, max speed 4.3, gravity on, help hidden, "
       "loop blend on, blend-space x 0.0",
-      "scripts: frame 195: state General, dancing off, strafing off, max speed 4.3, gravity on, help hidden, "
+      "scripts: frame 215: state General, dancing off, strafing off, max speed 4.3, gravity on, help hidden, "
       "loop blend on, blend-space x 0.1",
-      "scripts: frame 197: state General, dancing off, strafing off, max speed 4.3, gravity on, help hidden, "
+      "scripts: frame 217: state General, dancing off, strafing off, max speed 4.3, gravity on, help hidden, "
       "loop blend on, blend-space x 0.3",
-      "scripts: frame 205: state General, dancing off, strafing off, max speed 4.3, gravity on, help shown, "
+      "scripts: frame 225: state General, dancing off, strafing off, max speed 4.3, gravity on, help shown, "
       "loop blend on, blend-space x 0.2",
-      "zuv play: 240 frames, scene scripts",
+      "zuv play: 260 frames, scene scripts",
   };
   size_t from = 0;
   for (const char* line : expected) {
@@ -209,7 +209,7 @@ TEST_F(ZuvDrawingTest, PlayRunsTheScriptsSceneWithScriptedKeys) {
     if (at != std::string::npos) from = at;
   }
   EXPECT_EQ(run.out.find("frame 62:"), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("frame 198:"), std::string::npos) << "J let go at 198 moves nothing more\n" << run.out;
+  EXPECT_EQ(run.out.find("frame 218:"), std::string::npos) << "J let go at 218 moves nothing more\n" << run.out;
 }
 
 TEST(ZuvPlayKeys, BadKeyScriptsAreRefusedBeforeAnyWindowOpens) {

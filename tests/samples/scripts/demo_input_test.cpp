@@ -225,9 +225,12 @@ TEST(DemoInput, SlideCrouchesTheBodyUntilTheEventEnds) {
   ASSERT_TRUE(w.script().m_vaultDetector) << "found on the player when the script started";
   ZuvGameplay::VaultDetector& detector = *w.script().m_vaultDetector;
   EXPECT_TRUE(detector.GetEnabled());
+  const glm::vec3 start = w.scene.player.object->GetTransform().GetPosition();
   w.Tap(KeyCode::LeftControl);
   EXPECT_EQ(w.script().m_curState, EState::Sliding);
   EXPECT_FALSE(detector.GetEnabled()) << "no vault while sliding";
+  ASSERT_NE(w.animator().GetChosenClip(), nullptr);
+  EXPECT_EQ(w.animator().GetChosenClip()->GetName(), "slide");
   EXPECT_FLOAT_EQ(body.Height(), 0.9f);
   EXPECT_FLOAT_EQ(body.Center().y, 0.05f + 0.45f);
   // Space does nothing while sliding.
@@ -240,6 +243,12 @@ TEST(DemoInput, SlideCrouchesTheBodyUntilTheEventEnds) {
   }
   EXPECT_EQ(w.script().m_curState, EState::General);
   EXPECT_GT(frames, 30) << "the slide event played";
+  // The slide carries the player ahead (+z): the clip's 2.6 m less what the blend out of the idle
+  // takes from its fast start.
+  const glm::vec3 end = w.scene.player.object->GetTransform().GetPosition();
+  EXPECT_GT(end.z - start.z, 2.0f);
+  EXPECT_LT(end.z - start.z, 2.8f);
+  EXPECT_NEAR(end.x, start.x, 0.2f);
   EXPECT_FLOAT_EQ(body.Height(), 1.8f);
   EXPECT_FLOAT_EQ(body.Center().y, 0.9f);
   EXPECT_TRUE(detector.GetEnabled());
@@ -308,6 +317,31 @@ TEST(DemoInput, JumpSwitchesGravityOffUntilTheEventEnds) {
   EXPECT_EQ(w.script().m_curState, EState::General);
   EXPECT_TRUE(applicator.EnableGravity());
   EXPECT_EQ(w.script().m_curVelocity, glm::vec3(0.0f));
+}
+
+// From 1.5 m before the 1 m platform the jump's landing, 2 m ahead, falls on the platform: the ray
+// finds its top 2.5 m down, the contact moves up onto it, and the player ends standing on it.
+TEST(DemoInput, JumpBeforeThePlatformLandsOnItsTop) {
+  PlayerWorld w;
+  engine::Transform& t = w.scene.player.object->GetTransform();
+  t.SetPosition({0.0f, 0.0f, 1.5f});
+  w.Tick(20);
+  w.Tap(KeyCode::Space);
+  ASSERT_EQ(w.script().m_curState, EState::Jumping);
+  ASSERT_EQ(w.animator().CurEventContacts().size(), 1u);
+  const glm::vec3 desired = w.animator().CurEventContacts()[0].Position;
+  EXPECT_NEAR(desired.y, 1.0f, 1e-3f) << "on the platform's top";
+  EXPECT_GT(desired.z, 3.0f) << "over the platform";
+  ASSERT_NE(w.animator().GetChosenClip(), nullptr);
+  EXPECT_EQ(w.animator().GetChosenClip()->GetName(), "jump");
+  int frames = 0;
+  while (w.script().m_curState == EState::Jumping && frames < 600) {
+    w.Tick(1);
+    ++frames;
+  }
+  w.Tick(30);
+  EXPECT_NEAR(t.GetPosition().y, 1.0f, 0.05f) << "standing on the platform at z " << t.GetPosition().z;
+  EXPECT_GT(t.GetPosition().z, 3.0f);
 }
 
 TEST(DemoInput, JumpContactMovesOntoSurfacesFromTwoMetresAboveToOneAndAHalfBelow) {
