@@ -72,69 +72,6 @@ constexpr float kHeroRadius = 0.3f;
 constexpr float kWalkwayTop = 1.0f;  // metres above the floor
 constexpr float kBoxHeight = 0.4f;
 
-// The detection set-up and the definitions, and the events they play. The contacts the probes find
-// are shifted onto the clips' own foot plants: the step-over's first contact from the box's near
-// edge to the left foot's plant on its top, its second from the first ground sample behind the box
-// to the right foot's landing; the step-off's from the first sample below the edge to the right
-// foot's landing.
-struct VaultAssets {
-  explicit VaultAssets(const Zuv::ZuvAnimData& data) {
-    config.ConfigName = "Walk";
-    config.DetectProbeRadius = 0.2f;
-    config.DetectProbeAdvanceTime = 0.5f;
-    config.ShapeAnalysisSpacing = 0.25f;
-    const float half = engine::GetSyntheticHumanoidDimensions().hipHalfWidth;
-    auto add = [&](EVaultType type, const char* event, int contacts) {
-      auto definition = std::make_unique<ZuvGameplay::VaultDefinition>();
-      definition->VaultType = type;
-      auto e = std::make_unique<Zuv::ZuvEventDefinition>();
-      e->EventName = event;
-      e->Id = -1;
-      for (size_t i = 0; i < data.EventNames.size(); ++i)
-        if (data.EventNames[i] == event) e->Id = static_cast<int>(i);
-      e->Priority = 0;
-      e->MatchPose = true;
-      e->MatchTrajectory = true;
-      e->MatchPosition = true;
-      e->PositionWeight = 2.0f;
-      e->MotionWarpType = Zuv::EEventWarpType::Linear;
-      e->RotationWarpType = Zuv::EEventWarpType::Linear;
-      e->ContactCountToMatch = 1;
-      e->ContactCountToWarp = contacts;
-      definition->EventDefinition.Set(e.get());
-      events.push_back(std::move(e));
-      definitions.push_back(std::move(definition));
-      return definitions.back().get();
-    };
-    ZuvGameplay::VaultDefinition* over = add(EVaultType::StepOver, "step_over", 2);
-    over->MinRise = 0.3f;
-    over->MaxRise = 0.6f;
-    over->MinDepth = 0.0f;
-    over->MaxDepth = 0.75f;
-    over->MinDrop = 0.3f;
-    over->MaxDrop = 1.2f;
-    over->OffsetMethod_Contact1 = EVaultContactOffsetMethod::Offset;
-    over->Offset_Contact1 = glm::vec3(-half, 0.0f, 0.15f);
-    over->OffsetMethod_Contact2 = EVaultContactOffsetMethod::Offset;
-    over->Offset_Contact2 = glm::vec3(half, 0.0f, 0.25f);
-    ZuvGameplay::VaultDefinition* up = add(EVaultType::StepUp, "step_up", 1);
-    up->MinRise = 0.3f;
-    up->MaxRise = 0.6f;
-    up->MinDepth = 0.75f;
-    up->OffsetMethod_Contact1 = EVaultContactOffsetMethod::Offset;
-    up->Offset_Contact1 = glm::vec3(-half, 0.0f, 0.15f);
-    ZuvGameplay::VaultDefinition* off = add(EVaultType::StepOff, "step_off", 1);
-    off->MinDepth = 0.5f;
-    off->MinDrop = 0.6f;
-    off->MaxDrop = 1.2f;
-    off->OffsetMethod_Contact1 = EVaultContactOffsetMethod::Offset;
-    off->Offset_Contact1 = glm::vec3(half, 0.0f, 0.08f);
-  }
-  ZuvGameplay::VaultDetectionConfig config;
-  std::vector<std::unique_ptr<ZuvGameplay::VaultDefinition>> definitions;
-  std::vector<std::unique_ptr<Zuv::ZuvEventDefinition>> events;
-};
-
 void AddBox(engine::GameObject& object, const glm::vec3& centre, const glm::vec3& size) {
   auto* box = object.AddComponent<engine::BoxCollider>();
   box->SetCenter(centre);
@@ -142,6 +79,59 @@ void AddBox(engine::GameObject& object, const glm::vec3& centre, const glm::vec3
 }
 
 }  // namespace
+
+SyntheticVaultSetup::SyntheticVaultSetup(const Zuv::ZuvAnimData& data) {
+  config.ConfigName = "Walk";
+  config.DetectProbeRadius = 0.2f;
+  config.DetectProbeAdvanceTime = 0.5f;
+  config.ShapeAnalysisSpacing = 0.25f;
+  const float half = engine::GetSyntheticHumanoidDimensions().hipHalfWidth;
+  auto add = [&](EVaultType type, const char* event, int contacts) {
+    auto definition = std::make_unique<ZuvGameplay::VaultDefinition>();
+    definition->VaultType = type;
+    auto e = std::make_unique<Zuv::ZuvEventDefinition>();
+    e->EventName = event;
+    e->Id = -1;
+    for (size_t i = 0; i < data.EventNames.size(); ++i)
+      if (data.EventNames[i] == event) e->Id = static_cast<int>(i);
+    e->Priority = 0;
+    e->MatchPose = true;
+    e->MatchTrajectory = true;
+    e->MatchPosition = true;
+    e->PositionWeight = 2.0f;
+    e->MotionWarpType = Zuv::EEventWarpType::Linear;
+    e->RotationWarpType = Zuv::EEventWarpType::Linear;
+    e->ContactCountToMatch = 1;
+    e->ContactCountToWarp = contacts;
+    definition->EventDefinition.Set(e.get());
+    events.push_back(std::move(e));
+    definitions.push_back(std::move(definition));
+    return definitions.back().get();
+  };
+  ZuvGameplay::VaultDefinition* over = add(EVaultType::StepOver, "step_over", 2);
+  over->MinRise = 0.3f;
+  over->MaxRise = 0.6f;
+  over->MinDepth = 0.0f;
+  over->MaxDepth = 0.75f;
+  over->MinDrop = 0.3f;
+  over->MaxDrop = 1.2f;
+  over->OffsetMethod_Contact1 = EVaultContactOffsetMethod::Offset;
+  over->Offset_Contact1 = glm::vec3(-half, 0.0f, 0.15f);
+  over->OffsetMethod_Contact2 = EVaultContactOffsetMethod::Offset;
+  over->Offset_Contact2 = glm::vec3(half, 0.0f, 0.25f);
+  ZuvGameplay::VaultDefinition* up = add(EVaultType::StepUp, "step_up", 1);
+  up->MinRise = 0.3f;
+  up->MaxRise = 0.6f;
+  up->MinDepth = 0.75f;
+  up->OffsetMethod_Contact1 = EVaultContactOffsetMethod::Offset;
+  up->Offset_Contact1 = glm::vec3(-half, 0.0f, 0.15f);
+  ZuvGameplay::VaultDefinition* off = add(EVaultType::StepOff, "step_off", 1);
+  off->MinDepth = 0.5f;
+  off->MinDrop = 0.6f;
+  off->MaxDrop = 1.2f;
+  off->OffsetMethod_Contact1 = EVaultContactOffsetMethod::Offset;
+  off->Offset_Contact1 = glm::vec3(half, 0.0f, 0.08f);
+}
 
 int AddSyntheticVaultEvents(SyntheticClipDatabase& db) {
   if (!db.data) return 0;
@@ -185,7 +175,7 @@ VaultDemoSummary RunVaultDemo(const VaultDemoOptions& options) {
       {.clipNames = {"idle", "walk_forward", "walk_start", "walk_stop", "step_up", "step_over", "step_off"}});
   AddSyntheticVaultEvents(database);
   ExcludeClipEnds(*database.data);
-  VaultAssets assets(*database.data);
+  SyntheticVaultSetup assets(*database.data);
 
   // The floor, the walkway up to the ledge and the box on it (3 m wide, along +z).
   engine::GameObject& level = world.CreateGameObject("Level");

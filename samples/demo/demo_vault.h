@@ -12,14 +12,34 @@
 // synthetic_vault_clips.h), whose poses are only reached through their events ("step_up",
 // "step_over", "step_off"; user tags 1 and 2 on the airborne stretch).
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
+#include "animator/events/zuv_event_definition.h"
+#include "locomotion/vault/vault_definition.h"
+
+namespace Zuv {
+class ZuvAnimData;
+}
+
 namespace ZuvSamples {
 
 struct SyntheticClipDatabase;
+
+// The detection set-up and the definitions for the synthetic vault clips, and the events they play
+// (their ids looked up by name in `data`). The contacts the probes find are shifted onto the clips'
+// own foot plants: the step-over's first contact from the box's near edge to the left foot's plant
+// on its top, its second from the first ground sample behind the box to the right foot's landing;
+// the step-off's from the first sample below the edge to the right foot's landing.
+struct SyntheticVaultSetup {
+  explicit SyntheticVaultSetup(const Zuv::ZuvAnimData& data);
+  ZuvGameplay::VaultDetectionConfig config;
+  std::vector<std::unique_ptr<ZuvGameplay::VaultDefinition>> definitions;
+  std::vector<std::unique_ptr<Zuv::ZuvEventDefinition>> events;
+};
 
 // Adds to `db` (built with the vault clips among its clips) what authoring gives a vault clip: its
 // poses are taken out of the search (DoNotUse), the airborne stretch carries user tags 1 (no

@@ -1,15 +1,18 @@
 #include "samples/demo/preprocessed_synthetic_database.h"
 
 #include <chrono>
+#include <utility>
 
 #include "authoring/events/event_marker.h"
 #include "authoring/preprocess/zuv_pre_processor.h"
 #include "authoring/tracks/tag_track_base.h"
 #include "engine/animation/pose.h"
 #include "engine/math/quaternion.h"
+#include "samples/synthetic/synthetic_action_clips.h"
 #include "samples/synthetic/synthetic_aim_clips.h"
 #include "samples/synthetic/synthetic_humanoid.h"
 #include "samples/synthetic/synthetic_turns.h"
+#include "samples/synthetic/synthetic_vault_clips.h"
 
 namespace ZuvSamples {
 
@@ -48,6 +51,22 @@ ZuvEditor::EventMarker Marker(const std::string& name, float windup, float actio
 Zuv::EventContact RootContact(const engine::AnimationClip& clip, float t) {
   const engine::RootSample root = clip.GetRootMotion(t);
   return Zuv::EventContact(root.position, engine::math::Yaw(root.rotation));
+}
+
+// The sole of `foot` at clip time t, in the clip's start frame, on whatever the foot stands on
+// (the root track carries the clip's rises and drops), facing the root's yaw then.
+Zuv::EventContact SoleContact(const engine::AnimationClip& clip, const engine::Avatar& avatar,
+                              engine::HumanBodyBones foot, float t) {
+  engine::Pose pose;
+  clip.SampleLocal(avatar.GetSkeleton(), clip.WrapTime(t), pose);
+  std::vector<engine::BoneTransform> model;
+  engine::ComputeModelSpace(avatar.GetSkeleton(), pose, model);
+  const int index = avatar.GetBoneIndex(foot);
+  const glm::vec3 local = index >= 0 ? model[static_cast<size_t>(index)].position : glm::vec3(0.0f);
+  const engine::RootSample root = clip.GetRootMotion(t);
+  glm::vec3 point = root.position + root.rotation * local;
+  point.y -= engine::GetSyntheticHumanoidDimensions().ankleHeight;
+  return Zuv::EventContact(point, engine::math::Yaw(root.rotation));
 }
 
 // Index of a synthetic clip by name in the set made so far, -1 when absent.
@@ -123,6 +142,52 @@ PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDa
   }
   const int waveClip = desc.waveEvent ? EnsureClip(out, "wave") : -1;
   if (waveClip >= 0) setup.m_eventNames.push_back("wave");
+  const int danceClip = desc.danceEvent ? EnsureClip(out, "dance") : -1;
+  if (danceClip >= 0) setup.m_eventNames.push_back("dance");
+  // The vault clips, by index in the set.
+  std::vector<std::pair<int, const engine::SyntheticVaultClip*>> vaults;
+  if (desc.vaultEvents) {
+    for (const engine::SyntheticVaultClip& vault : engine::SyntheticVaultClips()) {
+      int c = FindClip(out, vault.name);
+      if (c < 0) {
+        engine::SyntheticClipInfo info;
+        std::unique_ptr<engine::AnimationClip> clip = engine::CreateSyntheticVaultClip(vault.name, &info);
+        if (!clip) continue;
+        out.clips.push_back(std::move(clip));
+        out.info.push_back(std::move(info));
+        c = static_cast<int>(out.clips.size()) - 1;
+      }
+      vaults.emplace_back(c, &vault);
+      setup.m_eventNames.push_back(vault.name);
+    }
+  }
+  // The slide and the jump, by index in the set.
+  std::vector<std::pair<int, const engine::SyntheticActionClip*>> actions;
+  if (desc.actionEvents) {
+    for (const engine::SyntheticActionClip& action : engine::SyntheticActionClips()) {
+      int c = FindClip(out, action.name);
+      if (c < 0) {
+        engine::SyntheticClipInfo info;
+        std::unique_ptr<engine::AnimationClip> clip = engine::CreateSyntheticActionClip(action.name, &info);
+        if (!clip) continue;
+        out.clips.push_back(std::move(clip));
+        out.info.push_back(std::move(info));
+        c = static_cast<int>(out.clips.size()) - 1;
+      }
+      actions.emplace_back(c, &action);
+      setup.m_eventNames.push_back(action.name);
+    }
+  }
+  const auto actionOf = [&actions](size_t c) -> const engine::SyntheticActionClip* {
+    for (const auto& [index, action] : actions)
+      if (index == static_cast<int>(c)) return action;
+    return nullptr;
+  };
+  const auto vaultOf = [&vaults](size_t c) -> const engine::SyntheticVaultClip* {
+    for (const auto& [index, vault] : vaults)
+      if (index == static_cast<int>(c)) return vault;
+    return nullptr;
+  };
   setup.m_compositeCategories.emplace_back("Composite Category");
   ZuvEditor::CompositeCategory& category = setup.m_compositeCategories.front();
 
@@ -148,7 +213,19 @@ PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDa
       for (const auto& [start, end] : info.leftStance) composite->GenericTrack(0)->AddTag(start, end);
       for (const auto& [start, end] : info.rightStance) composite->GenericTrack(1)->AddTag(start, end);
       if (desc.runFavourTag && info.name.rfind("run_", 0) == 0) composite->GlobalFavourTags = Zuv::ETags::Tag1;
-      if (static_cast<int>(c) == waveClip) composite->GlobalTags = Zuv::ETags::DoNotUse;
+      const engine::SyntheticVaultClip* vault = vaultOf(c);
+      const engine::SyntheticActionClip* action = actionOf(c);
+      if (static_cast<int>(c) == waveClip || static_cast<int>(c) == danceClip || vault || action)
+        composite->GlobalTags = Zuv::ETags::DoNotUse;
+      if (vault) {
+        const std::vector<std::string>& userTags = setup.UserTagNames();
+        for (size_t tag = 0; tag < 2 && tag < userTags.size(); ++tag) {
+          auto track =
+              std::make_unique<ZuvEditor::TagTrackBase>(static_cast<int>(tag), userTags[tag], clip->GetLength());
+          track->AddTag(vault->airborneStart, vault->airborneEnd);
+          composite->UserBoolTracks.push_back(std::move(track));
+        }
+      }
       if (copy == 0) {
         for (const engine::SyntheticTurnMarker& marker : turnMarkers)
           if (marker.clipName == info.name)
@@ -157,6 +234,31 @@ PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDa
         if (static_cast<int>(c) == waveClip)
           composite->Events.push_back(Marker("wave", 0.4f, 1.6f, 0.2f, 0.2f,
                                              GroundContact(*clip, avatar, engine::HumanBodyBones::RightHand, 2.0f)));
+        if (vault && !vault->actions.empty() && vault->contactFeet.size() == vault->actions.size()) {
+          ZuvEditor::EventMarker marker;
+          marker.EventName = vault->name;
+          marker.EventTime = vault->windup + vault->actions.front();
+          marker.Windup = vault->windup;
+          marker.Actions = vault->actions;
+          marker.FollowThrough = vault->followThrough;
+          marker.Recovery = vault->recovery;
+          marker.Contacts.clear();
+          float time = vault->windup;
+          for (size_t a = 0; a < vault->actions.size(); ++a) {
+            time += vault->actions[a];
+            marker.Contacts.push_back(SoleContact(
+                *clip, avatar,
+                vault->contactFeet[a] == 0 ? engine::HumanBodyBones::LeftFoot : engine::HumanBodyBones::RightFoot,
+                time));
+          }
+          composite->Events.push_back(std::move(marker));
+        }
+        if (action)
+          composite->Events.push_back(Marker(action->name, action->windup, action->action, action->followThrough,
+                                             action->recovery, RootContact(*clip, action->windup + action->action)));
+        if (static_cast<int>(c) == danceClip)
+          composite->Events.push_back(Marker("dance", 0.3f, 0.5f, 0.5f, 0.5f,
+                                             GroundContact(*clip, avatar, engine::HumanBodyBones::RightFoot, 0.8f)));
       }
       if (desc.events && copy == 0) {
         if (info.name == "walk_stop")
@@ -211,6 +313,30 @@ PreprocessedSyntheticDatabase AuthorSyntheticSetup(const PreprocessedSyntheticDa
     // with the idle.
     aim.GlobalTags = Zuv::ETags::DoNotUse;
     setup.m_blendSpaces = {out.aimBlendSpace.get()};
+  }
+
+  if (desc.strafeBlendSpace) {
+    const int left = FindClip(out, "walk_left");
+    const int forward = FindClip(out, "walk_forward");
+    const int right = FindClip(out, "walk_right");
+    if (left >= 0 && forward >= 0 && right >= 0) {
+      out.strafeBlendSpace = std::make_unique<Zuv::ZuvBlendSpace>("WalkStrafe");
+      Zuv::ZuvBlendSpace& strafe = *out.strafeBlendSpace;
+      strafe.SetBlendSpaceName(kSyntheticStrafeBlendSpaceName);
+      strafe.SetMagnitude(glm::vec2(1.0f, 1.0f));
+      strafe.SetTargetModel(out.model.get());
+      strafe.SetNormalizeTime(true);  // the three walks' cycles kept in step whatever their lengths
+      const std::pair<int, glm::vec2> entries[] = {
+          {left, {-1.0f, 0.0f}}, {forward, {0.0f, 0.0f}}, {right, {1.0f, 0.0f}}};
+      for (const auto& [clip, position] : entries) {
+        strafe.Clips().emplace_back(out.clips[static_cast<size_t>(clip)].get());
+        strafe.Positions().push_back(position);
+      }
+      strafe.ValidateBaseData();
+      // Steered by hand as a loop blend: matched, its poses would double the walks' own.
+      strafe.GlobalTags = Zuv::ETags::DoNotUse;
+      setup.m_blendSpaces.push_back(out.strafeBlendSpace.get());
+    }
   }
   return out;
 }

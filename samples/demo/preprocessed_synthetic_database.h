@@ -22,7 +22,21 @@
 //   aimBlendSpace: the five aim clips (samples/synthetic/synthetic_aim_clips.h) in a blend space
 //     named "aim" at their unit positions with a magnitude of (60, 40) degrees, its poses kept out
 //     of the search too (it is played on an extra layer, not matched).
-// Their event names follow "touch" and "sway" in that order (the turns, then the wave).
+//   danceEvent: the "dance" clip as a composite out of the search with the marker "dance" (played
+//     as a looped event): wind-up 0.3 s, action 0.5 s, follow-through 0.5 s and recovery 0.5 s,
+//     the contact under the right foot at 0.8 s;
+//   strafeBlendSpace: walk_left, walk_forward and walk_right in a blend space named "walk_strafe"
+//     at (-1, 0), (0, 0) and (1, 0), time-normalised, out of the search (played as a loop blend
+//     steered along X). With aimBlendSpace too it comes second (blend space 1).
+//   vaultEvents: the three vault clips (samples/synthetic/synthetic_vault_clips.h), each a
+//     composite out of the search with a marker named after it: its timing, one contact per foot
+//     landing (the ground point under the landing foot, at the surface's height), and user tags 1
+//     (no gravity) and 2 (no collision) over its airborne stretch.
+//   actionEvents: the slide and the jump (samples/synthetic/synthetic_action_clips.h), each a
+//     composite out of the search with a marker named after it ("slide", "jump") at its own
+//     timing, the single contact the root itself where the slide stops or the jump lands.
+// Their event names follow "touch" and "sway" in that order (the turns, then the wave, then the
+// dance, then the vaults, then the slide and the jump).
 //
 // The struct owns everything the data refers to (clips, model, authoring assets): keep it alive as
 // long as the data.
@@ -52,12 +66,17 @@ struct PreprocessedSyntheticDatabaseDesc {
   // Clips sampled one after another this many times over (copies of each composite): a larger
   // workload for benchmarks. 1 for the demo.
   int copies = 1;
-  bool turnEvents = false;     // the turns on the spot with their markers
-  bool waveEvent = false;      // the wave with its marker, out of the search
-  bool aimBlendSpace = false;  // the aim blend space, out of the search
+  bool turnEvents = false;        // the turns on the spot with their markers
+  bool waveEvent = false;         // the wave with its marker, out of the search
+  bool aimBlendSpace = false;     // the aim blend space, out of the search
+  bool danceEvent = false;        // the dance with its marker, out of the search
+  bool strafeBlendSpace = false;  // the walking strafe blend space, out of the search
+  bool vaultEvents = false;       // step_up, step_over and step_off with their markers, out of the search
+  bool actionEvents = false;      // the slide and the jump with their markers, out of the search
 };
 
 inline constexpr const char* kSyntheticAimBlendSpaceName = "aim";
+inline constexpr const char* kSyntheticStrafeBlendSpaceName = "walk_strafe";
 
 // The set-up of the demo's turn-in-place and overlay stretches: the hero's sources with the turns,
 // the wave and the aim blend space. It is a database of its own because the searchable poses of
@@ -70,7 +89,8 @@ struct PreprocessedSyntheticDatabase {
   std::vector<engine::SyntheticClipInfo> info;  // parallel to clips
   std::vector<std::unique_ptr<ZuvEditor::ZuvAnimationClipComposite>> composites;
   std::unique_ptr<ZuvEditor::ZuvAnimationIdleSet> idleSet;
-  std::unique_ptr<Zuv::ZuvBlendSpace> aimBlendSpace;  // with aimBlendSpace; its clips are in `clips`
+  std::unique_ptr<Zuv::ZuvBlendSpace> aimBlendSpace;     // with aimBlendSpace; its clips are in `clips`
+  std::unique_ptr<Zuv::ZuvBlendSpace> strafeBlendSpace;  // with strafeBlendSpace; the walks' own clips
   std::unique_ptr<ZuvEditor::ZuvPreProcessData> setup;
   std::unique_ptr<Zuv::ZuvAnimData> data;  // null when the pre-processor refused the set-up
   std::vector<std::string> problems;       // why, then

@@ -15,6 +15,7 @@
 #include "locomotion/motion/generic_controller_wrapper.h"
 #include "locomotion/motion/zuv_root_motion_applicator.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
+#include "locomotion/vault/vault_detector.h"
 
 namespace ZuvGameplay {
 
@@ -36,6 +37,7 @@ void ExampleDemoInput::Start() {
   m_controller.Reset(object->GetComponent<GenericControllerWrapper>());
   m_rootMotionAplicator.Reset(object->GetComponent<Zuv::ZuvRootMotionApplicator>());
   if (!m_locomotionSpeedRamp) m_locomotionSpeedRamp.Reset(object->GetComponent<LocomotionSpeedRamp>());
+  if (!m_vaultDetector) m_vaultDetector.Reset(object->GetComponent<VaultDetector>());
   if (GenericControllerWrapper* controller = m_controller.Get()) {
     m_defaultControllerHeight = controller->Height();
     m_defaultControllerCenter = controller->Center().y;
@@ -160,7 +162,7 @@ void ExampleDemoInput::BeginSlide() {
     controller->SetHeight(m_defaultControllerHeight * 0.5f);
     controller->SetCenter(glm::vec3(0.0f, 0.05f + m_defaultControllerCenter * 0.5f, 0.0f));
   }
-  if (engine::Component* vault = m_vaultDetector.Get()) vault->SetEnabled(false);
+  if (VaultDetector* vault = m_vaultDetector.Get()) vault->SetEnabled(false);
 }
 
 void ExampleDemoInput::UpdateSliding() {
@@ -171,7 +173,7 @@ void ExampleDemoInput::UpdateSliding() {
     controller->SetCenter(glm::vec3(0.0f, m_defaultControllerCenter, 0.0f));
     controller->SetHeight(m_defaultControllerHeight);
   }
-  if (engine::Component* vault = m_vaultDetector.Get()) vault->SetEnabled(true);
+  if (VaultDetector* vault = m_vaultDetector.Get()) vault->SetEnabled(true);
 }
 
 void ExampleDemoInput::BeginJump() {

@@ -27,6 +27,7 @@ class LocomotionSpeedRamp;
 namespace ZuvGameplay {
 
 class GenericControllerWrapper;
+class VaultDetector;
 
 // The jump's contact: a ray from a_contact + 3.5 m up, 10 m down; a hit between 1.5 and 5 m away
 // (both exclusive), so a surface from 2 m above to 1.5 m below the contact, moves the contact onto
@@ -43,8 +44,7 @@ class ExampleDemoInput : public engine::Component {
   engine::Handle<Zuv::ZuvTrajectoryGenerator> m_trajectoryGenerator;
   engine::Handle<Zuv::ZuvRootMotionApplicator> m_rootMotionAplicator;
   engine::Handle<LocomotionSpeedRamp> m_locomotionSpeedRamp;
-  // Whatever detects vaults on the character (disabled while sliding); none in this build's demo.
-  engine::Handle<engine::Component> m_vaultDetector;
+  engine::Handle<VaultDetector> m_vaultDetector;  // off while sliding
   engine::Handle<GenericControllerWrapper> m_controller;
   Zuv::ZuvEventDefinition* m_slideDefinition = nullptr;  // not owned: scene data
   Zuv::ZuvEventDefinition* m_jumpDefinition = nullptr;

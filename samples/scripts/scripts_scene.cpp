@@ -7,6 +7,7 @@
 #include "engine/app/render/camera_rig.h"
 #include "engine/app/ui/widgets.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -21,6 +22,7 @@
 #include "locomotion/motion/zuv_root_motion_applicator.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
 #include "locomotion/trajectory/zuv_trajectory_generator_ai.h"
+#include "locomotion/vault/vault_detector.h"
 #include "samples/scripts/ai_destination_setter.h"
 #include "samples/scripts/example_decouple_movement_control.h"
 #include "samples/scripts/example_demo_input.h"
@@ -37,6 +39,11 @@ constexpr float kBodyRadius = 0.3f;  // metres
 // The platform the jump lands on: 1 m high, ahead of the player's start.
 const glm::vec3 kPlatformCentre(0.0f, 0.5f, 4.0f);
 const glm::vec3 kPlatformSize(3.0f, 1.0f, 2.0f);
+// The kerb the player steps over: 0.4 m high and deep, behind its start.
+const glm::vec3 kKerbCentre(0.0f, 0.2f, -4.2f);
+const glm::vec3 kKerbSize(3.0f, 0.4f, 0.4f);
+// The player's capsule is on a layer of its own that the vault probes leave out (they start inside it).
+constexpr int kPlayerLayer = 8;
 
 // Turns a stress actor's heading at a steady rate, so its goal keeps changing.
 class StressWander final : public engine::Component {
@@ -81,39 +88,59 @@ engine::Text* AddText(engine::World& world, const char* name, engine::Transform*
   return widget;
 }
 
-// The generator's default set and the dance.
-std::vector<std::string> ScriptsClipNames() {
+// The generator's default set.
+std::vector<std::string> SharedClipNames() {
   std::vector<std::string> names;
   for (const engine::SyntheticClipInfo& info : engine::CreateSyntheticClips().info) names.push_back(info.name);
-  names.push_back("dance");
   return names;
+}
+
+// Names the data's calibration set three times over for the sets the player script switches
+// between by name.
+void NameCalibrationSets(Zuv::ZuvAnimData& data) {
+  if (data.CalibrationSets.empty() || !data.CalibrationSets[0]) return;
+  const Zuv::CalibrationData base = *data.CalibrationSets[0];
+  data.CalibrationSets.clear();
+  for (const char* name : {"General", "Sprint", "Strafe"}) {
+    auto set = std::make_shared<Zuv::CalibrationData>(base);
+    set->CalibrationName = name;
+    data.CalibrationSets.push_back(std::move(set));
+  }
 }
 
 }  // namespace
 
+PreprocessedSyntheticDatabaseDesc ScriptsPlayerDatabaseDesc() {
+  PreprocessedSyntheticDatabaseDesc desc;
+  desc.danceEvent = true;
+  desc.aimBlendSpace = true;
+  desc.strafeBlendSpace = true;
+  desc.vaultEvents = true;
+  desc.actionEvents = true;
+  return desc;
+}
+
 ScriptsSceneAssets::ScriptsSceneAssets()
-    : database(MakeSyntheticClipDatabase({.clipNames = ScriptsClipNames(), .runFavourTag = true, .events = true})) {
+    : database(MakeSyntheticClipDatabase({.clipNames = SharedClipNames(), .runFavourTag = true, .events = true})),
+      playerSource(MakePreprocessedSyntheticDatabase(ScriptsPlayerDatabaseDesc())) {
   ExcludeClipEnds(*database.data);
-  // The dance: an event of its own on the dance clip, whose poses locomotion never picks.
-  const int danceClip = database.ClipId("dance");
-  database.data->EventNames.push_back("dance");
-  AddSyntheticEvent(database, 2, danceClip, 0.3f, {0.5f}, 0.5f, 0.5f, engine::HumanBodyBones::RightFoot);
-  for (Zuv::PoseData& pose : database.data->Poses)
-    if (pose.PrimaryClipId == danceClip) pose.Tags |= Zuv::ETags::DoNotUse;
-  // The calibration sets the player script switches between by name: the data's own set, named.
-  if (!database.data->CalibrationSets.empty() && database.data->CalibrationSets[0]) {
-    const Zuv::CalibrationData base = *database.data->CalibrationSets[0];
-    database.data->CalibrationSets.clear();
-    for (const char* name : {"General", "Sprint", "Strafe"}) {
-      auto set = std::make_shared<Zuv::CalibrationData>(base);
-      set->CalibrationName = name;
-      database.data->CalibrationSets.push_back(std::move(set));
-    }
+  NameCalibrationSets(*database.data);
+  playerData = playerSource.data.get();
+  if (!playerData) {
+    std::string why;
+    for (const std::string& problem : playerSource.problems) why += " " + problem;
+    engine::Log::Error("The player's database could not be pre-processed; it plays the shared one:" + why);
+    playerData = database.data.get();
+  } else {
+    NameCalibrationSets(*playerData);
   }
-  SetDefinition(dance, database.data.get(), "dance", Zuv::EZuvEventType::Loop);
-  SetDefinition(slide, database.data.get(), "touch", Zuv::EZuvEventType::Standard);
-  SetDefinition(jump, database.data.get(), "touch", Zuv::EZuvEventType::Standard);
+  SetDefinition(dance, playerData, "dance", Zuv::EZuvEventType::Loop);
+  // The slide and the jump are the player data's own; the shared data stands in with its "touch".
+  const bool actions = playerData != database.data.get();
+  SetDefinition(slide, playerData, actions ? "slide" : "touch", Zuv::EZuvEventType::Standard);
+  SetDefinition(jump, playerData, actions ? "jump" : "touch", Zuv::EZuvEventType::Standard);
   jump.MotionWarpType = Zuv::EEventWarpType::Linear;
+  vault = std::make_unique<SyntheticVaultSetup>(*playerData);
 }
 
 Zuv::ZuvAnimator* BuildStressActor(engine::World& world, ScriptsSceneAssets& assets) {
@@ -134,6 +161,7 @@ ScriptsScene BuildScriptsScene(engine::World& world, ScriptsSceneAssets& assets,
   };
   addBox({0.0f, -0.5f, 0.0f}, {80.0f, 1.0f, 80.0f});
   addBox(kPlatformCentre, kPlatformSize);
+  addBox(kKerbCentre, kKerbSize);
   if (options.mesh) {
     engine::NavMeshBuildSettings settings;
     settings.agentRadius = 0.4f;
@@ -141,7 +169,7 @@ ScriptsScene BuildScriptsScene(engine::World& world, ScriptsSceneAssets& assets,
   }
 
   // The player.
-  scene.player = assets.factory.Build(world, assets.database.data.get(),
+  scene.player = assets.factory.Build(world, assets.playerData,
                                       {.name = "Player", .addGoalSource = false, .addTrajectoryGenerator = true});
   engine::GameObject& player = *scene.player.object;
   player.SetTag("Player");
@@ -158,6 +186,15 @@ ScriptsScene BuildScriptsScene(engine::World& world, ScriptsSceneAssets& assets,
   scene.input->m_generalLocomotion = &assets.general;
   scene.input->m_strafeLocomotion = &assets.strafe;
   scene.input->m_sprintLocomotion = &assets.sprint;
+  // The detector takes its set-up when it wakes: added while the player sleeps.
+  player.SetActive(false);
+  auto* detector = player.AddComponent<ZuvGameplay::VaultDetector>();
+  player.SetLayer(kPlayerLayer);
+  detector->m_layerMask = engine::PhysicsLayers::kDefaultRaycastLayers & ~(1u << kPlayerLayer);
+  detector->m_vaultConfigurations.emplace_back(&assets.vault->config);
+  for (auto& definition : assets.vault->definitions) detector->m_vaultDefinitions.emplace_back(definition.get());
+  detector->m_minStepUpDepth = 0.75f;
+  player.SetActive(true);
 
   // The decoupled character: a capsule object with the decoupler, its animated model below it.
   engine::GameObject& body = world.CreateGameObject("Decoupled");

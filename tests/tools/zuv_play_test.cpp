@@ -168,12 +168,15 @@ namespace {
 
 // The demonstration scripts' scene with scripted keys: sprint while Shift is held, strafe while the
 // right mouse button is held, K starts the dance and K again ends it, Space jumps (gravity off
-// until the jump's event is over), H hides the help.
+// until the jump's event is over), H hides the help; once the jump is over L starts the loop blend
+// at (0, 0), J held three frames moves the desired blend-space X to 0.3 and H held one frame takes
+// it back to 0.2 (and shows the help again).
 TEST_F(ZuvDrawingTest, PlayRunsTheScriptsSceneWithScriptedKeys) {
   ZUV_REQUIRE_DISPLAY();
   const RunResult run = RunZuv(
-      "play --scene scripts --hidden --frames 120 --keys "
-      "10:LeftShift+,30:LeftShift-,40:Mouse1+,55:Mouse1-,60:K,62:LeftShift+,64:LeftShift-,80:K,95:Space,100:H",
+      "play --scene scripts --hidden --frames 260 --keys "
+      "10:LeftShift+,30:LeftShift-,40:Mouse1+,55:Mouse1-,60:K,62:LeftShift+,64:LeftShift-,80:K,95:Space,100:H,"
+      "210:L,215:J+,218:J-,225:H+,226:H-",
       "XDG_CONFIG_HOME=" + dir.string());
   EXPECT_EQ(run.exitCode, 0) << run.out;
   const char* expected[] = {
@@ -187,7 +190,17 @@ TEST_F(ZuvDrawingTest, PlayRunsTheScriptsSceneWithScriptedKeys) {
       "scripts: frame 80: state General, dancing off, strafing off, max speed 4.3, gravity on, help shown",
       "scripts: frame 95: state Jumping, dancing off, strafing off, max speed 4.3, gravity off, help shown",
       "scripts: frame 100: state Jumping, dancing off, strafing off, max speed 4.3, gravity off, help hidden",
-      "zuv play: 120 frames, scene scripts",
+      "state General, dancing off, strafing off, max speed 4.3, gravity on, help hidden, loop blend off, "
+      "blend-space x 0.0",
+      "scripts: frame 210: state General, dancing off, strafing off, max speed 4.3, gravity on, help hidden, "
+      "loop blend on, blend-space x 0.0",
+      "scripts: frame 215: state General, dancing off, strafing off, max speed 4.3, gravity on, help hidden, "
+      "loop blend on, blend-space x 0.1",
+      "scripts: frame 217: state General, dancing off, strafing off, max speed 4.3, gravity on, help hidden, "
+      "loop blend on, blend-space x 0.3",
+      "scripts: frame 225: state General, dancing off, strafing off, max speed 4.3, gravity on, help shown, "
+      "loop blend on, blend-space x 0.2",
+      "zuv play: 260 frames, scene scripts",
   };
   size_t from = 0;
   for (const char* line : expected) {
@@ -196,6 +209,7 @@ TEST_F(ZuvDrawingTest, PlayRunsTheScriptsSceneWithScriptedKeys) {
     if (at != std::string::npos) from = at;
   }
   EXPECT_EQ(run.out.find("frame 62:"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("frame 218:"), std::string::npos) << "J let go at 218 moves nothing more\n" << run.out;
 }
 
 TEST(ZuvPlayKeys, BadKeyScriptsAreRefusedBeforeAnyWindowOpens) {

@@ -66,12 +66,17 @@ class ScriptsStateReport final : public engine::Component {
     if (!input) return;
     const Zuv::ZuvTrajectoryGenerator* generator = input->m_trajectoryGenerator.Get();
     const Zuv::ZuvRootMotionApplicator* applicator = input->m_rootMotionAplicator.Get();
-    char line[256];
-    std::snprintf(line, sizeof(line), "state %s, dancing %s, strafing %s, max speed %.1f, gravity %s, help %s",
+    const Zuv::ZuvAnimator* animator = input->m_zuvAnimator.Get();
+    const bool loopBlend = animator && animator->CurrentStateId() == static_cast<unsigned>(Zuv::EZuvStates::LoopBlend);
+    char line[320];
+    std::snprintf(line, sizeof(line),
+                  "state %s, dancing %s, strafing %s, max speed %.1f, gravity %s, help %s, loop blend %s, "
+                  "blend-space x %.1f",
                   StateName(input->m_curState), input->bIsDancing ? "on" : "off",
                   generator && generator->Strafing() ? "on" : "off", generator ? generator->MaxSpeed() : 0.0f,
                   applicator && applicator->EnableGravity() ? "on" : "off",
-                  m_help && m_help->m_uiHidden ? "hidden" : "shown");
+                  m_help && m_help->m_uiHidden ? "hidden" : "shown", loopBlend ? "on" : "off",
+                  animator ? animator->DesiredBlendSpacePositionX() + 0.0f : 0.0f);
     if (line != m_last) std::printf("scripts: frame %ld: %s\n", m_frame - 1, line);
     m_last = line;
     g_finalReport = "scripts: frame " + std::to_string(m_frame - 1) + ": " + line;

@@ -4,10 +4,14 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "animator/zuv_animator.h"
+#include "database/zuv_anim_data.h"
 #include "engine/animation/animation_clip.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -16,6 +20,7 @@
 #include "locomotion/motion/generic_controller_wrapper.h"
 #include "locomotion/motion/zuv_root_motion_applicator.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
+#include "locomotion/vault/vault_detector.h"
 #include "samples/scripts/example_demo_input.h"
 #include "samples/scripts/help_ui_control.h"
 #include "samples/scripts/scripts_scene.h"
@@ -149,11 +154,83 @@ TEST(DemoInput, DanceTogglesWithKAndShutsOutEveryOtherKey) {
   EXPECT_FLOAT_EQ(w.generator().MaxSpeed(), 6.7f);
 }
 
+// L plays the player data's blend space 1 (the walking strafe) as a loop blend from (0, 0); J and
+// H then steer its X by 0.1 a frame while held, within [-1, 1] (L going down again restarts it at 0,
+// and J / H move nothing while L is held); the dance (an event) ends the loop blend.
+TEST(DemoInput, LLoopBlendsTheStrafeBlendSpaceThatJAndHSteer) {
+  PlayerWorld w;
+  const auto loopBlend = [&w] {
+    return w.animator().CurrentStateId() == static_cast<unsigned>(Zuv::EZuvStates::LoopBlend);
+  };
+  ASSERT_NE(w.assets.playerSource.data, nullptr) << "the player's data was pre-processed";
+  ASSERT_EQ(w.assets.playerData->BlendSpaceIdFromName(ZuvSamples::kSyntheticStrafeBlendSpaceName), 1);
+  // Outside a blend-space pose J moves nothing.
+  w.input.Press(KeyCode::J);
+  w.Tick(3);
+  w.input.Release(KeyCode::J);
+  w.Tick(1);
+  EXPECT_FLOAT_EQ(w.animator().DesiredBlendSpacePositionX(), 0.0f);
+
+  w.Tap(KeyCode::L);
+  ASSERT_TRUE(loopBlend());
+  EXPECT_FLOAT_EQ(w.animator().BlendSpacePositionX(), 0.0f);
+  w.Tick(10);
+  // At (0, 0) the forward walk alone plays.
+  const Zuv::BlendSpaceData& space = w.assets.playerData->BlendSpaces[1];
+  const auto weightOf = [&](const std::string& clip) {
+    const std::vector<float>& weights = w.animator().BlendSpaceWeightings();
+    for (size_t i = 0; i < space.ClipIds.size() && i < weights.size(); ++i)
+      if (w.assets.playerData->Clips[static_cast<size_t>(space.ClipIds[i])]->GetName() == clip) return weights[i];
+    return -1.0f;
+  };
+  EXPECT_NEAR(weightOf("walk_forward"), 1.0f, 1e-4f);
+
+  struct Step {
+    const char* label;
+    KeyCode key;
+    int frames;
+    bool holdL;
+    float desiredX;
+  };
+  const Step steps[] = {
+      {"J three frames", KeyCode::J, 3, false, 0.3f},
+      {"H one frame", KeyCode::H, 1, false, 0.2f},
+      {"L again restarts at 0; J with L held moves nothing", KeyCode::J, 4, true, 0.0f},
+      {"J past the edge", KeyCode::J, 12, false, 1.0f},
+  };
+  for (const Step& step : steps) {
+    if (step.holdL) w.input.Press(KeyCode::L);
+    w.input.Press(step.key);
+    w.Tick(step.frames);
+    w.input.Release(step.key);
+    if (step.holdL) w.input.Release(KeyCode::L);
+    w.Tick(1);
+    EXPECT_NEAR(w.animator().DesiredBlendSpacePositionX(), step.desiredX, 1e-4f) << step.label;
+    EXPECT_TRUE(loopBlend()) << step.label;
+  }
+  // The position follows to the right edge: the strafe to the right plays.
+  w.Tick(60);
+  EXPECT_NEAR(w.animator().BlendSpacePositionX(), 1.0f, 1e-3f);
+  EXPECT_NEAR(weightOf("walk_right"), 1.0f, 1e-4f);
+
+  w.Tap(KeyCode::K);
+  w.Tick(1);
+  EXPECT_FALSE(loopBlend());
+  EXPECT_TRUE(w.animator().IsEventPlaying());
+}
+
 TEST(DemoInput, SlideCrouchesTheBodyUntilTheEventEnds) {
   PlayerWorld w;
   auto& body = *w.script().m_controller;
+  ASSERT_TRUE(w.script().m_vaultDetector) << "found on the player when the script started";
+  ZuvGameplay::VaultDetector& detector = *w.script().m_vaultDetector;
+  EXPECT_TRUE(detector.GetEnabled());
+  const glm::vec3 start = w.scene.player.object->GetTransform().GetPosition();
   w.Tap(KeyCode::LeftControl);
   EXPECT_EQ(w.script().m_curState, EState::Sliding);
+  EXPECT_FALSE(detector.GetEnabled()) << "no vault while sliding";
+  ASSERT_NE(w.animator().GetChosenClip(), nullptr);
+  EXPECT_EQ(w.animator().GetChosenClip()->GetName(), "slide");
   EXPECT_FLOAT_EQ(body.Height(), 0.9f);
   EXPECT_FLOAT_EQ(body.Center().y, 0.05f + 0.45f);
   // Space does nothing while sliding.
@@ -166,8 +243,51 @@ TEST(DemoInput, SlideCrouchesTheBodyUntilTheEventEnds) {
   }
   EXPECT_EQ(w.script().m_curState, EState::General);
   EXPECT_GT(frames, 30) << "the slide event played";
+  // The slide carries the player ahead (+z): the clip's 2.6 m less what the blend out of the idle
+  // takes from its fast start.
+  const glm::vec3 end = w.scene.player.object->GetTransform().GetPosition();
+  EXPECT_GT(end.z - start.z, 2.0f);
+  EXPECT_LT(end.z - start.z, 2.8f);
+  EXPECT_NEAR(end.x, start.x, 0.2f);
   EXPECT_FLOAT_EQ(body.Height(), 1.8f);
   EXPECT_FLOAT_EQ(body.Center().y, 0.9f);
+  EXPECT_TRUE(detector.GetEnabled());
+}
+
+// Walking back from its start the player meets the kerb behind it and its vault detector steps it
+// over: the step-over event of the player's own data plays, and the player ends beyond the kerb on
+// the floor.
+TEST(DemoInput, WalkingIntoTheKerbTheVaultDetectorStepsThePlayerOverIt) {
+  PlayerWorld w;
+  ZuvGameplay::VaultDetector& detector = *w.script().m_vaultDetector;
+  // Turned to face the kerb (-z) and walking on toward it.
+  w.scene.player.object->GetTransform().SetRotation(glm::angleAxis(glm::pi<float>(), glm::vec3(0.0f, 1.0f, 0.0f)));
+  w.Tick(10);
+  w.input.SetAxis("Vertical", -1.0f);
+  int frames = 0;
+  while (detector.VaultsBegun() == 0 && frames < 900) {
+    w.Tick(1);
+    ++frames;
+  }
+  ASSERT_EQ(detector.VaultsBegun(), 1) << "no vault after " << frames << " frames, at z "
+                                       << w.scene.player.object->GetTransform().GetPosition().z;
+  ASSERT_NE(detector.LastDefinition(), nullptr);
+  ASSERT_NE(detector.LastDefinition()->EventDefinition.Get(), nullptr);
+  EXPECT_EQ(detector.LastDefinition()->EventDefinition.Get()->EventName, "step_over");
+  EXPECT_TRUE(w.animator().IsEventPlaying());
+  w.Tick(10);
+  ASSERT_NE(w.animator().GetDominantClip(), nullptr);
+  EXPECT_EQ(w.animator().GetDominantClip()->GetName(), "step_over");
+  frames = 0;
+  while (detector.IsVaulting() && frames < 600) {
+    w.Tick(1);
+    ++frames;
+  }
+  EXPECT_FALSE(detector.IsVaulting());
+  w.Tick(30);
+  const glm::vec3 at = w.scene.player.object->GetTransform().GetPosition();
+  EXPECT_LT(at.z, -4.4f) << "beyond the kerb's far face";
+  EXPECT_NEAR(at.y, 0.0f, 0.05f) << "on the floor";
 }
 
 TEST(DemoInput, JumpSwitchesGravityOffUntilTheEventEnds) {
@@ -197,6 +317,31 @@ TEST(DemoInput, JumpSwitchesGravityOffUntilTheEventEnds) {
   EXPECT_EQ(w.script().m_curState, EState::General);
   EXPECT_TRUE(applicator.EnableGravity());
   EXPECT_EQ(w.script().m_curVelocity, glm::vec3(0.0f));
+}
+
+// From 1.5 m before the 1 m platform the jump's landing, 2 m ahead, falls on the platform: the ray
+// finds its top 2.5 m down, the contact moves up onto it, and the player ends standing on it.
+TEST(DemoInput, JumpBeforeThePlatformLandsOnItsTop) {
+  PlayerWorld w;
+  engine::Transform& t = w.scene.player.object->GetTransform();
+  t.SetPosition({0.0f, 0.0f, 1.5f});
+  w.Tick(20);
+  w.Tap(KeyCode::Space);
+  ASSERT_EQ(w.script().m_curState, EState::Jumping);
+  ASSERT_EQ(w.animator().CurEventContacts().size(), 1u);
+  const glm::vec3 desired = w.animator().CurEventContacts()[0].Position;
+  EXPECT_NEAR(desired.y, 1.0f, 1e-3f) << "on the platform's top";
+  EXPECT_GT(desired.z, 3.0f) << "over the platform";
+  ASSERT_NE(w.animator().GetChosenClip(), nullptr);
+  EXPECT_EQ(w.animator().GetChosenClip()->GetName(), "jump");
+  int frames = 0;
+  while (w.script().m_curState == EState::Jumping && frames < 600) {
+    w.Tick(1);
+    ++frames;
+  }
+  w.Tick(30);
+  EXPECT_NEAR(t.GetPosition().y, 1.0f, 0.05f) << "standing on the platform at z " << t.GetPosition().z;
+  EXPECT_GT(t.GetPosition().z, 3.0f);
 }
 
 TEST(DemoInput, JumpContactMovesOntoSurfacesFromTwoMetresAboveToOneAndAHalfBelow) {
