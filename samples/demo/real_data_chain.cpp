@@ -15,6 +15,7 @@
 #include "authoring/preprocess/zuv_pre_processor.h"
 #include "database/zuv_anim_data.h"
 #include "engine/animation/avatar_asset.h"
+#include "engine/animation/humanoid_retarget.h"
 #include "engine/animation/pose.h"
 #include "engine/assets/asset_store.h"
 #include "engine/import/clip_importer.h"
@@ -105,6 +106,39 @@ std::unique_ptr<engine::AnimationClip> CutClip(const engine::AnimationClip& a_cl
   return clip;
 }
 
+// True when clips made for `a` play on `b` as they stand: the same bones (names, parents) in the same
+// bind pose, so that tracks bound by name mean the same thing on both.
+bool SameRig(const engine::Skeleton& a_a, const engine::Skeleton& a_b) {
+  if (a_a.BoneCount() != a_b.BoneCount()) return false;
+  for (int i = 0; i < a_a.BoneCount(); ++i) {
+    const engine::Bone& x = a_a.GetBone(i);
+    const engine::Bone& y = a_b.GetBone(i);
+    if (x.name != y.name || x.parent != y.parent || glm::length(x.localPosition - y.localPosition) > 1e-4f ||
+        std::abs(glm::dot(x.localRotation, y.localRotation)) < 1.0f - 1e-6f)
+      return false;
+  }
+  return true;
+}
+
+// True when the clip's first frame is its rig's bind pose (every bone's local rotation within a
+// tenth of a degree of the bind's) and the second is not: motion-capture exports often open with
+// that reference pose (the CMU FBX takes stand in a T-pose for their first 1/120 s, arms out and
+// hands at 1.1 to 1.25 m), which is no part of the motion and would jump into the walk.
+bool OpensWithBindPose(const engine::AnimationClip& a_clip, const engine::Skeleton& a_skeleton) {
+  if (a_clip.FrameCount() < 3) return false;
+  engine::Pose first, second;
+  a_clip.SampleLocal(a_skeleton, 0.0f, first);
+  a_clip.SampleLocal(a_skeleton, 1.0f / a_clip.GetFrameRate(), second);
+  const float close = std::cos(glm::radians(0.1f) / 2.0f);
+  bool secondDiffers = false;
+  for (int i = 0; i < a_skeleton.BoneCount(); ++i) {
+    const glm::quat bind = a_skeleton.GetBone(i).localRotation;
+    if (std::abs(glm::dot(first.local[static_cast<size_t>(i)].rotation, bind)) < close) return false;
+    if (std::abs(glm::dot(second.local[static_cast<size_t>(i)].rotation, bind)) < close) secondDiffers = true;
+  }
+  return secondDiffers;
+}
+
 std::string Stem(const std::string& a_name) {
   std::string out;
   for (char c : a_name) out += (std::isalnum(static_cast<unsigned char>(c)) || c == '_') ? c : '_';
@@ -145,9 +179,30 @@ RealDataChainResult RunRealDataChain(const fs::path& dataDir, const fs::path& ou
       model = store.Create<engine::AvatarAsset>("cmu");
       model->SetAvatar(avatar);
     }
+    // Clips bind to bones by name: a take on another rig (the FBX takes name their bones LeftUpLeg,
+    // LeftLeg, ... where the BVH rig has LeftHip, LeftKnee, ..., and their bind poses and bone axes
+    // differ too) is retargeted onto the first take's rig through the two humanoid maps.
+    const bool retarget = !SameRig(imported.avatar.GetSkeleton(), avatar.GetSkeleton());
     for (std::unique_ptr<engine::AnimationClip>& clip : imported.clips) {
+      const bool bindFrame = OpensWithBindPose(*clip, imported.avatar.GetSkeleton());
+      if (bindFrame) {
+        const bool loop = clip->IsLooping();
+        clip = CutClip(*clip, Span(1.0f / clip->GetFrameRate(), clip->GetLength()), clip->GetName());
+        clip->SetLooping(loop);
+      }
+      if (retarget) {
+        std::string why;
+        std::unique_ptr<engine::AnimationClip> moved =
+            engine::RetargetHumanoidClip(*clip, imported.avatar, avatar, &why);
+        if (!moved) {
+          result.error = "cannot retarget " + file.string() + " onto the first take's rig: " + why;
+          return result;
+        }
+        clip = std::move(moved);
+      }
       clip->SetName(Stem(file.stem().string()));
       takes.push_back(static_cast<engine::AnimationClip*>(store.Add(std::move(clip))));
+      result.perTake.push_back(RealDataTake{takes.back()->GetName(), retarget, bindFrame, 0, 0});
     }
   }
   result.takes = static_cast<int>(takes.size());
@@ -162,14 +217,17 @@ RealDataChainResult RunRealDataChain(const fs::path& dataDir, const fs::path& ou
   module->OnEnable();
   if (module->CompositeCategories().empty()) module->CompositeCategories().emplace_back("Composite Category");
   std::vector<std::pair<float, engine::AnimationClip*>> standing;  // (length, clip)
-  for (engine::AnimationClip* take : takes) {
+  for (size_t k = 0; k < takes.size(); ++k) {
+    engine::AnimationClip* take = takes[k];
     auto* composite = store.Create<ZuvEditor::ZuvAnimationClipComposite>(take->GetName());
     composite->PrimaryClip = take;
     composite->SetTargetAnimModule(module);
     composite->ValidateBaseData();
     // The footstep detector fills the left and right footstep tracks (generic tracks 0 and 1).
     ZuvEditor::ZuvFootstepDetector::DetectFootsteps(composite, model, setup, module, ZuvEditor::FootstepThresholds{});
-    for (int track : {0, 1}) result.footsteps += composite->GenericTrack(track)->TagCount();
+    result.perTake[k].leftSteps = composite->GenericTrack(0)->TagCount();
+    result.perTake[k].rightSteps = composite->GenericTrack(1)->TagCount();
+    result.footsteps += result.perTake[k].leftSteps + result.perTake[k].rightSteps;
     module->CompositeCategories().front().Composites.emplace_back(composite);
     int n = 0;
     for (const Span& span : StandingStretches(*take)) {

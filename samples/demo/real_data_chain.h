@@ -2,7 +2,9 @@
 // The whole chain on real motion capture: import takes, author them, pre-process, animate.
 //
 //   1. Import: the CMU takes of the shared data folder (cmu_bvh11/scaled_*.bvh in metres and
-//      cmu_fbx/*.fbx at 0.0564 m a unit), all on one skeleton: the first take's avatar.
+//      cmu_fbx/*.fbx at 0.0564 m a unit), all on one skeleton: the first take's avatar. Takes on
+//      another rig (the FBX takes) are retargeted onto it through the humanoid maps; a take that
+//      opens with its rig's bind pose (a T-pose reference frame) loses that frame first.
 //   2. Author: one clip composite per take with its foot-step tracks filled by the footstep
 //      detector at its default thresholds; every standing stretch (root slower than 0.15 m/s for at least
 //      1 s) is cut into a looping clip of its own, and the longest becomes the primary clip of an
@@ -22,12 +24,22 @@
 
 namespace ZuvSamples {
 
+// One imported take as authored.
+struct RealDataTake {
+  std::string name;
+  bool retargeted = false;        // imported on another rig and moved onto the shared one
+  bool bindFrameDropped = false;  // it opened with its rig's bind pose, which was cut off
+  int leftSteps = 0;              // foot-step ranges the detector marked
+  int rightSteps = 0;
+};
+
 struct RealDataChainResult {
   bool ok = false;
   std::string error;  // why not, when !ok
   int takes = 0;
   int standingStretches = 0;
   int footsteps = 0;  // foot-step ranges marked, both feet
+  std::vector<RealDataTake> perTake;
   size_t poses = 0;
   size_t idleSets = 0;
   size_t events = 0;

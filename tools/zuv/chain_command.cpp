@@ -50,6 +50,10 @@ int RunChain(const zuv_tool::Args& args) {
     return 1;
   }
   std::printf("imported %d takes from %s\n", r.takes, dataDir.string().c_str());
+  for (const ZuvSamples::RealDataTake& take : r.perTake)
+    std::printf("  %s%s%s: %d left and %d right foot-step ranges\n", take.name.c_str(),
+                take.bindFrameDropped ? " (opening bind-pose frame cut)" : "",
+                take.retargeted ? " (retargeted onto the first take's rig)" : "", take.leftSteps, take.rightSteps);
   std::printf("authored: %d foot-step ranges, %d standing stretches, %zu idle sets\n", r.footsteps, r.standingStretches,
               r.idleSets);
   std::printf("pre-processed: %zu poses, %zu events in %.3f s\n", r.poses, r.events, r.preprocessSeconds);
