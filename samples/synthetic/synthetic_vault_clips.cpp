@@ -12,7 +12,6 @@ namespace {
 
 constexpr float kFrameRate = 30.0f;
 constexpr float kWalkSpeed = 1.2f;  // metres per second, the walk cycle's
-const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 
 float Smooth(float x) {
   x = std::clamp(x, 0.0f, 1.0f);
