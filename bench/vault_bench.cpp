@@ -21,6 +21,7 @@
 #include "locomotion/motion/engine_controller_wrapper.h"
 #include "locomotion/trajectory/zuv_trajectory_generator.h"
 #include "locomotion/vault/vault_detector.h"
+#include "tests/support/vault_test_setup.h"
 
 namespace {
 
@@ -62,24 +63,8 @@ constexpr int kCharacters = 100;
 struct VaultScene {
   VaultScene(float spacing, bool excludeOwnCapsules) {
     boxes = BuildScene(world, 1000, 1.0f);
-    config.DetectProbeRadius = 0.2f;
-    config.DetectProbeAdvanceTime = 0.5f;
-    config.ShapeAnalysisSpacing = spacing;
-    auto add = [this](ZuvGameplay::EVaultType type, float minRise, float maxRise, float minDepth, float maxDepth,
-                      float minDrop, float maxDrop) {
-      auto d = std::make_unique<ZuvGameplay::VaultDefinition>();
-      d->VaultType = type;
-      d->MinRise = minRise;
-      d->MaxRise = maxRise;
-      d->MinDepth = minDepth;
-      d->MaxDepth = maxDepth;
-      d->MinDrop = minDrop;
-      d->MaxDrop = maxDrop;
-      definitions.push_back(std::move(d));
-    };
-    add(ZuvGameplay::EVaultType::StepOver, 0.3f, 1.0f, 0.0f, 1.0f, 0.3f, 1.0f);
-    add(ZuvGameplay::EVaultType::StepUp, 0.3f, 1.0f, 0.5f, 0.0f, 0.0f, 0.0f);
-    add(ZuvGameplay::EVaultType::StepOff, 0.0f, 0.0f, 0.5f, 0.0f, 0.3f, 1.0f);
+    zuv_test::SetStandardVaultDetection(config, spacing);
+    zuv_test::AddStandardVaultDefinitions(definitions);
     for (int i = 0; i < kCharacters; ++i) {
       engine::GameObject& body = world.CreateGameObject("Character");
       // The characters' own capsules are left out of the probes (which start inside them), unless
@@ -94,9 +79,7 @@ struct VaultScene {
       body.AddComponent<Zuv::ZuvTrajectoryGenerator>();
       body.AddComponent<Zuv::ZuvAnimator>();
       auto* detector = body.AddComponent<ZuvGameplay::VaultDetector>();
-      detector->m_minStepUpDepth = 0.5f;
-      detector->m_vaultConfigurations.emplace_back(&config);
-      for (auto& d : definitions) detector->m_vaultDefinitions.emplace_back(d.get());
+      zuv_test::AttachStandardVaultSetup(*detector, config, definitions);
       body.SetActive(true);
       detectors.push_back(detector);
     }

@@ -7,19 +7,17 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "samples/synthetic/synthetic_humanoid.h"
+#include "samples/synthetic/synthetic_rig_helpers.h"
 
 namespace engine {
 
 namespace {
 
-constexpr float kFrameRate = 30.0f;
-constexpr float kPi = 3.14159265f;
-const glm::vec3 kRight(1.0f, 0.0f, 0.0f);
+using synthetic_rig::kFrameRate;
+using synthetic_rig::kPi;
+using synthetic_rig::Smooth;
 
-float Smooth(float x) {
-  x = std::clamp(x, 0.0f, 1.0f);
-  return x * x * (3.0f - 2.0f * x);
-}
+const glm::vec3 kRight(1.0f, 0.0f, 0.0f);
 
 // A leg segment's model rotation for a swing of `degrees` forward (toward +z) from hanging down.
 glm::quat Swing(float degrees) { return glm::angleAxis(glm::radians(-degrees), kRight); }
@@ -145,11 +143,8 @@ std::unique_ptr<AnimationClip> Generate(const ActionPlan& plan) {
   // The upper body and the feet hold the idle's first frame.
   std::unique_ptr<AnimationClip> idle = CreateSyntheticClip("idle");
   const float length = plan.clip.windup + plan.clip.action + plan.clip.followThrough + plan.clip.recovery;
-  const int frames = static_cast<int>(std::lround(length * kFrameRate)) + 1;
-  auto clip = std::make_unique<AnimationClip>(plan.clip.name);
-  clip->SetFrames(frames, kFrameRate);
-  clip->SetLooping(false);
-  clip->SetHumanoid(true);
+  auto clip = synthetic_rig::NewClip(plan.clip.name, length, false);
+  const int frames = clip->FrameCount();
   const std::string& hipsName = skeleton.GetBone(avatar.GetBoneIndex(HumanBodyBones::Hips)).name;
   const HumanBodyBones legBones[2][3] = {
       {HumanBodyBones::LeftUpperLeg, HumanBodyBones::LeftLowerLeg, HumanBodyBones::LeftFoot},

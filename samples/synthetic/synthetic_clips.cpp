@@ -5,20 +5,21 @@
 #include <functional>
 
 #include "samples/synthetic/synthetic_humanoid.h"
+#include "samples/synthetic/synthetic_rig_helpers.h"
 #include "samples/synthetic/synthetic_vault_clips.h"
 
 namespace engine {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kFrameRate = 30.0f;
-const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
-
-float Smooth(float x) {
-  x = std::clamp(x, 0.0f, 1.0f);
-  return x * x * (3.0f - 2.0f * x);
-}
+using synthetic_rig::AnimatedTracks;
+using synthetic_rig::kFrameRate;
+using synthetic_rig::kPi;
+using synthetic_rig::kUp;
+using synthetic_rig::LegSolution;
+using synthetic_rig::ReachLimitedHipsHeight;
+using synthetic_rig::Smooth;
+using synthetic_rig::SolveLeg;
 
 glm::quat Yaw(float radians) { return glm::angleAxis(radians, kUp); }
 
@@ -104,67 +105,20 @@ FootState FootAt(const GaitPlan& plan, int foot, float t) {
   return Plant(plan, foot, 0.0f, 0.0f, true, true);
 }
 
-// Rotation whose -y axis points along `down` and whose +z axis is as close to `forward` as allows.
-glm::quat BoneFrame(const glm::vec3& down, const glm::vec3& forward) {
-  const glm::vec3 y = -glm::normalize(down);
-  glm::vec3 z = forward - glm::dot(forward, y) * y;
-  if (glm::dot(z, z) < 1e-10f) z = glm::vec3(0, 0, 1) - y.z * y;
-  z = glm::normalize(z);
-  const glm::vec3 x = glm::cross(y, z);
-  return glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
-}
-
-struct LegSolution {
-  glm::quat upper;  // world (clip frame) rotations
-  glm::quat lower;
-  bool reached;
-};
-
-// Analytic two-bone IK: hip joint at `hip`, ankle target `target`, bone lengths a and b, the knee
-// bending toward `pole`.
-LegSolution SolveLeg(const glm::vec3& hip, const glm::vec3& target, float a, float b, const glm::vec3& pole) {
-  glm::vec3 d = target - hip;
-  float c = glm::length(d);
-  const glm::vec3 dir = c > 1e-6f ? d / c : glm::vec3(0, -1, 0);
-  const float maxReach = (a + b) * 0.9999f;
-  const float minReach = std::fabs(a - b) + 1e-4f;
-  const bool reached = c <= maxReach && c >= minReach;
-  c = std::clamp(c, minReach, maxReach);
-  glm::vec3 bend = pole - glm::dot(pole, dir) * dir;
-  if (glm::dot(bend, bend) < 1e-10f) bend = glm::vec3(0, 0, 1) - dir.z * dir;
-  bend = glm::normalize(bend);
-  const float cosA = std::clamp((a * a + c * c - b * b) / (2.0f * a * c), -1.0f, 1.0f);
-  const float sinA = std::sqrt(std::max(0.0f, 1.0f - cosA * cosA));
-  const glm::vec3 knee = hip + a * (cosA * dir + sinA * bend);
-  const glm::vec3 ankle = hip + c * dir;
-  return LegSolution{BoneFrame(knee - hip, bend), BoneFrame(ankle - knee, bend), reached};
-}
-
 std::unique_ptr<AnimationClip> Generate(const GaitPlan& plan) {
   const Avatar avatar = CreateSyntheticHumanoid();
   const Skeleton& skeleton = avatar.GetSkeleton();
   const SyntheticHumanoidDimensions& dim = GetSyntheticHumanoidDimensions();
   auto bone = [&](HumanBodyBones b) { return avatar.GetBoneIndex(b); };
 
-  const int frames = static_cast<int>(std::lround(plan.duration * kFrameRate)) + 1;
-  auto clip = std::make_unique<AnimationClip>(plan.info.name);
-  clip->SetFrames(frames, kFrameRate);
-  clip->SetLooping(plan.info.loop);
-  clip->SetHumanoid(true);
+  auto clip = synthetic_rig::NewClip(plan.info.name, plan.duration, plan.info.loop);
+  const int frames = clip->FrameCount();
 
-  const HumanBodyBones animated[] = {
-      HumanBodyBones::Hips,         HumanBodyBones::LeftUpperLeg,  HumanBodyBones::LeftLowerLeg,
-      HumanBodyBones::LeftFoot,     HumanBodyBones::RightUpperLeg, HumanBodyBones::RightLowerLeg,
-      HumanBodyBones::RightFoot,    HumanBodyBones::Spine,         HumanBodyBones::Chest,
-      HumanBodyBones::Neck,         HumanBodyBones::LeftUpperArm,  HumanBodyBones::RightUpperArm,
-      HumanBodyBones::LeftLowerArm, HumanBodyBones::RightLowerArm};
-  std::vector<BoneTrack> tracks;
-  for (HumanBodyBones b : animated) tracks.push_back(BoneTrack{skeleton.GetBone(bone(b)).name, {}, {}, {}});
-  auto track = [&](HumanBodyBones b) -> BoneTrack& {
-    for (size_t i = 0; i < std::size(animated); ++i)
-      if (animated[i] == b) return tracks[i];
-    return tracks[0];
-  };
+  AnimatedTracks track(avatar, {HumanBodyBones::Hips, HumanBodyBones::LeftUpperLeg, HumanBodyBones::LeftLowerLeg,
+                                HumanBodyBones::LeftFoot, HumanBodyBones::RightUpperLeg, HumanBodyBones::RightLowerLeg,
+                                HumanBodyBones::RightFoot, HumanBodyBones::Spine, HumanBodyBones::Chest,
+                                HumanBodyBones::Neck, HumanBodyBones::LeftUpperArm, HumanBodyBones::RightUpperArm,
+                                HumanBodyBones::LeftLowerArm, HumanBodyBones::RightLowerArm});
 
   std::vector<RootSample> root(static_cast<size_t>(frames));
   const glm::vec3 hipOffset[2] = {skeleton.GetBone(bone(HumanBodyBones::LeftUpperLeg)).localPosition,
@@ -201,13 +155,7 @@ std::unique_ptr<AnimationClip> Generate(const GaitPlan& plan) {
       const glm::vec3 offset = hipsWorldRot * hipOffset[side];
       const glm::vec3 hipXZ = rootPos + rootRot * hipsPosRel + offset;
       const glm::vec3 ankle = feet[side].position + glm::vec3(0, dim.ankleHeight, 0);
-      const float dx = ankle.x - hipXZ.x;
-      const float dz = ankle.z - hipXZ.z;
-      const float horizontal2 = dx * dx + dz * dz;
-      if (horizontal2 < legReach * legReach) {
-        const float maxHeight = ankle.y + std::sqrt(legReach * legReach - horizontal2) - offset.y;
-        height = std::min(height, maxHeight);
-      }
+      height = ReachLimitedHipsHeight(height, hipXZ, ankle, offset.y, legReach);
     }
     hipsPosRel.y = height;
     const BoneTransform hipsWorld{rootPos + rootRot * hipsPosRel, hipsWorldRot, glm::vec3(1.0f)};
@@ -258,7 +206,7 @@ std::unique_ptr<AnimationClip> Generate(const GaitPlan& plan) {
           glm::angleAxis(-elbow - w * glm::radians(60.0f), glm::vec3(0, 1, 0));
     }
   }
-  for (BoneTrack& t : tracks) clip->SetTrack(std::move(t));
+  track.MoveInto(*clip);
   // The generator's root starts at the origin facing +z, so the samples are already relative to
   // frame 0.
   clip->SetRootMotion(skeleton.GetBone(bone(HumanBodyBones::Hips)).name, std::move(root));

@@ -5,18 +5,21 @@
 #include <functional>
 
 #include "samples/synthetic/synthetic_humanoid.h"
+#include "samples/synthetic/synthetic_rig_helpers.h"
 
 namespace engine {
 
 namespace {
 
-constexpr float kFrameRate = 30.0f;
-constexpr float kWalkSpeed = 1.2f;  // metres per second, the walk cycle's
+using synthetic_rig::AnimatedTracks;
+using synthetic_rig::kFrameRate;
+using synthetic_rig::kPi;
+using synthetic_rig::LegSolution;
+using synthetic_rig::ReachLimitedHipsHeight;
+using synthetic_rig::Smooth;
+using synthetic_rig::SolveLeg;
 
-float Smooth(float x) {
-  x = std::clamp(x, 0.0f, 1.0f);
-  return x * x * (3.0f - 2.0f * x);
-}
+constexpr float kWalkSpeed = 1.2f;  // metres per second, the walk cycle's
 
 // One planted stretch of a foot: from `start` to `end` (seconds) on the ground point `at` (the
 // point under the foot joint, its y the surface height). `clear` is the sole's height at the top
@@ -68,58 +71,18 @@ glm::vec3 FootAt(const VaultPlan& plan, int foot, float t, bool& planted) {
   return s.back().at;
 }
 
-// Rotation whose -y axis points along `down` and whose +z axis is as close to `forward` as allows.
-glm::quat BoneFrame(const glm::vec3& down, const glm::vec3& forward) {
-  const glm::vec3 y = -glm::normalize(down);
-  glm::vec3 z = forward - glm::dot(forward, y) * y;
-  if (glm::dot(z, z) < 1e-10f) z = glm::vec3(0, 0, 1) - y.z * y;
-  z = glm::normalize(z);
-  const glm::vec3 x = glm::cross(y, z);
-  return glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
-}
-
-// Two-bone leg: hip joint, ankle target, bone lengths, the knee bending toward `pole`; world
-// rotations of the upper and lower leg.
-void SolveLeg(const glm::vec3& hip, const glm::vec3& target, float a, float b, const glm::vec3& pole, glm::quat& upper,
-              glm::quat& lower) {
-  const glm::vec3 d = target - hip;
-  float c = glm::length(d);
-  const glm::vec3 dir = c > 1e-6f ? d / c : glm::vec3(0, -1, 0);
-  c = std::clamp(c, std::fabs(a - b) + 1e-4f, (a + b) * 0.9999f);
-  glm::vec3 bend = pole - glm::dot(pole, dir) * dir;
-  if (glm::dot(bend, bend) < 1e-10f) bend = glm::vec3(0, 0, 1) - dir.z * dir;
-  bend = glm::normalize(bend);
-  const float cosA = std::clamp((a * a + c * c - b * b) / (2.0f * a * c), -1.0f, 1.0f);
-  const float sinA = std::sqrt(std::max(0.0f, 1.0f - cosA * cosA));
-  const glm::vec3 knee = hip + a * (cosA * dir + sinA * bend);
-  const glm::vec3 ankle = hip + c * dir;
-  upper = BoneFrame(knee - hip, bend);
-  lower = BoneFrame(ankle - knee, bend);
-}
-
 std::unique_ptr<AnimationClip> Generate(const VaultPlan& plan) {
   const Avatar avatar = CreateSyntheticHumanoid();
   const Skeleton& skeleton = avatar.GetSkeleton();
   const SyntheticHumanoidDimensions& dim = GetSyntheticHumanoidDimensions();
   auto bone = [&](HumanBodyBones b) { return avatar.GetBoneIndex(b); };
-  const int frames = static_cast<int>(std::lround(plan.duration * kFrameRate)) + 1;
-  auto clip = std::make_unique<AnimationClip>(plan.clip.name);
-  clip->SetFrames(frames, kFrameRate);
-  clip->SetLooping(false);
-  clip->SetHumanoid(true);
+  auto clip = synthetic_rig::NewClip(plan.clip.name, plan.duration, false);
+  const int frames = clip->FrameCount();
 
-  const HumanBodyBones animated[] = {
-      HumanBodyBones::Hips,         HumanBodyBones::LeftUpperLeg,  HumanBodyBones::LeftLowerLeg,
-      HumanBodyBones::LeftFoot,     HumanBodyBones::RightUpperLeg, HumanBodyBones::RightLowerLeg,
-      HumanBodyBones::RightFoot,    HumanBodyBones::LeftUpperArm,  HumanBodyBones::RightUpperArm,
-      HumanBodyBones::LeftLowerArm, HumanBodyBones::RightLowerArm};
-  std::vector<BoneTrack> tracks;
-  for (HumanBodyBones b : animated) tracks.push_back(BoneTrack{skeleton.GetBone(bone(b)).name, {}, {}, {}});
-  auto track = [&](HumanBodyBones b) -> BoneTrack& {
-    for (size_t i = 0; i < std::size(animated); ++i)
-      if (animated[i] == b) return tracks[i];
-    return tracks[0];
-  };
+  AnimatedTracks track(avatar, {HumanBodyBones::Hips, HumanBodyBones::LeftUpperLeg, HumanBodyBones::LeftLowerLeg,
+                                HumanBodyBones::LeftFoot, HumanBodyBones::RightUpperLeg, HumanBodyBones::RightLowerLeg,
+                                HumanBodyBones::RightFoot, HumanBodyBones::LeftUpperArm, HumanBodyBones::RightUpperArm,
+                                HumanBodyBones::LeftLowerArm, HumanBodyBones::RightLowerArm});
   const glm::vec3 hipOffset[2] = {skeleton.GetBone(bone(HumanBodyBones::LeftUpperLeg)).localPosition,
                                   skeleton.GetBone(bone(HumanBodyBones::RightUpperLeg)).localPosition};
   const float legReach = (dim.upperLeg + dim.lowerLeg) * 0.995f;
@@ -132,15 +95,11 @@ std::unique_ptr<AnimationClip> Generate(const VaultPlan& plan) {
     bool planted[2];
     const glm::vec3 feet[2] = {FootAt(plan, 0, t, planted[0]), FootAt(plan, 1, t, planted[1])};
     // The hips at walking height above the root (less the crouch), lowered until both feet reach.
-    float hipsY = rootPos.y + 0.93f - plan.crouch(t) + 0.015f * std::cos(4.0f * 3.14159265f * t);
+    float hipsY = rootPos.y + 0.93f - plan.crouch(t) + 0.015f * std::cos(4.0f * kPi * t);
     for (int side = 0; side < 2; ++side) {
       const glm::vec3 hipXZ = rootPos + hipOffset[side];
       const glm::vec3 ankle = feet[side] + glm::vec3(0, dim.ankleHeight, 0);
-      const float dx = ankle.x - hipXZ.x;
-      const float dz = ankle.z - hipXZ.z;
-      const float horizontal2 = dx * dx + dz * dz;
-      if (horizontal2 < legReach * legReach)
-        hipsY = std::min(hipsY, ankle.y + std::sqrt(legReach * legReach - horizontal2) - hipOffset[side].y);
+      hipsY = ReachLimitedHipsHeight(hipsY, hipXZ, ankle, hipOffset[side].y, legReach);
     }
     const glm::vec3 hipsPosRel(0.0f, hipsY - rootPos.y, 0.0f);
     track(HumanBodyBones::Hips).positions.push_back(hipsPosRel);
@@ -149,8 +108,9 @@ std::unique_ptr<AnimationClip> Generate(const VaultPlan& plan) {
     for (int side = 0; side < 2; ++side) {
       const glm::vec3 hip = hipsWorld + hipOffset[side];
       const glm::vec3 ankle = feet[side] + glm::vec3(0, dim.ankleHeight, 0);
-      glm::quat upper, lower;
-      SolveLeg(hip, ankle, dim.upperLeg, dim.lowerLeg, glm::vec3(0, 0, 1), upper, lower);
+      const LegSolution leg = SolveLeg(hip, ankle, dim.upperLeg, dim.lowerLeg, glm::vec3(0, 0, 1));
+      const glm::quat& upper = leg.upper;
+      const glm::quat& lower = leg.lower;
       const bool left = side == 0;
       track(left ? HumanBodyBones::LeftUpperLeg : HumanBodyBones::RightUpperLeg).rotations.push_back(upper);
       track(left ? HumanBodyBones::LeftLowerLeg : HumanBodyBones::RightLowerLeg)
@@ -168,7 +128,7 @@ std::unique_ptr<AnimationClip> Generate(const VaultPlan& plan) {
     track(HumanBodyBones::LeftLowerArm).rotations.push_back(glm::angleAxis(elbow, glm::vec3(0, 1, 0)));
     track(HumanBodyBones::RightLowerArm).rotations.push_back(glm::angleAxis(-elbow, glm::vec3(0, 1, 0)));
   }
-  for (BoneTrack& t : tracks) clip->SetTrack(std::move(t));
+  track.MoveInto(*clip);
   clip->SetRootMotion(skeleton.GetBone(bone(HumanBodyBones::Hips)).name, std::move(root));
   return clip;
 }

@@ -27,6 +27,7 @@
 #include "samples/demo/animator_character.h"
 #include "samples/demo/demo_vault.h"
 #include "samples/demo/synthetic_clip_database.h"
+#include "tests/support/vault_test_setup.h"
 
 namespace {
 
@@ -36,18 +37,7 @@ using ZuvGameplay::VaultDefinition;
 using ZuvGameplay::VaultDetectionConfig;
 using ZuvGameplay::VaultDetector;
 
-std::unique_ptr<VaultDefinition> Definition(EVaultType type, float minRise, float maxRise, float minDepth,
-                                            float maxDepth, float minDrop, float maxDrop) {
-  auto d = std::make_unique<VaultDefinition>();
-  d->VaultType = type;
-  d->MinRise = minRise;
-  d->MaxRise = maxRise;
-  d->MinDepth = minDepth;
-  d->MaxDepth = maxDepth;
-  d->MinDrop = minDrop;
-  d->MaxDrop = maxDrop;
-  return d;
-}
+using zuv_test::MakeVaultDefinition;
 
 // The detection set-up of the worked example: probe radius 0.2 m, advance time 0.5 s, spacing
 // 0.25 m; step-over (rise 0.3-1, depth 0-1, drop 0.3-1), step-up (depth from 0.5, rise 0.3-1),
@@ -55,12 +45,8 @@ std::unique_ptr<VaultDefinition> Definition(EVaultType type, float minRise, floa
 struct VaultSetup {
   VaultSetup() {
     config.ConfigName = "Default";
-    config.DetectProbeRadius = 0.2f;
-    config.DetectProbeAdvanceTime = 0.5f;
-    config.ShapeAnalysisSpacing = 0.25f;
-    definitions.push_back(Definition(EVaultType::StepOver, 0.3f, 1.0f, 0.0f, 1.0f, 0.3f, 1.0f));
-    definitions.push_back(Definition(EVaultType::StepUp, 0.3f, 1.0f, 0.5f, 0.0f, 0.0f, 0.0f));
-    definitions.push_back(Definition(EVaultType::StepOff, 0.0f, 0.0f, 0.5f, 0.0f, 0.3f, 1.0f));
+    zuv_test::SetStandardVaultDetection(config, 0.25f);
+    zuv_test::AddStandardVaultDefinitions(definitions);
     // The events of the vault clips (ids in the order AddSyntheticVaultEvents names them), warped
     // linearly onto the contacts; contacts shifted onto the clips' own foot plants.
     const char* names[] = {"step_over", "step_up", "step_off"};
@@ -108,9 +94,7 @@ struct VaultWorld {
     // The probes leave the character's own capsule out.
     body.SetLayer(8);
     detector->m_layerMask = engine::PhysicsLayers::kDefaultRaycastLayers & ~(1u << 8);
-    detector->m_minStepUpDepth = 0.5f;
-    detector->m_vaultConfigurations.emplace_back(&setup.config);
-    for (auto& d : setup.definitions) detector->m_vaultDefinitions.emplace_back(d.get());
+    zuv_test::AttachStandardVaultSetup(*detector, setup.config, setup.definitions);
   }
   // Wakes the detector (and the rest of the character).
   void Wake() { hero.object->SetActive(true); }
@@ -421,8 +405,8 @@ struct ChoiceCase {
 TEST(VaultDetector, BestDefinitionIsTheFirstWhoseInclusiveRangesHold) {
   VaultSetup setup;
   // A second, wider step-over after the first, and a step-over-fall definition.
-  setup.definitions.push_back(Definition(EVaultType::StepOver, 0.2f, 1.2f, 0.0f, 1.5f, 0.2f, 1.5f));
-  setup.definitions.push_back(Definition(EVaultType::StepOverFall, 5, 6, 5, 6, 5, 6));
+  setup.definitions.push_back(MakeVaultDefinition(EVaultType::StepOver, 0.2f, 1.2f, 0.0f, 1.5f, 0.2f, 1.5f));
+  setup.definitions.push_back(MakeVaultDefinition(EVaultType::StepOverFall, 5, 6, 5, 6, 5, 6));
   VaultWorld w(setup);
   w.Wake();
   auto profile = [](EVaultType type, float depth, float rise, float drop) {

@@ -8,29 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/animation/pose.h"
 #include "samples/synthetic/synthetic_humanoid.h"
+#include "tests/samples/synthetic_soles.h"
 
 namespace engine {
 namespace {
-
-// Clip-frame heel, mid-foot and toe points of both soles at time t.
-std::vector<glm::vec3> Soles(const AnimationClip& clip, const Avatar& avatar, float t) {
-  const Skeleton& skeleton = avatar.GetSkeleton();
-  Pose pose;
-  clip.SampleLocal(skeleton, t, pose);
-  std::vector<BoneTransform> model;
-  ComputeModelSpace(skeleton, pose, model);
-  const RootSample root = clip.GetRootMotion(t);
-  const SyntheticHumanoidDimensions& d = GetSyntheticHumanoidDimensions();
-  std::vector<glm::vec3> out;
-  for (HumanBodyBones b : {HumanBodyBones::LeftFoot, HumanBodyBones::RightFoot}) {
-    const BoneTransform& foot = model[static_cast<size_t>(avatar.GetBoneIndex(b))];
-    for (float along : {-0.04f, 0.05f, d.footToToes})
-      out.push_back(root.position + root.rotation * foot.TransformPoint(glm::vec3(0.0f, -d.ankleHeight, along)));
-  }
-  return out;
-}
 
 TEST(SyntheticActionClips, TimingRootTravelAndSoles) {
   const Avatar avatar = CreateSyntheticHumanoid();
@@ -62,7 +44,7 @@ TEST(SyntheticActionClips, TimingRootTravelAndSoles) {
     float lowest = 1e9f;
     for (int f = 0; f < clip->FrameCount(); ++f) {
       const float t = static_cast<float>(f) / clip->GetFrameRate();
-      const std::vector<glm::vec3> soles = Soles(*clip, avatar, t);
+      const std::vector<glm::vec3> soles = SyntheticSoles(*clip, avatar, t);
       for (const glm::vec3& sole : soles) lowest = std::min(lowest, sole.y);
       if (t > c.airborne0 && t < c.airborne1) {
         for (const glm::vec3& sole : soles) EXPECT_GT(sole.y, 0.05f) << "in the air at " << t;
@@ -71,7 +53,7 @@ TEST(SyntheticActionClips, TimingRootTravelAndSoles) {
     EXPECT_GT(lowest, -0.03f) << "a sole sinks into the ground";
     // Both feet hold still over each planted stretch.
     for (const auto& [from, to] : info.leftStance) {
-      const std::vector<glm::vec3> a = Soles(*clip, avatar, from), b = Soles(*clip, avatar, to);
+      const std::vector<glm::vec3> a = SyntheticSoles(*clip, avatar, from), b = SyntheticSoles(*clip, avatar, to);
       for (size_t i = 0; i < a.size(); ++i) EXPECT_LT(glm::length(b[i] - a[i]), 0.03f) << from << ".." << to;
     }
   }

@@ -7,29 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/animation/pose.h"
 #include "samples/synthetic/synthetic_humanoid.h"
+#include "tests/samples/synthetic_soles.h"
 
 namespace engine {
 namespace {
-
-// Clip-frame heel, mid-foot and toe points of both soles at time t.
-std::vector<glm::vec3> Soles(const AnimationClip& clip, const Avatar& avatar, float t) {
-  const Skeleton& skeleton = avatar.GetSkeleton();
-  Pose pose;
-  clip.SampleLocal(skeleton, t, pose);
-  std::vector<BoneTransform> model;
-  ComputeModelSpace(skeleton, pose, model);
-  const RootSample root = clip.GetRootMotion(t);
-  const SyntheticHumanoidDimensions& d = GetSyntheticHumanoidDimensions();
-  std::vector<glm::vec3> out;
-  for (HumanBodyBones b : {HumanBodyBones::LeftFoot, HumanBodyBones::RightFoot}) {
-    const BoneTransform& foot = model[static_cast<size_t>(avatar.GetBoneIndex(b))];
-    for (float along : {-0.04f, 0.05f, d.footToToes})
-      out.push_back(root.position + root.rotation * foot.TransformPoint(glm::vec3(0.0f, -d.ankleHeight, along)));
-  }
-  return out;
-}
 
 TEST(SyntheticVaultClips, SolesClearTheObstacleAndStandOnTheSurfaces) {
   const Avatar avatar = CreateSyntheticHumanoid();
@@ -51,7 +33,7 @@ TEST(SyntheticVaultClips, SolesClearTheObstacleAndStandOnTheSurfaces) {
     float lowest = 1e9f, overObstacle = 1e9f;
     for (int f = 0; f <= static_cast<int>(std::lround(clip->GetLength() * 30.0f)); ++f) {
       const float t = static_cast<float>(f) / 30.0f;
-      for (const glm::vec3& sole : Soles(*clip, avatar, t)) {
+      for (const glm::vec3& sole : SyntheticSoles(*clip, avatar, t)) {
         const float gap = sole.y - surface(sole);
         lowest = std::min(lowest, gap);
         if (!stepOff && surface(sole) > 0.0f) overObstacle = std::min(overObstacle, gap);
@@ -66,7 +48,7 @@ TEST(SyntheticVaultClips, SolesClearTheObstacleAndStandOnTheSurfaces) {
     float at = vault.windup;
     for (size_t i = 0; i < vault.actions.size(); ++i) {
       at += vault.actions[i];
-      const std::vector<glm::vec3> soles = Soles(*clip, avatar, at);
+      const std::vector<glm::vec3> soles = SyntheticSoles(*clip, avatar, at);
       const glm::vec3 mid = soles[static_cast<size_t>(vault.contactFeet[i]) * 3 + 1];
       EXPECT_NEAR(mid.y, surface(mid), 0.01f) << "contact " << i;
     }
