@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/box_scene.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/navigation/nav_mesh_agent.h"
@@ -20,31 +21,11 @@ namespace {
 
 bool Smoke() { return std::getenv("ZUV_BENCH_SMOKE") != nullptr; }
 
-// Deterministic scatter in [lo, hi).
-struct Scatter {
-  uint64_t state = 0x9E3779B97F4A7C15ull;
-  float Next(float lo, float hi) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    const float unit = static_cast<float>((state >> 40) & 0xFFFFFF) / static_cast<float>(0x1000000);
-    return lo + (hi - lo) * unit;
-  }
-};
-
-void AddBox(engine::World& world, const glm::vec3& position, const glm::vec3& size) {
-  engine::GameObject& object = world.CreateGameObject("Box");
-  object.GetTransform().SetPosition(position);
-  object.AddComponent<engine::BoxCollider>()->SetSize(size);
-}
+using zuv_bench::AddBox;
+using zuv_bench::Scatter;
 
 // A 100 m x 100 m floor (top at y = 0) and `count` boxes standing on it.
-void BuildScene(engine::World& world, int count, float maxHeight) {
-  AddBox(world, {0, -0.5f, 0}, {100, 1, 100});
-  Scatter scatter;
-  for (int i = 0; i < count; ++i) {
-    const glm::vec3 size(scatter.Next(0.5f, 3.0f), scatter.Next(0.2f, maxHeight), scatter.Next(0.5f, 3.0f));
-    AddBox(world, {scatter.Next(-48, 48), size.y * 0.5f, scatter.Next(-48, 48)}, size);
-  }
-}
+void BuildScene(engine::World& world, int count, float maxHeight) { zuv_bench::BuildBoxScene(world, count, maxHeight); }
 
 void BM_Raycast(benchmark::State& state) {
   engine::World world;

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "animator/zuv_animator.h"
+#include "bench/box_scene.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/math/quaternion.h"
@@ -25,37 +26,12 @@
 
 namespace {
 
-// Deterministic scatter in [lo, hi) (the physics benchmark's).
-struct Scatter {
-  uint64_t state = 0x9E3779B97F4A7C15ull;
-  float Next(float lo, float hi) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    const float unit = static_cast<float>((state >> 40) & 0xFFFFFF) / static_cast<float>(0x1000000);
-    return lo + (hi - lo) * unit;
-  }
-};
+using zuv_bench::Scatter;
+using Box = zuv_bench::SceneBox;
 
-struct Box {
-  glm::vec3 position;
-  glm::vec3 size;
-};
-
+// The physics benchmark's scene of boxes.
 std::vector<Box> BuildScene(engine::World& world, int count, float maxHeight) {
-  auto add = [&world](const glm::vec3& position, const glm::vec3& size) {
-    engine::GameObject& object = world.CreateGameObject("Box");
-    object.GetTransform().SetPosition(position);
-    object.AddComponent<engine::BoxCollider>()->SetSize(size);
-  };
-  add({0, -0.5f, 0}, {100, 1, 100});
-  Scatter scatter;
-  std::vector<Box> boxes;
-  for (int i = 0; i < count; ++i) {
-    const glm::vec3 size(scatter.Next(0.5f, 3.0f), scatter.Next(0.2f, maxHeight), scatter.Next(0.5f, 3.0f));
-    const glm::vec3 position(scatter.Next(-48, 48), size.y * 0.5f, scatter.Next(-48, 48));
-    add(position, size);
-    boxes.push_back({position, size});
-  }
-  return boxes;
+  return zuv_bench::BuildBoxScene(world, count, maxHeight);
 }
 
 constexpr int kCharacters = 100;
