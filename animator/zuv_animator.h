@@ -797,6 +797,10 @@ class ZuvAnimator : public engine::Component {
   // The layer-mixer input a new layer uses, or -1 with the warning.
   int FindOrCreateLayerSlotToUse(bool a_beforeController);
   ZuvLayer* FindLayer(int a_layerId);
+  // FindLayer, with a_warning logged when there is no such layer.
+  ZuvLayer* FindLayerOrWarn(int a_layerId, const char* a_warning);
+  // Puts the layer on the transitioning list once.
+  void MarkLayerTransitioning(ZuvLayer& layer);
   void StartLayerFade(ZuvLayer& layer, bool fadeIn, float fadeRate, float targetWeight);
   void StartControllerFade(bool fadeIn, float fadeRate);
   void ForgetLayer(ZuvLayer& layer);

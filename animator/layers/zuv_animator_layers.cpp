@@ -71,12 +71,21 @@ ZuvLayer* ZuvAnimator::FindLayer(int a_layerId) {
   return nullptr;
 }
 
-ZuvLayer* ZuvAnimator::GetLayer(int a_layerId) {
+ZuvLayer* ZuvAnimator::FindLayerOrWarn(int a_layerId, const char* a_warning) {
   ZuvLayer* layer = FindLayer(a_layerId);
-  if (!layer)
-    engine::Log::Warning(
-        "ZuvAnimator: Trying to get layer but the passed layerId is not valid. Returned layer will be null.");
+  if (!layer) engine::Log::Warning(a_warning);
   return layer;
+}
+
+ZuvLayer* ZuvAnimator::GetLayer(int a_layerId) {
+  return FindLayerOrWarn(a_layerId,
+                         "ZuvAnimator: Trying to get layer but the passed layerId is not valid. Returned layer will be "
+                         "null.");
+}
+
+void ZuvAnimator::MarkLayerTransitioning(ZuvLayer& layer) {
+  if (std::find(m_transitioningLayers.begin(), m_transitioningLayers.end(), &layer) == m_transitioningLayers.end())
+    m_transitioningLayers.push_back(&layer);
 }
 
 int ZuvAnimator::SetLayer(int a_layerId, engine::AnimationClip* a_clip, float a_weight, bool a_additive,
@@ -121,26 +130,22 @@ int ZuvAnimator::SetLayer(int a_layerId, engine::PlayableHandle a_playable, floa
 }
 
 void ZuvAnimator::SetLayerClip(int a_layerId, engine::AnimationClip* a_clip) {
-  ZuvLayer* layer = FindLayer(a_layerId);
-  if (!layer) {
-    engine::Log::Warning(
-        "ZuvAnimator: Trying to set a layer clip on an invalid layer. Layer is out of range and does not exist. "
-        "Aborting");
-    return;
-  }
+  ZuvLayer* layer = FindLayerOrWarn(
+      a_layerId,
+      "ZuvAnimator: Trying to set a layer clip on an invalid layer. Layer is out of range and does not exist. "
+      "Aborting");
+  if (!layer) return;
   layer->SetLayerClip(a_clip, 0.0f);
   layer->SetPrimaryClipTime(0.0f);
 }
 
 void ZuvAnimator::SetLayerClip(int a_layerId, engine::AnimationClip* a_clip, engine::AvatarMask* a_mask, float a_time,
                                float a_weight, bool a_applyFootIK, float a_playbackSpeed) {
-  ZuvLayer* layer = FindLayer(a_layerId);
-  if (!layer) {
-    engine::Log::Warning(
-        "ZuvAnimator: Trying to set a layer clip on an invalid layer. Layer is out of range and does not exist. "
-        "Aborting");
-    return;
-  }
+  ZuvLayer* layer = FindLayerOrWarn(
+      a_layerId,
+      "ZuvAnimator: Trying to set a layer clip on an invalid layer. Layer is out of range and does not exist. "
+      "Aborting");
+  if (!layer) return;
   layer->SetApplyHumanoidFootIK(a_applyFootIK);
   layer->SetLayerClip(a_clip, a_time);
   layer->SetMask(a_mask);
@@ -150,13 +155,11 @@ void ZuvAnimator::SetLayerClip(int a_layerId, engine::AnimationClip* a_clip, eng
 
 void ZuvAnimator::SetLayerPlayable(int a_layerId, engine::PlayableHandle a_playable, engine::AvatarMask* a_mask,
                                    float a_weight, bool a_applyFootIK, float a_playbackSpeed) {
-  ZuvLayer* layer = FindLayer(a_layerId);
-  if (!layer) {
-    engine::Log::Warning(
-        "ZuvAnimator: Trying to set a layer playableon an invalid layer. Layer is out of range and does not exist. "
-        "Aborting");
-    return;
-  }
+  ZuvLayer* layer = FindLayerOrWarn(
+      a_layerId,
+      "ZuvAnimator: Trying to set a layer playableon an invalid layer. Layer is out of range and does not exist. "
+      "Aborting");
+  if (!layer) return;
   layer->SetApplyHumanoidFootIK(a_applyFootIK);
   layer->SetLayerPlayable(a_playable);
   layer->SetMask(a_mask);
@@ -176,26 +179,20 @@ void ZuvAnimator::SetLayerMask(int a_layerId, engine::AvatarMask* a_mask) {
 }
 
 void ZuvAnimator::TransitionLayerClip(int a_layerId, engine::AnimationClip* a_clip, float a_fadeRate, float a_time) {
-  ZuvLayer* layer = FindLayer(a_layerId);
-  if (!layer) {
-    engine::Log::Warning("ZuvAnimator: Trying to transition layer clip on an invalid layer Id. Out of range. Aborting");
-    return;
-  }
+  ZuvLayer* layer = FindLayerOrWarn(
+      a_layerId, "ZuvAnimator: Trying to transition layer clip on an invalid layer Id. Out of range. Aborting");
+  if (!layer) return;
   layer->TransitionToClip(a_clip, a_fadeRate, a_time);
-  if (std::find(m_transitioningLayers.begin(), m_transitioningLayers.end(), layer) == m_transitioningLayers.end())
-    m_transitioningLayers.push_back(layer);
+  MarkLayerTransitioning(*layer);
 }
 
 void ZuvAnimator::TransitionLayerPlayable(int a_layerId, engine::PlayableHandle a_playable, float a_fadeRate,
                                           float a_time) {
-  ZuvLayer* layer = FindLayer(a_layerId);
-  if (!layer) {
-    engine::Log::Warning("ZuvAnimator: Trying to transition layer clip on an invalid layer Id. Out of range. Aborting");
-    return;
-  }
+  ZuvLayer* layer = FindLayerOrWarn(
+      a_layerId, "ZuvAnimator: Trying to transition layer clip on an invalid layer Id. Out of range. Aborting");
+  if (!layer) return;
   layer->TransitionToPlayable(a_playable, a_fadeRate, a_time);
-  if (std::find(m_transitioningLayers.begin(), m_transitioningLayers.end(), layer) == m_transitioningLayers.end())
-    m_transitioningLayers.push_back(layer);
+  MarkLayerTransitioning(*layer);
 }
 
 bool ZuvAnimator::IsLayerTransitioning(int a_layerId) const {
@@ -223,20 +220,16 @@ void ZuvAnimator::StartLayerFade(ZuvLayer& layer, bool fadeIn, float fadeRate, f
 }
 
 void ZuvAnimator::BlendInLayer(int a_layerId, float a_fadeRate, float a_targetWeight) {
-  ZuvLayer* layer = FindLayer(a_layerId);
-  if (!layer) {
-    engine::Log::Warning("ZuvAnimator: Trying to blend in an invalid layer. Out of range. Aborting");
-    return;
-  }
+  ZuvLayer* layer =
+      FindLayerOrWarn(a_layerId, "ZuvAnimator: Trying to blend in an invalid layer. Out of range. Aborting");
+  if (!layer) return;
   StartLayerFade(*layer, true, a_fadeRate, a_targetWeight);
 }
 
 void ZuvAnimator::BlendOutLayer(int a_layerId, float a_fadeRate, float a_targetWeight) {
-  ZuvLayer* layer = FindLayer(a_layerId);
-  if (!layer) {
-    engine::Log::Warning("ZuvAnimator: Trying to blend out an invalid layer. Out of range. Aborting");
-    return;
-  }
+  ZuvLayer* layer =
+      FindLayerOrWarn(a_layerId, "ZuvAnimator: Trying to blend out an invalid layer. Out of range. Aborting");
+  if (!layer) return;
   StartLayerFade(*layer, false, a_fadeRate, a_targetWeight);
 }
 
@@ -308,29 +301,23 @@ void ZuvAnimator::SetControllerLayerWeight(float a_weight) {
 }
 
 void ZuvAnimator::SetLayerSpeed(int a_layerId, float a_playbackSpeed) {
-  ZuvLayer* layer = FindLayer(a_layerId);
-  if (!layer) {
-    engine::Log::Warning("ZuvAnimator: Trying to set a layer playback speed by the layerId is invalid. Aborting.");
-    return;
-  }
+  ZuvLayer* layer = FindLayerOrWarn(
+      a_layerId, "ZuvAnimator: Trying to set a layer playback speed by the layerId is invalid. Aborting.");
+  if (!layer) return;
   layer->SetPlaybackSpeed(a_playbackSpeed);
 }
 
 void ZuvAnimator::SetLayerWeight(int a_layerId, float a_weight) {
-  ZuvLayer* layer = FindLayer(a_layerId);
-  if (!layer) {
-    engine::Log::Warning("ZuvAnimator: Trying to set a layer weight by the layerId is invalid. Aborting.");
-    return;
-  }
+  ZuvLayer* layer =
+      FindLayerOrWarn(a_layerId, "ZuvAnimator: Trying to set a layer weight by the layerId is invalid. Aborting.");
+  if (!layer) return;
   layer->SetWeight(a_weight);
 }
 
 void ZuvAnimator::SetLayerAdditive(int a_layerId, bool a_additive) {
-  ZuvLayer* layer = FindLayer(a_layerId);
-  if (!layer) {
-    engine::Log::Warning("ZuvAnimator: Trying to set layer additive but the layerId is invalid. Aborting.");
-    return;
-  }
+  ZuvLayer* layer =
+      FindLayerOrWarn(a_layerId, "ZuvAnimator: Trying to set layer additive but the layerId is invalid. Aborting.");
+  if (!layer) return;
   layer->SetAdditive(a_additive);
 }
 
