@@ -1,4 +1,6 @@
 // The stored invariants of a pose database (what `zuv inspect` reports for a damaged file). The
+
+#include "engine/math/vector.h"
 // runtime guards its own reads; this names the first fault for people and tools.
 #include <cmath>
 #include <string>
@@ -9,7 +11,7 @@ namespace Zuv {
 
 namespace {
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+using engine::math::IsFinite;
 
 }  // namespace
 
@@ -47,12 +49,12 @@ bool ZuvAnimData::Validate(std::string* a_error) const {
     if (pose.Trajectory.size() != PosePredictionTimes.size())
       return fail(name + " has " + std::to_string(pose.Trajectory.size()) + " trajectory points for " +
                   std::to_string(PosePredictionTimes.size()) + " PosePredictionTimes");
-    if (!std::isfinite(pose.Time) || !std::isfinite(pose.Favour) || !Finite(pose.LocalVelocity))
+    if (!std::isfinite(pose.Time) || !std::isfinite(pose.Favour) || !IsFinite(pose.LocalVelocity))
       return fail(name + " has a non-finite Time, Favour or LocalVelocity");
     for (const JointData& joint : pose.JointsData)
-      if (!Finite(joint.Position) || !Finite(joint.Velocity)) return fail(name + " has a non-finite joint");
+      if (!IsFinite(joint.Position) || !IsFinite(joint.Velocity)) return fail(name + " has a non-finite joint");
     for (const TrajectoryPoint& point : pose.Trajectory)
-      if (!Finite(point.Position) || !std::isfinite(point.FacingAngle))
+      if (!IsFinite(point.Position) || !std::isfinite(point.FacingAngle))
         return fail(name + " has a non-finite trajectory point");
   }
   return true;

@@ -6,15 +6,13 @@
 #include <cstdlib>
 
 #include "engine/assets/asset_registration.h"
+#include "engine/math/quaternion.h"
 
 namespace engine {
 
 namespace {
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const glm::quat& q) {
-  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
+using engine::math::IsFinite;
 
 glm::quat SlerpShortest(const glm::quat& a, glm::quat b, float t) {
   if (glm::dot(a, b) < 0.0f) b = -b;
@@ -168,11 +166,11 @@ bool AnimationClip::Validate(std::string* error) const {
     if (!sizeOk(track.positions.size()) || !sizeOk(track.rotations.size()) || !sizeOk(track.scales.size()))
       return fail("track '" + track.bone + "' has a key count that is not 0, 1 or " + std::to_string(n));
     for (const auto& p : track.positions)
-      if (!Finite(p)) return fail("track '" + track.bone + "' has a non-finite position key");
+      if (!IsFinite(p)) return fail("track '" + track.bone + "' has a non-finite position key");
     for (const auto& q : track.rotations)
-      if (!Finite(q) || glm::length(q) < 1e-6f) return fail("track '" + track.bone + "' has an invalid rotation key");
+      if (!IsFinite(q) || glm::length(q) < 1e-6f) return fail("track '" + track.bone + "' has an invalid rotation key");
     for (const auto& s : track.scales)
-      if (!Finite(s)) return fail("track '" + track.bone + "' has a non-finite scale key");
+      if (!IsFinite(s)) return fail("track '" + track.bone + "' has a non-finite scale key");
     for (size_t u = 0; u < t; ++u)
       if (m_tracks[u].bone == track.bone) return fail("track '" + track.bone + "' appears twice");
   }
@@ -180,7 +178,7 @@ bool AnimationClip::Validate(std::string* error) const {
     return fail("root motion has " + std::to_string(m_rootMotion.size()) + " samples for " + std::to_string(n) +
                 " frames");
   for (const RootSample& r : m_rootMotion)
-    if (!Finite(r.position) || !Finite(r.rotation)) return fail("root motion has a non-finite sample");
+    if (!IsFinite(r.position) || !IsFinite(r.rotation)) return fail("root motion has a non-finite sample");
   for (const auto& [name, curve] : m_curves)
     for (const Keyframe& k : curve.Keys())
       if (!std::isfinite(k.time) || !std::isfinite(k.value)) return fail("curve '" + name + "' has a non-finite key");

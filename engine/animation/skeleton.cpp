@@ -2,14 +2,13 @@
 
 #include <cmath>
 
+#include "engine/math/quaternion.h"
+
 namespace engine {
 
 namespace {
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const glm::quat& q) {
-  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
+using engine::math::IsFinite;
 
 }  // namespace
 
@@ -91,7 +90,7 @@ bool Skeleton::Validate(std::string* error) const {
     if (bone.name.empty()) return fail("bone " + std::to_string(i) + " has no name");
     if (bone.parent < -1 || bone.parent >= i)
       return fail("bone '" + bone.name + "' has parent " + std::to_string(bone.parent) + " not before it");
-    if (!Finite(bone.localPosition) || !Finite(bone.localRotation) || !Finite(bone.localScale))
+    if (!IsFinite(bone.localPosition) || !IsFinite(bone.localRotation) || !IsFinite(bone.localScale))
       return fail("bone '" + bone.name + "' has a non-finite bind pose");
     for (int j = 0; j < i; ++j)
       if (m_bones[static_cast<size_t>(j)].name == bone.name) return fail("bone name '" + bone.name + "' is used twice");

@@ -15,6 +15,11 @@ namespace engine::math {
 
 inline const Quaternion kIdentity{1.0f, 0.0f, 0.0f, 0.0f};
 
+// True when every component is a number and not infinite.
+inline bool IsFinite(const Quaternion& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
 inline Quaternion Identity() { return Quaternion(1.0f, 0.0f, 0.0f, 0.0f); }
 
 // Rotation of `degrees` about `axis` (any length); identity for a zero axis.

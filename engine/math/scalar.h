@@ -16,6 +16,9 @@ inline constexpr float kEpsilon = std::numeric_limits<float>::denorm_min();
 inline constexpr float kMaxFloat = std::numeric_limits<float>::max();  // 3.4028235e38
 inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
+// True when the value is a number and not infinite.
+inline bool IsFinite(float value) { return std::isfinite(value); }
+
 inline constexpr float Clamp(float value, float min, float max) {
   return value < min ? min : (value > max ? max : value);
 }

@@ -18,6 +18,9 @@ using Vector4 = glm::vec4;
 namespace engine::math {
 
 inline constexpr Vector3 kZero3{0.0f, 0.0f, 0.0f};
+
+// True when every component is a number and not infinite.
+inline bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 inline constexpr Vector3 kOne3{1.0f, 1.0f, 1.0f};
 inline constexpr Vector3 kRight{1.0f, 0.0f, 0.0f};
 inline constexpr Vector3 kLeft{-1.0f, 0.0f, 0.0f};

@@ -10,13 +10,15 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/math/vector.h"
 #include "engine/navigation/navigation_internal.h"
 
 namespace engine {
 
 namespace {
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+using engine::math::IsFinite;
+
 glm::vec3 Vec(const float* v) { return glm::vec3(v[0], v[1], v[2]); }
 
 constexpr int kMaxCorners = 256;
@@ -48,7 +50,7 @@ void NavMeshAgent::OnDisable() {
 }
 
 bool NavMeshAgent::SetDestination(const glm::vec3& destination) {
-  if (!Finite(destination)) {
+  if (!IsFinite(destination)) {
     Log::Warning("NavMeshAgent.SetDestination: the destination is not finite; ignored");
     return false;
   }
@@ -141,7 +143,7 @@ float NavMeshAgent::GetRemainingDistance() const {
 }
 
 bool NavMeshAgent::Warp(const glm::vec3& position) {
-  if (!Finite(position)) {
+  if (!IsFinite(position)) {
     Log::Warning("NavMeshAgent.Warp: the position is not finite; ignored");
     return false;
   }

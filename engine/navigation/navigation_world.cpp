@@ -15,6 +15,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/math/vector.h"
 #include "engine/navigation/nav_mesh_agent.h"
 #include "engine/navigation/navigation_internal.h"
 #include "engine/physics/box_collider.h"
@@ -27,8 +28,7 @@ namespace engine {
 
 namespace {
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(float v) { return std::isfinite(v); }
+using engine::math::IsFinite;
 
 // The walkable area every built polygon gets, and its flag bit.
 constexpr unsigned char kWalkableArea = 0;
@@ -141,7 +141,7 @@ bool NavigationWorld::BuildFromTriangles(std::span<const glm::vec3> vertices, st
                                          const NavMeshBuildSettings& settings) {
   if (indices.size() % 3 != 0) return Fail("the index count is not a multiple of 3");
   for (const glm::vec3& v : vertices)
-    if (!Finite(v)) return Fail("a vertex is not finite");
+    if (!IsFinite(v)) return Fail("a vertex is not finite");
   for (int index : indices)
     if (index < 0 || static_cast<size_t>(index) >= vertices.size()) return Fail("an index is out of range");
   std::vector<float> flat;
@@ -157,8 +157,8 @@ bool NavigationWorld::BuildFromTriangles(std::span<const glm::vec3> vertices, st
 bool NavigationWorld::Finish(std::vector<float>& vertices, std::vector<int>& triangles,
                              const NavMeshBuildSettings& settings) {
   const NavMeshBuildSettings& s = settings;
-  if (!Finite(s.agentRadius) || !Finite(s.agentHeight) || !Finite(s.agentClimb) || !Finite(s.agentSlope) ||
-      !Finite(s.cellSize) || !Finite(s.cellHeight) || !Finite(s.minRegionArea) || s.agentRadius <= 0.0f ||
+  if (!IsFinite(s.agentRadius) || !IsFinite(s.agentHeight) || !IsFinite(s.agentClimb) || !IsFinite(s.agentSlope) ||
+      !IsFinite(s.cellSize) || !IsFinite(s.cellHeight) || !IsFinite(s.minRegionArea) || s.agentRadius <= 0.0f ||
       s.agentHeight <= 0.0f || s.agentClimb < 0.0f || s.agentSlope < 0.0f || s.agentSlope >= 90.0f ||
       s.cellSize < 0.0f || s.cellHeight < 0.0f || s.minRegionArea < 0.0f)
     return Fail("the settings are out of range");
@@ -294,7 +294,7 @@ bool NavigationWorld::Finish(std::vector<float>& vertices, std::vector<int>& tri
 
 bool NavigationWorld::SamplePosition(const glm::vec3& point, NavMeshHit& hit, float maxDistance, int areaMask) const {
   hit = NavMeshHit{};
-  if (!Finite(point) || std::isnan(maxDistance)) {
+  if (!IsFinite(point) || std::isnan(maxDistance)) {
     Log::Warning("NavMesh.SamplePosition: the point or the distance is not finite; no hit");
     return false;
   }
@@ -322,7 +322,7 @@ bool NavigationWorld::SamplePosition(const glm::vec3& point, NavMeshHit& hit, fl
 bool NavigationWorld::CalculatePath(const glm::vec3& start, const glm::vec3& end, int areaMask,
                                     std::vector<glm::vec3>& corners) const {
   corners.clear();
-  if (!Finite(start) || !Finite(end)) {
+  if (!IsFinite(start) || !IsFinite(end)) {
     Log::Warning("NavMesh.CalculatePath: an end point is not finite; no path");
     return false;
   }

@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/math/quaternion.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/character_controller.h"
@@ -28,6 +29,8 @@ using detail::ProxyInfo;
 
 namespace {
 
+using engine::math::IsFinite;
+
 btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
 glm::vec3 ToGlm(const btVector3& v) {
   return glm::vec3(static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z()));
@@ -41,10 +44,6 @@ btTransform MakeBt(const glm::vec3& position, const glm::quat& rotation) {
   return btTransform(ToBt(rotation), ToBt(position));
 }
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const glm::quat& q) {
-  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
 std::string Text(const glm::vec3& v) {
   std::string text = "(";
   text += std::to_string(v.x);
@@ -283,7 +282,7 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
-  if (!Finite(gravity)) {
+  if (!IsFinite(gravity)) {
     Log::Warning("Physics gravity " + Text(gravity) + " is not finite; ignored");
     return;
   }
@@ -875,7 +874,7 @@ namespace {
 
 // Common refusals; true when the query should go on.
 bool CheckCast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, const char* name) {
-  if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance)) {
+  if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance)) {
     Log::Warning(std::string(name) + ": origin " + Text(origin) + ", direction " + Text(direction) + " or distance " +
                  std::to_string(maxDistance) + " is not finite; no hit");
     return false;
@@ -1107,7 +1106,7 @@ bool PhysicsWorld::BoxCast(const glm::vec3& center, const glm::vec3& halfExtents
                            RaycastHit& hit, const glm::quat& orientation, float maxDistance, uint32_t layerMask,
                            EQueryTriggerInteraction triggers) {
   hit = RaycastHit{};
-  if (!Finite(halfExtents) || !Finite(orientation)) {
+  if (!IsFinite(halfExtents) || !IsFinite(orientation)) {
     Log::Warning("BoxCast: half extents " + Text(halfExtents) + " or orientation is not finite; no hit");
     return false;
   }
@@ -1133,7 +1132,7 @@ bool PhysicsWorld::CheckSphere(const glm::vec3& position, float radius, uint32_t
 int PhysicsWorld::OverlapSphere(const glm::vec3& position, float radius, std::vector<Collider*>& out,
                                 uint32_t layerMask, EQueryTriggerInteraction triggers) {
   out.clear();
-  if (!Finite(position) || !std::isfinite(radius)) {
+  if (!IsFinite(position) || !std::isfinite(radius)) {
     Log::Warning("OverlapSphere: position " + Text(position) + " or radius " + std::to_string(radius) +
                  " is not finite; nothing found");
     return 0;

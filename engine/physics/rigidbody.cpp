@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/math/vector.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
 
@@ -12,7 +13,8 @@ namespace engine {
 
 namespace {
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+using engine::math::IsFinite;
+
 btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
 glm::vec3 ToGlm(const btVector3& v) {
   return glm::vec3(static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z()));
@@ -93,7 +95,7 @@ glm::vec3 Rigidbody::GetAngularVelocity() const {
 }
 
 void Rigidbody::SetVelocity(const glm::vec3& velocity) {
-  if (!Finite(velocity)) {
+  if (!IsFinite(velocity)) {
     Log::Warning("Rigidbody velocity is not finite; ignored");
     return;
   }
@@ -105,7 +107,7 @@ void Rigidbody::SetVelocity(const glm::vec3& velocity) {
 }
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& angularVelocity) {
-  if (!Finite(angularVelocity)) {
+  if (!IsFinite(angularVelocity)) {
     Log::Warning("Rigidbody angular velocity is not finite; ignored");
     return;
   }
@@ -117,7 +119,7 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& angularVelocity) {
 }
 
 void Rigidbody::AddForce(const glm::vec3& force, EForceMode mode) {
-  if (!Finite(force)) {
+  if (!IsFinite(force)) {
     Log::Warning("Rigidbody.AddForce: force is not finite; ignored");
     return;
   }

@@ -18,7 +18,8 @@ namespace Zuv {
 namespace math = engine::math;
 
 namespace {
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+using engine::math::IsFinite;
 }  // namespace
 
 void ZuvAnimationDecoupler::Start() {
@@ -95,7 +96,7 @@ glm::vec3 ZuvAnimationDecoupler::RootMotionDelta() const {
   const engine::Animator* animator = m_animator.Get();
   if (!animator) return glm::vec3(0.0f);
   const glm::vec3 delta = animator->GetDeltaPosition();
-  return Finite(delta) ? delta : glm::vec3(0.0f);
+  return IsFinite(delta) ? delta : glm::vec3(0.0f);
 }
 
 float ZuvAnimationDecoupler::RootMotionYaw() const {

@@ -5,15 +5,13 @@
 #include "animator/zuv_animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/math/quaternion.h"
 
 namespace Zuv {
 
 namespace {
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const glm::quat& q) {
-  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
+using engine::math::IsFinite;
 
 }  // namespace
 
@@ -43,9 +41,9 @@ engine::Transform& ZuvDecoupleMotionApplicator::Root() const {
 void ZuvDecoupleMotionApplicator::HandleRootMotion(const glm::vec3& rootDelta, const glm::quat& rootRotDelta,
                                                    const glm::vec3& warp, const glm::quat& warpRot, float deltaTime) {
   glm::quat rotation = rootRotDelta * warpRot;
-  if (!Finite(rotation)) rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  if (!IsFinite(rotation)) rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   glm::vec3 displacement = rootDelta + warp;
-  if (!Finite(displacement)) displacement = glm::vec3(0.0f);
+  if (!IsFinite(displacement)) displacement = glm::vec3(0.0f);
   ZuvGameplay::GenericControllerWrapper* wrapper = m_charController.Get();
   if (m_applyMovementToController && wrapper) {
     wrapper->MoveAndRotate(displacement, rotation);
@@ -62,7 +60,7 @@ void ZuvDecoupleMotionApplicator::RunDecouplerPhase1(float deltaTime) {
 }
 
 void ZuvDecoupleMotionApplicator::HandleAngularErrorWarping(const glm::quat& warpRot) {
-  if (!Finite(warpRot)) return;
+  if (!IsFinite(warpRot)) return;
   ZuvGameplay::GenericControllerWrapper* wrapper = m_charController.Get();
   if (m_applyMovementToController && wrapper) {
     wrapper->Rotate(warpRot);

@@ -5,16 +5,14 @@
 #include "animator/zuv_animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/math/quaternion.h"
 #include "engine/physics/physics_world.h"
 
 namespace Zuv {
 
 namespace {
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const glm::quat& q) {
-  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
+using engine::math::IsFinite;
 
 }  // namespace
 
@@ -47,7 +45,7 @@ engine::Transform& ZuvRootMotionApplicator::Root() const {
 void ZuvRootMotionApplicator::HandleRootMotion(const glm::vec3& rootDelta, const glm::quat& rootRotDelta,
                                                const glm::vec3& warp, const glm::quat& warpRot, float deltaTime) {
   glm::quat rotation = rootRotDelta * warpRot;
-  if (!Finite(rotation)) rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  if (!IsFinite(rotation)) rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   ZuvGameplay::GenericControllerWrapper* wrapper = UsableWrapper();
   if (m_rotationOnly) {
     if (wrapper) {
@@ -59,7 +57,7 @@ void ZuvRootMotionApplicator::HandleRootMotion(const glm::vec3& rootDelta, const
     return;
   }
   glm::vec3 displacement = (rootDelta + warp) * m_axisLock;
-  if (!Finite(displacement)) displacement = glm::vec3(0.0f);
+  if (!IsFinite(displacement)) displacement = glm::vec3(0.0f);
   if (wrapper) {
     if (!(deltaTime > 0.0f) || !std::isfinite(deltaTime)) {
       wrapper->Rotate(rotation);
@@ -79,7 +77,7 @@ void ZuvRootMotionApplicator::HandleRootMotion(const glm::vec3& rootDelta, const
 }
 
 void ZuvRootMotionApplicator::HandleAngularErrorWarping(const glm::quat& warpRot) {
-  if (!Finite(warpRot)) return;
+  if (!IsFinite(warpRot)) return;
   if (ZuvGameplay::GenericControllerWrapper* wrapper = m_charController.Get()) {
     wrapper->Rotate(warpRot);
     return;
