@@ -33,18 +33,7 @@ bool AddonAdaptToSurfaceSlope::isValidForAdaptingRotationToSurfaceSlope() {
     m_prevForceAdaptRotation = m_forceAdaptRotationToSurfaceSlope;
   }
   if (m_forceAdaptRotationToSurfaceSlope) return true;
-  const engine::Animator* animator = m_animator.Get();
-  if (!animator) return false;
-  const int layerCount = animator->GetLayerCount();
-  for (const auto& [layer, hash] : m_adaptRotationToSurfaceSlopeAnimStates) {
-    if (layer < 0 || layer >= layerCount) continue;
-    const engine::AnimatorStateInfo next = animator->GetNextAnimatorStateInfo(layer);
-    const engine::AnimatorStateInfo current = animator->GetCurrentAnimatorStateInfo(layer);
-    if (next.shortNameHash == hash && next.normalizedTime > 0.0f) return true;
-    const bool movingAway = next.shortNameHash != hash && next.normalizedTime > 0.0f;
-    if (current.shortNameHash == hash && !movingAway) return true;
-  }
-  return false;
+  return AnimatorInStateList(m_animator.Get(), m_adaptRotationToSurfaceSlopeAnimStates);
 }
 
 void AddonAdaptToSurfaceSlope::OnAnimatorIK(int layerIndex) {

@@ -149,8 +149,7 @@ void FootIK::OnAnimatorIK(int layerIndex) {
 
 // --- validity and the grounded check ----------------------------------------------------------------------
 
-bool FootIK::matchesStateList(const std::vector<std::pair<int, int>>& states) const {
-  const engine::Animator* animator = m_animator.Get();
+bool AnimatorInStateList(const engine::Animator* animator, const std::vector<std::pair<int, int>>& states) {
   if (!animator || states.empty()) return false;
   const int layerCount = animator->GetLayerCount();
   for (const auto& [layer, hash] : states) {
@@ -162,6 +161,10 @@ bool FootIK::matchesStateList(const std::vector<std::pair<int, int>>& states) co
     if (current.shortNameHash == hash && !movingAway) return true;
   }
   return false;
+}
+
+bool FootIK::matchesStateList(const std::vector<std::pair<int, int>>& states) const {
+  return AnimatorInStateList(m_animator.Get(), states);
 }
 
 bool FootIK::isCrouching() {

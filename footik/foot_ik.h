@@ -36,6 +36,11 @@ class Transform;
 
 namespace Brinkwell {
 
+// True when one of the (layer, state-name hash) entries is the animator's current state on that layer
+// and the layer is not moving to another state, or is the state it is moving to. Layers the animator
+// lacks are passed over; false without an animator.
+bool AnimatorInStateList(const engine::Animator* animator, const std::vector<std::pair<int, int>>& states);
+
 class FootIK : public engine::ClonableComponent<FootIK> {
  public:
   enum class ValidationType { CHECK_IS_GROUNDED = 0, FORCE_VALID = 1, FORCE_INVALID = 2 };
