@@ -17,11 +17,18 @@
 //    also time where an iteration goes (prepare_us on the calling thread, work_us summed over the
 //    jobs, longest_us, last_end_us). Scaling/Spin: equal jobs of pure arithmetic handed off the
 //    same way, the speed-up the machine itself gives at its present load.
+//  - BoxPrunedSearch/db/poses/warm: the usual box-pruned nearest-neighbour search over a flat
+//    feature vector (27 floats a pose, boxes of 64 and 16 poses, warm queries starting from the
+//    current pose's distance) on the same databases and queries, one search at a time: the
+//    reference MotionSearch's pruned modes are read against.
 // With ZUV_BENCH_SMOKE=1 in the environment every size shrinks to a quick check.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -634,6 +641,192 @@ void MotionSearch(benchmark::State& state) {
   engine::Jobs::SetWorkerCount(-1);
 }
 
+// ---- a box-pruned nearest-neighbour search, for comparison -------------------------------------
+
+// The usual form of a box-pruned motion search, on the same databases and queries as
+// MotionSearch: one flat vector of 27 features a pose (the three joints' positions and
+// velocities, the body's forward velocity, the four trajectory points' x and z), each scaled by
+// its standard deviation over the database; boxes of 64 and of 16 poses; the squared distance
+// summed with an early out once it passes the best. Warm queries start from the current pose's
+// own distance, cold ones from nothing. One search at a time on the calling thread.
+constexpr int kBoxFeatures = 27;
+constexpr int kBoxLarge = 64;
+constexpr int kBoxSmall = 16;
+
+struct BoxDb {
+  int poses = 0;
+  std::vector<float> features;      // kBoxFeatures per pose, in packed order
+  std::vector<float> scale;         // 1 / standard deviation per feature
+  std::vector<float> offset;        // mean per feature
+  std::vector<float> large, small;  // min then max per feature, per box
+};
+
+void BoxFeatures(const PoseData& pose, const std::vector<TrajectoryPoint>& goal, float* out) {
+  int f = 0;
+  for (int j = 0; j < 3; ++j)
+    for (int c = 0; c < 3; ++c) out[f++] = pose.JointsData[static_cast<std::size_t>(j)].Position[c];
+  for (int j = 0; j < 3; ++j)
+    for (int c = 0; c < 3; ++c) out[f++] = pose.JointsData[static_cast<std::size_t>(j)].Velocity[c];
+  out[f++] = pose.LocalVelocity.z;
+  for (int k = 0; k < 4; ++k) {
+    out[f++] = goal[static_cast<std::size_t>(k)].Position.x;
+    out[f++] = goal[static_cast<std::size_t>(k)].Position.z;
+  }
+}
+
+void BuildBoxes(const std::vector<float>& features, int poses, int size, std::vector<float>& boxes) {
+  const int count = (poses + size - 1) / size;
+  boxes.assign(static_cast<std::size_t>(count) * 2 * kBoxFeatures, 0.0f);
+  for (int b = 0; b < count; ++b) {
+    float* lo = &boxes[static_cast<std::size_t>(b) * 2 * kBoxFeatures];
+    float* hi = lo + kBoxFeatures;
+    std::fill(lo, hi, std::numeric_limits<float>::max());
+    std::fill(hi, hi + kBoxFeatures, -std::numeric_limits<float>::max());
+    for (int i = b * size; i < std::min(poses, (b + 1) * size); ++i) {
+      const float* x = &features[static_cast<std::size_t>(i) * kBoxFeatures];
+      for (int f = 0; f < kBoxFeatures; ++f) {
+        lo[f] = std::min(lo[f], x[f]);
+        hi[f] = std::max(hi[f], x[f]);
+      }
+    }
+  }
+}
+
+const BoxDb& GetBoxDb(const MotionDb& db) {
+  static std::vector<std::pair<const MotionDb*, std::unique_ptr<BoxDb>>> cache;
+  for (auto& [key, box] : cache)
+    if (key == &db) return *box;
+  auto box = std::make_unique<BoxDb>();
+  const ZuvNativeAnimData& copy = *db.copy;
+  box->poses = copy.PoseCount();
+  box->features.resize(static_cast<std::size_t>(box->poses) * kBoxFeatures);
+  for (int i = 0; i < box->poses; ++i) {
+    const PoseData& pose = db.data->Poses[static_cast<std::size_t>(copy.UsedPoseIds[static_cast<std::size_t>(i)])];
+    BoxFeatures(pose, pose.Trajectory, &box->features[static_cast<std::size_t>(i) * kBoxFeatures]);
+  }
+  box->offset.assign(kBoxFeatures, 0.0f);
+  box->scale.assign(kBoxFeatures, 1.0f);
+  for (int f = 0; f < kBoxFeatures; ++f) {
+    double sum = 0.0, squares = 0.0;
+    for (int i = 0; i < box->poses; ++i) {
+      const double x = box->features[static_cast<std::size_t>(i) * kBoxFeatures + static_cast<std::size_t>(f)];
+      sum += x;
+      squares += x * x;
+    }
+    const double mean = sum / std::max(1, box->poses);
+    const double variance = std::max(0.0, squares / std::max(1, box->poses) - mean * mean);
+    box->offset[static_cast<std::size_t>(f)] = static_cast<float>(mean);
+    box->scale[static_cast<std::size_t>(f)] = variance > 1e-12 ? static_cast<float>(1.0 / std::sqrt(variance)) : 1.0f;
+  }
+  for (int i = 0; i < box->poses; ++i) {
+    for (int f = 0; f < kBoxFeatures; ++f) {
+      float& x = box->features[static_cast<std::size_t>(i) * kBoxFeatures + static_cast<std::size_t>(f)];
+      x = (x - box->offset[static_cast<std::size_t>(f)]) * box->scale[static_cast<std::size_t>(f)];
+    }
+  }
+  BuildBoxes(box->features, box->poses, kBoxLarge, box->large);
+  BuildBoxes(box->features, box->poses, kBoxSmall, box->small);
+  cache.emplace_back(&db, std::move(box));
+  return *cache.back().second;
+}
+
+float BoxGap(const float* box, const float* q, float best) {
+  float d = 0.0f;
+  for (int f = 0; f < kBoxFeatures; ++f) {
+    const float below = box[f] - q[f];
+    const float above = q[f] - box[kBoxFeatures + f];
+    const float gap = std::max(0.0f, std::max(below, above));
+    d += gap * gap;
+    if (d >= best) break;
+  }
+  return d;
+}
+
+struct BoxResult {
+  int index = -1;
+  float distance = std::numeric_limits<float>::max();
+  int costed = 0;
+};
+
+BoxResult BoxSearch(const BoxDb& box, const float* q, int current) {
+  BoxResult r;
+  auto cost = [&](int i, float best) {
+    const float* x = &box.features[static_cast<std::size_t>(i) * kBoxFeatures];
+    float d = 0.0f;
+    for (int f = 0; f < kBoxFeatures; ++f) {
+      const float e = x[f] - q[f];
+      d += e * e;
+      if (d >= best) break;
+    }
+    ++r.costed;
+    return d;
+  };
+  if (current >= 0 && current < box.poses) {
+    r.index = current;
+    r.distance = cost(current, std::numeric_limits<float>::max());
+  }
+  const int larges = (box.poses + kBoxLarge - 1) / kBoxLarge;
+  for (int l = 0; l < larges; ++l) {
+    if (BoxGap(&box.large[static_cast<std::size_t>(l) * 2 * kBoxFeatures], q, r.distance) >= r.distance) continue;
+    const int firstSmall = l * (kBoxLarge / kBoxSmall);
+    const int endSmall = std::min((box.poses + kBoxSmall - 1) / kBoxSmall, firstSmall + kBoxLarge / kBoxSmall);
+    for (int sb = firstSmall; sb < endSmall; ++sb) {
+      if (BoxGap(&box.small[static_cast<std::size_t>(sb) * 2 * kBoxFeatures], q, r.distance) >= r.distance) continue;
+      for (int i = sb * kBoxSmall; i < std::min(box.poses, (sb + 1) * kBoxSmall); ++i) {
+        const float d = cost(i, r.distance);
+        if (d < r.distance) {
+          r.distance = d;
+          r.index = i;
+        }
+      }
+    }
+  }
+  return r;
+}
+
+// Args: database kind, poses, warm (1) or cold (0).
+void BoxPrunedSearch(benchmark::State& state) {
+  const auto kind = static_cast<DbKind>(state.range(0));
+  const int poses = static_cast<int>(state.range(1));
+  const bool warm = state.range(2) != 0;
+  const MotionDb* db = GetMotionDb(kind, poses);
+  if (db == nullptr) {
+    state.SkipWithError("the real takes are not in ../shared/data");
+    return;
+  }
+  const BoxDb& box = GetBoxDb(*db);
+  std::mt19937 rng(1000u);
+  std::vector<std::vector<float>> queries;
+  std::vector<int> current;
+  for (int i = 0; i < 256; ++i) {
+    const BenchQuery q = MakeBenchQuery(*db, warm, rng);
+    std::vector<float> x(kBoxFeatures);
+    BoxFeatures(q.pose, q.goal, x.data());
+    for (int f = 0; f < kBoxFeatures; ++f)
+      x[static_cast<std::size_t>(f)] = (x[static_cast<std::size_t>(f)] - box.offset[static_cast<std::size_t>(f)]) *
+                                       box.scale[static_cast<std::size_t>(f)];
+    queries.push_back(std::move(x));
+    current.push_back(warm ? q.settings.CurrentPacked : -1);
+  }
+  long long costed = 0;
+  std::size_t next = 0;
+  bench::IterationTimes times;
+  for (auto _ : state) {
+    times.Start();
+    const std::size_t i = next++ % queries.size();
+    const BoxResult r = BoxSearch(box, queries[i].data(), current[i]);
+    benchmark::DoNotOptimize(r.index);
+    costed += r.costed;
+    times.Stop();
+  }
+  times.Report(state);
+  const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["poses_costed"] = static_cast<double>(costed) / iterations;
+  state.counters["GB_per_s"] = benchmark::Counter(static_cast<double>(costed) * kBoxFeatures * sizeof(float) * 1e-9,
+                                                  benchmark::Counter::kIsRate);
+  state.counters["poses"] = poses;
+}
+
 // ---- the machine's own scaling ------------------------------------------------------------------
 
 // 32 jobs of pure arithmetic (about 30 us each, no memory traffic), handed off and completed as
@@ -729,6 +922,18 @@ void RegisterAll() {
   auto* spin = benchmark::RegisterBenchmark("Scaling/Spin", SpinScaling);
   spin->ArgNames({"jobs", "workers"})->UseRealTime()->Unit(benchmark::kMicrosecond);
   for (const int workers : {0, 1, 4, 8}) spin->Args({smoke ? 8 : 32, workers});
+  // The box-pruned reference search: kind, poses, warm.
+  auto* boxes = benchmark::RegisterBenchmark("BoxPrunedSearch", BoxPrunedSearch);
+  boxes->ArgNames({"db", "poses", "warm"})->UseRealTime()->Unit(benchmark::kMicrosecond);
+  if (smoke) {
+    boxes->Args({0, 2000, 1})->Args({2, 2000, 0});
+  } else {
+    for (const int kind : {0, 1, 2}) {
+      for (const int poses : {10000, 50000, 200000}) {
+        for (const int warm : {1, 0}) boxes->Args({kind, poses, warm});
+      }
+    }
+  }
   // Motion databases: kind (0 synthetic clips, 1 real takes, 2 random), poses, animators, workers,
   // mode (0 full scan, 1 pruned warm, 2 pruned cold, 3 and 4 the same in parts).
   auto* motion = benchmark::RegisterBenchmark("MotionSearch", MotionSearch);
