@@ -369,8 +369,21 @@ void SearchLoaded(benchmark::State& state) { RunSearch(state, true); }
 enum class DbKind { SyntheticClips = 0, RealTakes = 1, Random = 2 };
 // Pruned modes 3 and 4 split each search into the parts PrunedPartsFor gives for the threads
 // taking jobs (the workers and the calling thread): cold searches into parts, warm ones not.
-enum class SearchMode { Full = 0, PrunedWarm = 1, PrunedCold = 2, PartsWarm = 3, PartsCold = 4 };
-bool IsCold(SearchMode m) { return m == SearchMode::PrunedCold || m == SearchMode::PartsCold; }
+// Modes 5 and 6 are 3 and 4 with the calling thread busy elsewhere: it hands the searches off and
+// then polls for their end instead of completing them, so that only the workers search.
+enum class SearchMode {
+  Full = 0,
+  PrunedWarm = 1,
+  PrunedCold = 2,
+  PartsWarm = 3,
+  PartsCold = 4,
+  WorkersWarm = 5,
+  WorkersCold = 6
+};
+bool IsCold(SearchMode m) {
+  return m == SearchMode::PrunedCold || m == SearchMode::PartsCold || m == SearchMode::WorkersCold;
+}
+bool CallerPolls(SearchMode m) { return m == SearchMode::WorkersWarm || m == SearchMode::WorkersCold; }
 
 struct MotionDb {
   std::unique_ptr<ZuvAnimData> data;
@@ -504,6 +517,11 @@ struct PrunedAnimator {
     finished[i] = std::chrono::steady_clock::now();
   }
   void Schedule(int wantedParts);
+  bool Done() const {
+    for (int p = 0; p < parts; ++p)
+      if (!handles[p].IsCompleted()) return false;
+    return true;
+  }
   void Complete() {
     result = {};
     for (int p = 0; p < parts; ++p) {
@@ -542,8 +560,8 @@ void MotionSearch(benchmark::State& state) {
   std::vector<std::unique_ptr<PrunedAnimator>> animators;
   for (int a = 0; a < animatorCount; ++a)
     animators.push_back(std::make_unique<PrunedAnimator>(*db, !IsCold(mode), 1000u + static_cast<std::uint32_t>(a)));
-  const bool split = mode == SearchMode::PartsWarm || mode == SearchMode::PartsCold;
-  const int wantedParts = split ? workers + 1 : 1;
+  const bool split = mode == SearchMode::PartsWarm || mode == SearchMode::PartsCold || CallerPolls(mode);
+  const int wantedParts = split ? workers + (CallerPolls(mode) ? 0 : 1) : 1;
   const PreparePoseCosts preparePose = BindPreparePoseCosts(3, EPoseMatchMethod::VelocityCosting);
   const PrepareTrajectoryCosts prepareTraj = BindPrepareTrajectoryCosts(4);
   const GeneratePoseJob poseJob = BindPoseJob(3, EPoseMatchMethod::VelocityCosting);
@@ -578,6 +596,10 @@ void MotionSearch(benchmark::State& state) {
     }
     engine::Jobs::ScheduleBatchedJobs();
     const Clock::time_point handedOff = Clock::now();
+    if (CallerPolls(mode)) {
+      for (auto& an : animators)
+        while (!an->Done()) std::this_thread::yield();
+    }
     for (auto& an : animators) {
       if (mode == SearchMode::Full) {
         an->poseHandle.Complete();
@@ -935,18 +957,23 @@ void RegisterAll() {
     }
   }
   // Motion databases: kind (0 synthetic clips, 1 real takes, 2 random), poses, animators, workers,
-  // mode (0 full scan, 1 pruned warm, 2 pruned cold, 3 and 4 the same in parts).
+  // mode (0 full scan, 1 pruned warm, 2 pruned cold, 3 and 4 the same in parts, 5 and 6 the same with
+  // only the workers searching).
   auto* motion = benchmark::RegisterBenchmark("MotionSearch", MotionSearch);
   motion->ArgNames({"db", "poses", "animators", "workers", "mode"})->UseRealTime()->Unit(benchmark::kMicrosecond);
   if (smoke) {
     motion->Args({0, 2000, 1, 1, 1})->Args({2, 2000, 8, 2, 2})->Args({0, 2000, 8, 2, 0})->Args({2, 20000, 2, 2, 4});
+    motion->Args({0, 2000, 8, 2, 5});
   } else {
     for (const int kind : {0, 1, 2}) {
       for (const int poses : {10000, 50000, 200000}) {
-        for (const int mode : {0, 1, 2, 3, 4}) {
-          // Workers 0: everything on the calling thread, the base of the scaling figures.
-          motion->Args({kind, poses, 1, 0, mode});
-          motion->Args({kind, poses, 32, 0, mode});
+        for (const int mode : {0, 1, 2, 3, 4, 5, 6}) {
+          // Workers 0: everything on the calling thread, the base of the scaling figures (not
+          // for the modes where only workers search).
+          if (mode < 5) {
+            motion->Args({kind, poses, 1, 0, mode});
+            motion->Args({kind, poses, 32, 0, mode});
+          }
           for (const int animators : {1, 8, 32}) {
             for (const int workers : {1, 4, 8}) motion->Args({kind, poses, animators, workers, mode});
           }
