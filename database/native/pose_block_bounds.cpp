@@ -1,6 +1,7 @@
 #include "database/native/pose_block_bounds.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -16,15 +17,64 @@ inline void Widen(float& lo, float& hi, float v) {
   if (v > hi) hi = v;
 }
 
+// The half toward zero of a non-NaN float; `exact` tells whether it equals v.
+std::uint16_t HalfTowardZero(float v, bool& exact) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+  const std::uint16_t sign = static_cast<std::uint16_t>((bits >> 16) & 0x8000u);
+  const std::uint32_t magnitude = bits & 0x7fffffffu;
+  const int exponent = static_cast<int>(magnitude >> 23) - 127;
+  exact = true;
+  if (magnitude == 0x7f800000u) return static_cast<std::uint16_t>(sign | 0x7c00u);
+  if (exponent > 15) {
+    // Beyond the largest finite half (65504).
+    exact = false;
+    return static_cast<std::uint16_t>(sign | 0x7bffu);
+  }
+  if (exponent >= -14) {
+    // A normal half: keep the top 10 of the 23 fraction bits.
+    exact = (magnitude & 0x1fffu) == 0u;
+    const std::uint32_t h = (static_cast<std::uint32_t>(exponent + 15) << 10) | ((magnitude >> 13) & 0x3ffu);
+    return static_cast<std::uint16_t>(sign | h);
+  }
+  if ((magnitude >> 23) == 0u) {
+    // A float subnormal or zero: below the smallest half subnormal (2^-24).
+    exact = magnitude == 0u;
+    return sign;
+  }
+  // A half subnormal: mantissa x 2^-24, from the significand (implicit bit set) x 2^(exponent - 23).
+  const std::uint32_t significand = (magnitude & 0x7fffffu) | 0x800000u;
+  const int shift = -1 - exponent;  // 14 and more
+  const std::uint32_t mantissa = shift >= 32 ? 0u : significand >> shift;
+  exact = shift < 32 && (mantissa << shift) == significand;
+  return static_cast<std::uint16_t>(sign | mantissa);
+}
+
 }  // namespace
+
+// Toward zero, then one step away from zero on the side that needs it (a step past 0x7bff is
+// infinity, past the largest subnormal the smallest normal).
+std::uint16_t HalfDown(float v) {
+  if (std::isnan(v)) return 0x7e00u;
+  bool exact = false;
+  const std::uint16_t h = HalfTowardZero(v, exact);
+  return !exact && std::signbit(v) ? static_cast<std::uint16_t>(h + 1u) : h;
+}
+
+std::uint16_t HalfUp(float v) {
+  if (std::isnan(v)) return 0x7e00u;
+  bool exact = false;
+  const std::uint16_t h = HalfTowardZero(v, exact);
+  return !exact && !std::signbit(v) ? static_cast<std::uint16_t>(h + 1u) : h;
+}
 
 void PoseBlockBounds::Level::Reset(int count, int features, int joints, int points) {
   m_count = count;
   m_padded = (count + kPadding - 1) / kPadding * kPadding;
   m_features = features;
   m_joints = joints;
-  m_chunkFloats = (features * 6 + joints + points * 2) * kLanes;
-  m_data.assign(static_cast<std::size_t>(m_padded / kLanes) * static_cast<std::size_t>(m_chunkFloats), 0.0f);
+  m_chunkHalves = (features * 6 + joints + points * 2) * kLanes;
+  m_data.clear();
+  m_build.assign(static_cast<std::size_t>(m_padded / kLanes) * static_cast<std::size_t>(m_chunkHalves), 0.0f);
   // Empty boxes (lo = +inf, hi = -inf) everywhere: padding entries and all-NaN features stay empty.
   for (int e = 0; e < m_padded; ++e) {
     for (int f = 0; f < features; ++f) {
@@ -39,6 +89,22 @@ void PoseBlockBounds::Level::Reset(int count, int features, int joints, int poin
   m_favourTags.assign(static_cast<std::size_t>(m_padded), 0u);
 }
 
+void PoseBlockBounds::Level::Store() {
+  const int boxes = m_features * 6;
+  const int scales = boxes + m_joints;
+  const int arrays = m_chunkHalves / kLanes;
+  m_data.assign(m_build.size(), 0u);
+  for (int e = 0; e < m_padded; ++e) {
+    for (int a = 0; a < arrays; ++a) {
+      // Low ends (lo x, y, z of a box; even facing arrays) down; high ends and scales up.
+      const bool low = a < boxes ? a % 6 < 3 : a >= scales && (a - scales) % 2 == 0;
+      const float v = BuildAt(a, e);
+      m_data[Slot(a, e)] = low ? HalfDown(v) : HalfUp(v);
+    }
+  }
+  m_build = std::vector<float>();
+}
+
 void PoseBlockBounds::Union(const Level& from, Level& to, int ratio) const {
   const int boxes = m_features * 6;
   const int scales = boxes + m_joints;
@@ -47,7 +113,7 @@ void PoseBlockBounds::Union(const Level& from, Level& to, int ratio) const {
     const int g = entry / ratio;
     for (int a = 0; a < arrays; ++a) {
       float& out = to.Value(a, g);
-      const float v = from.At(from.Array(a), entry);
+      const float v = from.BuildAt(a, entry);
       if (a < boxes) {
         // lo x, y, z then hi x, y, z.
         out = a % 6 < 3 ? std::min(out, v) : std::max(out, v);
@@ -151,6 +217,9 @@ void PoseBlockBounds::Build(std::span<const PoseData* const> poses, int jointCou
   // Blocks: the union of their sub-blocks' boxes; groups: the union of their blocks'.
   Union(m_subs, m_blocks, kSubBlocksPerBlock);
   Union(m_blocks, m_groups, kGroupSize);
+  m_subs.Store();
+  m_blocks.Store();
+  m_groups.Store();
   m_built = true;
 }
 

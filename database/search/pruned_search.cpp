@@ -22,7 +22,8 @@ inline float Max0(float x) { return x > 0.0f ? x : 0.0f; }
 
 bool WideAvailable() {
 #if defined(ZUV_WIDE_KERNELS) && (defined(__GNUC__) || defined(__clang__))
-  static const bool cpu = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  static const bool cpu =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
   return cpu;
 #else
   return false;
@@ -39,14 +40,15 @@ void Reference(const Args& a) {
       float squaredGap = 0.0f;
       for (int c = 0; c < 3; ++c) {
         const float q = ft.desired[c];
-        const float lo = ft.box[c * 8 + at];
-        const float hi = ft.box[(3 + c) * 8 + at];
+        const float lo = HalfToFloat(ft.box[c * 8 + at]);
+        const float hi = HalfToFloat(ft.box[(3 + c) * 8 + at]);
         const float gap = Max0(std::max(lo - q, q - hi) > 0.0f ? std::max(lo - q, q - hi) : 0.0f);
         squaredGap += gap * gap;
       }
       float d = std::sqrt(squaredGap);
       if (ft.scale != nullptr || ft.slackConstant != 0.0f) {
-        const float slack = (ft.scale != nullptr ? ft.scale[at] * ft.scaleFactor : 0.0f) + ft.slackConstant;
+        const float slack =
+            (ft.scale != nullptr ? HalfToFloat(ft.scale[at]) * ft.scaleFactor : 0.0f) + ft.slackConstant;
         d = Max0(d - slack);
       }
       if (ft.squared) d *= d;
@@ -54,8 +56,8 @@ void Reference(const Args& a) {
     }
     for (int k = 0; k < a.facingCount; ++k) {
       const Facing& fc = a.facings[k];
-      const float lo = fc.low[at];
-      const float hi = fc.high[at];
+      const float lo = HalfToFloat(fc.low[at]);
+      const float hi = HalfToFloat(fc.high[at]);
       const float a0 = lo - fc.desired;
       const float a1 = hi - fc.desired;
       float t = 0.0f;
@@ -167,7 +169,7 @@ bounds::Args MakeBoundArgs(const PoseBlockBounds& b, const PoseBlockBounds::Leve
                            float* out) {
   bounds::Args a;
   a.blocks = level.Padded();
-  a.stride = level.ChunkFloats();
+  a.stride = level.ChunkHalves();
   a.out = out;
   auto add = [&](int feature, const float* desired, float weight, bool squared) -> bounds::Feature& {
     bounds::Feature& f = a.features[a.featureCount++];

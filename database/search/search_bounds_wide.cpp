@@ -1,13 +1,22 @@
-// Built with AVX2 and FMA enabled (see CMakeLists.txt); only called when bounds::WideAvailable().
+// Built with AVX2, FMA and F16C enabled (see CMakeLists.txt); only called when
+// bounds::WideAvailable().
 #include "database/search/search_bounds_wide.h"
 
-#if defined(__AVX2__) && defined(__FMA__)
+#if defined(__AVX2__) && defined(__FMA__) && defined(__F16C__)
 
 #include <cstddef>
+#include <cstdint>
 
 #include <immintrin.h>
 
 namespace Zuv::bounds {
+
+namespace {
+// Eight halves widened to floats (exact).
+inline __m256 Load(const std::uint16_t* p) {
+  return _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+}  // namespace
 
 void Wide(const Args& a) {
   const __m256 zero = _mm256_setzero_ps();
@@ -23,8 +32,8 @@ void Wide(const Args& a) {
       __m256 squaredGap = zero;
       for (int c = 0; c < 3; ++c) {
         const __m256 q = _mm256_set1_ps(ft.desired[c]);
-        const __m256 lo = _mm256_loadu_ps(ft.box + c * 8 + at);
-        const __m256 hi = _mm256_loadu_ps(ft.box + (3 + c) * 8 + at);
+        const __m256 lo = Load(ft.box + c * 8 + at);
+        const __m256 hi = Load(ft.box + (3 + c) * 8 + at);
         // max(x, 0) gives 0 for a NaN x: a NaN desired value bounds nothing.
         const __m256 gap = _mm256_max_ps(_mm256_max_ps(_mm256_sub_ps(lo, q), _mm256_sub_ps(q, hi)), zero);
         squaredGap = _mm256_fmadd_ps(gap, gap, squaredGap);
@@ -32,8 +41,7 @@ void Wide(const Args& a) {
       __m256 d = _mm256_sqrt_ps(squaredGap);
       if (ft.scale != nullptr || ft.slackConstant != 0.0f) {
         __m256 slack = _mm256_set1_ps(ft.slackConstant);
-        if (ft.scale != nullptr)
-          slack = _mm256_fmadd_ps(_mm256_loadu_ps(ft.scale + at), _mm256_set1_ps(ft.scaleFactor), slack);
+        if (ft.scale != nullptr) slack = _mm256_fmadd_ps(Load(ft.scale + at), _mm256_set1_ps(ft.scaleFactor), slack);
         d = _mm256_max_ps(_mm256_sub_ps(d, slack), zero);
       }
       if (ft.squared) d = _mm256_mul_ps(d, d);
@@ -42,8 +50,8 @@ void Wide(const Args& a) {
     for (int k = 0; k < a.facingCount; ++k) {
       const Facing& fc = a.facings[k];
       const __m256 des = _mm256_set1_ps(fc.desired);
-      const __m256 lo = _mm256_loadu_ps(fc.low + at);
-      const __m256 hi = _mm256_loadu_ps(fc.high + at);
+      const __m256 lo = Load(fc.low + at);
+      const __m256 hi = Load(fc.high + at);
       const __m256 a0 = _mm256_sub_ps(lo, des);
       const __m256 a1 = _mm256_sub_ps(hi, des);
       // The range holds a whole turn's multiple: some facing there matches exactly.

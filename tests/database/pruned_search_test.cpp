@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <thread>
@@ -427,6 +429,166 @@ TEST(PrunedSearch, BoundsStayBelowEveryCostOfTheirPoses) {
     }
     // A bound that is always zero would pass the lines above and prune nothing.
     EXPECT_GT(positive, 0) << level.poses;
+  }
+}
+
+// Every half, and the floats just above, halfway to and just below the next one: rounding down
+// gives the half at or below, rounding up the half at or above, and widening is exact.
+TEST(PrunedSearch, HalfBoxValuesRoundOutward) {
+  for (std::uint32_t bits = 0; bits < 0x10000u; ++bits) {
+    const std::uint16_t h = static_cast<std::uint16_t>(bits);
+    const int exponent = static_cast<int>((bits >> 10) & 0x1fu);
+    const int mantissa = static_cast<int>(bits & 0x3ffu);
+    if (exponent == 31 && mantissa != 0) {
+      EXPECT_TRUE(std::isnan(HalfToFloat(h))) << bits;
+      continue;
+    }
+    const double magnitude = exponent == 31  ? INFINITY
+                             : exponent == 0 ? std::ldexp(mantissa, -24)
+                                             : std::ldexp(1024 + mantissa, exponent - 25);
+    const float x = HalfToFloat(h);
+    ASSERT_EQ(static_cast<double>(x), (bits & 0x8000u) != 0 ? -magnitude : magnitude) << bits;
+    ASSERT_EQ(std::signbit(x), (bits & 0x8000u) != 0) << bits;
+    ASSERT_EQ(HalfDown(x), h) << bits;
+    ASSERT_EQ(HalfUp(x), h) << bits;
+    if (bits == 0x7bffu || bits == 0xfc00u || bits == 0x7c00u || bits == 0x8000u) continue;
+    // The next half above x: one step of the magnitude for x >= 0, one step back below 0.
+    const std::uint16_t next = (bits & 0x8000u) == 0 ? static_cast<std::uint16_t>(bits + 1u)
+                                                     : static_cast<std::uint16_t>(bits == 0x8001u ? 0u : bits - 1u);
+    const float above = HalfToFloat(next);
+    const float between[] = {std::nextafter(x, above), static_cast<float>((static_cast<double>(x) + above) / 2.0),
+                             std::nextafter(above, x)};
+    for (const float v : between) {
+      ASSERT_EQ(HalfToFloat(HalfDown(v)), x) << bits << " " << v;
+      ASSERT_EQ(HalfToFloat(HalfUp(v)), above) << bits << " " << v;
+    }
+  }
+  // Beyond the largest finite half (65504): infinite on the open side only.
+  const float largest = 65504.0f;
+  const float beyond[] = {std::nextafter(largest, INFINITY), 65519.0f, 65520.0f, 1.0e6f, FLT_MAX};
+  for (const float v : beyond) {
+    EXPECT_EQ(HalfToFloat(HalfDown(v)), largest) << v;
+    EXPECT_EQ(HalfToFloat(HalfUp(v)), INFINITY) << v;
+    EXPECT_EQ(HalfToFloat(HalfDown(-v)), -INFINITY) << v;
+    EXPECT_EQ(HalfToFloat(HalfUp(-v)), -largest) << v;
+  }
+  // Below the smallest subnormal (2^-24), float subnormals included.
+  for (const float v : {1.0e-9f, 1.0e-40f}) {
+    EXPECT_EQ(HalfToFloat(HalfDown(v)), 0.0f) << v;
+    EXPECT_EQ(HalfToFloat(HalfUp(v)), 0x1p-24f) << v;
+    EXPECT_EQ(HalfToFloat(HalfDown(-v)), -0x1p-24f) << v;
+    EXPECT_EQ(HalfToFloat(HalfUp(-v)), 0.0f) << v;
+  }
+  EXPECT_TRUE(std::isnan(HalfToFloat(HalfDown(NAN))));
+  EXPECT_TRUE(std::isnan(HalfToFloat(HalfUp(NAN))));
+}
+
+// Sub-blocks of poses at values no half holds, beyond the half range, subnormal or exact, each
+// with a query it could be overestimated for: the stored boxes hold their poses and are no wider
+// than one half step, and every level's bound stays below its poses' costs, the wide kernel equal to
+// the reference lane for lane.
+TEST(PrunedSearch, HalfBoxesHoldTheirPosesAndBoundsStayBelow) {
+  struct Case {
+    float position, desired;      // joint 0 position x, and the query's
+    float facing, desiredFacing;  // trajectory point 0 facing (degrees), and the query's
+  };
+  const Case cases[] = {
+      {1.0004f, 1.5f, 100.03f, 200.0f},        // nearest halves 1 and 100: the bounds would be too high
+      {-1.0004f, -1.5f, -100.03f, -200.0f},    // the same below zero
+      {70000.0f, 1.0e6f, 70000.0f, 70000.0f},  // beyond the half range: +inf on the open side
+      {-70000.0f, -1.0e6f, -70000.0f, -70000.0f},
+      {65519.0f, 1.0e5f, 359.9f, 180.0f},  // nearest: 65504 and 360
+      {1.0e-6f, 1.0f, 0.3f, 0.0f},         // a half subnormal
+      {1.0e-9f, -1.0f, -0.3f, 90.0f},      // below the smallest subnormal
+      {0.5f, 2.0f, 10.0f, 10.0f},          // exact: the bound is exact
+      {3000.3f, 4000.0f, 3000.3f, 3090.3f},
+      {-0.0f, 0.0f, 0.0f, 0.0f},
+  };
+  constexpr int kCases = static_cast<int>(std::size(cases));
+  constexpr int kSub = PoseBlockBounds::kSubBlockSize;
+  std::vector<PoseData> poses(static_cast<std::size_t>(kCases * kSub));
+  std::vector<const PoseData*> pointers;
+  for (int p = 0; p < kCases * kSub; ++p) {
+    PoseData& pose = poses[static_cast<std::size_t>(p)];
+    const Case& c = cases[p / kSub];
+    pose.JointsData.resize(1);
+    pose.JointsData[0].Position = {c.position, 0.0f, 0.0f};
+    pose.Trajectory.resize(1);
+    pose.Trajectory[0].FacingAngle = c.facing;
+    pointers.push_back(&pose);
+  }
+  PoseBlockBounds bounds;
+  const float interval = 0.1f;
+  bounds.Build(pointers, 1, 1, interval);
+  ASSERT_TRUE(bounds.Built());
+
+  // Storage: lo <= value <= hi, equal when the value is a half, else neighbouring halves.
+  const PoseBlockBounds::Level& subs = bounds.SubBlocks();
+  auto bitsAt = [&](const std::uint16_t* array, int entry) {
+    return array[static_cast<std::size_t>(entry / 8) * static_cast<std::size_t>(subs.ChunkHalves()) +
+                 static_cast<std::size_t>(entry % 8)];
+  };
+  auto expectTight = [&](const std::uint16_t* low, const std::uint16_t* high, int e, double v, const char* what) {
+    const float lo = subs.At(low, e);
+    const float hi = subs.At(high, e);
+    EXPECT_LE(lo, v) << what << " " << e;
+    EXPECT_GE(hi, v) << what << " " << e;
+    const int step = std::abs(static_cast<int>(bitsAt(low, e)) - static_cast<int>(bitsAt(high, e)));
+    EXPECT_EQ(step, lo == v && hi == v ? 0 : 1) << what << " " << e;
+  };
+  for (int e = 0; e < kCases; ++e) {
+    const Case& c = cases[e];
+    const int position = bounds.JointPositionFeature(0);
+    expectTight(subs.Box(position, 0), subs.Box(position, 3), e, c.position, "position");
+    expectTight(subs.FacingLow(0), subs.FacingHigh(0), e, c.facing, "facing");
+    // The resultant vector (velocity 0) and its rounding scale, rounded up.
+    const double r = -static_cast<double>(c.position) / interval;
+    const int resultant = bounds.ResultantFeature(0);
+    EXPECT_LE(subs.At(subs.Box(resultant, 0), e), static_cast<float>(r)) << e;
+    EXPECT_GE(subs.At(subs.Box(resultant, 3), e), static_cast<float>(r)) << e;
+    EXPECT_GE(subs.At(subs.ResultantScale(0), e), std::fabs(static_cast<float>(r))) << e;
+  }
+
+  // Bounds: every level, one query per case.
+  struct Level {
+    const PoseBlockBounds::Level* level;
+    int poses;
+  };
+  const Level levels[] = {{&bounds.SubBlocks(), kSub},
+                          {&bounds.Blocks(), PoseBlockBounds::kBlockSize},
+                          {&bounds.Groups(), PoseBlockBounds::kBlockSize * PoseBlockBounds::kGroupSize}};
+  for (int q = 0; q < kCases; ++q) {
+    BoundQuery query;
+    query.Joints = 1;
+    query.Points = 1;
+    query.PositionWeight[0] = 1.0f;
+    query.DesiredPosition[0][0] = cases[q].desired;
+    query.DesiredFacing[0] = cases[q].desiredFacing;
+    query.TrajFacingWeight = 1.0f;
+    auto cost = [&](const Case& c) {
+      const double angle = std::fmod(std::fabs(static_cast<double>(c.facing) - cases[q].desiredFacing), 360.0);
+      return std::fabs(static_cast<double>(c.position) - cases[q].desired) + std::min(angle, 360.0 - angle);
+    };
+    for (const Level& level : levels) {
+      std::vector<float> wide(static_cast<std::size_t>(level.level->Padded())), reference(wide.size());
+      ComputeBlockBounds(bounds, *level.level, query, wide, true);
+      ComputeBlockBounds(bounds, *level.level, query, reference, false);
+      for (int e = 0; e < level.level->Count(); ++e) {
+        double cheapest = INFINITY;
+        for (int p = e * level.poses; p < std::min(kCases * kSub, (e + 1) * level.poses); ++p)
+          cheapest = std::min(cheapest, cost(cases[p / kSub]));
+        const std::size_t at = static_cast<std::size_t>(e);
+        EXPECT_NEAR(wide[at], reference[at], 1e-6f * (1.0f + reference[at])) << q << " " << level.poses << " " << e;
+        EXPECT_LE(reference[at] * (1.0 - 1e-4), cheapest) << q << " " << level.poses << " " << e;
+        EXPECT_LE(wide[at] * (1.0 - 1e-4), cheapest) << q << " " << level.poses << " " << e;
+      }
+    }
+    // The case's own sub-block: exact values give the exact distance.
+    if (q == 7) {
+      std::vector<float> reference(static_cast<std::size_t>(subs.Padded()));
+      ComputeBlockBounds(bounds, subs, query, reference, false);
+      EXPECT_EQ(reference[7], 1.5f);
+    }
   }
 }
 
