@@ -88,6 +88,11 @@ constexpr float kResultantSlack = 4.0e-5f;
 // Blocks visited in bound order, at least, before the rest may be swept.
 constexpr int kSweepAfter = 16;
 
+// Words of the bitmap of the steps of eight sub-blocks.
+int StepWords(int paddedSubs) { return (paddedSubs / 8 + 63) / 64; }
+// Parts a search over `blocks` blocks can have: one per kPrunedPartBlocks blocks.
+int PartUnits(int blocks) { return (blocks + kPrunedPartBlocks - 1) / kPrunedPartBlocks; }
+
 // ---- prepared jobs --------------------------------------------------------------------------------
 
 template <class Job> class JobRange final : public CostRange {
@@ -244,6 +249,78 @@ void RunBounds(const bounds::Args& args) {
     bounds::Reference(args);
   }
 }
+
+// ---- the queue of entries -------------------------------------------------------------------------
+
+// Entries (groups and blocks) waiting to be visited, in buckets by bound: four buckets per power of
+// two from 2^-32 up (below that, bucket 0 from 0; above 2^32, the last bucket), each a list. The
+// search takes the lowest bucket's entries in any order and stops once the lowest bucket starts
+// above the best cost found, so the order is by bound to within a quarter of a power of two while
+// taking and adding an entry is a few instructions (a heap's sift is a branch it mispredicts at
+// every level). Nothing is skipped that the bound order would visit: an entry is dropped only when
+// its own bound is above the best cost found.
+class BucketQueue {
+ public:
+  static constexpr int kBuckets = 256;
+  static constexpr int kBitWords = kBuckets / 64;
+  // Words of scratch one queue takes beside its nodes: a head per bucket and the bitmap of the
+  // buckets that are not empty.
+  static constexpr int kScratchWords = kBuckets + kBitWords;
+
+  // `nodes`: one word per entry that may be added; `scratch`: kScratchWords words (only the bitmap
+  // is set here: a bucket's head is read only while its bit is set).
+  BucketQueue(std::uint64_t* nodes, std::uint64_t* scratch)
+      : m_nodes(nodes), m_heads(scratch), m_bits(scratch + kBuckets) {
+    std::fill(m_bits, m_bits + kBitWords, std::uint64_t{0});
+  }
+
+  static int BucketOf(float bound) {
+    // A NaN or zero bound goes first.
+    const std::uint32_t bits = bound > 0.0f ? std::bit_cast<std::uint32_t>(bound) : 0u;
+    if (bits < kBase) return 0;
+    return static_cast<int>(std::min<std::uint32_t>(kBuckets - 1, ((bits - kBase) >> kShift) + 1));
+  }
+  // The smallest bound bucket b holds.
+  static float Floor(int b) {
+    return b == 0 ? 0.0f : std::bit_cast<float>(kBase + (static_cast<std::uint32_t>(b - 1) << kShift));
+  }
+
+  void Push(float bound, std::uint32_t id) {
+    const int b = BucketOf(bound);
+    const std::uint64_t bit = std::uint64_t{1} << (b % 64);
+    std::uint64_t& word = m_bits[b / 64];
+    const std::uint32_t next = (word & bit) != 0u ? static_cast<std::uint32_t>(m_heads[b]) : kEnd;
+    m_nodes[m_count] = (static_cast<std::uint64_t>(next) << 32) | id;
+    m_heads[b] = m_count++;
+    word |= bit;
+  }
+  // The lowest bucket that is not empty, or -1.
+  int Lowest() const {
+    for (int w = 0; w < kBitWords; ++w)
+      if (m_bits[w] != 0u) return w * 64 + std::countr_zero(m_bits[w]);
+    return -1;
+  }
+  // Takes an entry of bucket b (not empty).
+  std::uint32_t Pop(int b) {
+    const std::uint64_t node = m_nodes[m_heads[b]];
+    const std::uint32_t next = static_cast<std::uint32_t>(node >> 32);
+    if (next == kEnd) {
+      m_bits[b / 64] &= ~(std::uint64_t{1} << (b % 64));
+    } else {
+      m_heads[b] = next;
+    }
+    return static_cast<std::uint32_t>(node & 0xffffffffu);
+  }
+
+ private:
+  static constexpr std::uint32_t kBase = 95u << 23;  // 2^-32
+  static constexpr int kShift = 21;                  // four buckets per power of two
+  static constexpr std::uint32_t kEnd = 0xffffffffu;
+  std::uint64_t* m_nodes;
+  std::uint64_t* m_heads;
+  std::uint64_t* m_bits;
+  std::uint32_t m_count = 0;
+};
 
 // ---- the search -----------------------------------------------------------------------------------
 
@@ -438,8 +515,9 @@ template <EMinimaFavour F, bool E> class Searcher {
     // block of the likely winner, where they lie in this part.
     const int first = inPart(m_settings.CurrentPacked) ? m_settings.CurrentPacked / kMinimaBatchSize : -1;
     const int guess = inPart(m_settings.GuessPacked) ? m_settings.GuessPacked / kMinimaBatchSize : -1;
-    // Past the queue, the order buffer holds a bitmap of the visited blocks (for a sweep of the
-    // rest), then one of the steps of eight sub-blocks whose bounds are computed.
+    // Past the queue's nodes, the order buffer holds a bitmap of the visited blocks (for a sweep of
+    // the rest), one of the steps of eight sub-blocks whose bounds are computed, then each part's
+    // queue scratch.
     std::uint64_t* visited = m_buffers.Order.data() + (blockLevel.Count() + groupLevel.Count());
     std::fill(visited + firstBlock / 64, visited + (endBlock + 63) / 64, std::uint64_t{0});
     auto mark = [&](int b) { visited[b / 64] |= std::uint64_t{1} << (b % 64); };
@@ -477,21 +555,14 @@ template <EMinimaFavour F, bool E> class Searcher {
       return FinalBound(level, geometric, at);
     };
     constexpr std::uint32_t kGroupFlag = 0x80000000u;
-    std::uint64_t* order = m_buffers.Order.data() + (firstBlock + firstGroup);
-    std::uint64_t* end = order;
-    auto push = [&](float bound, std::uint32_t id) {
-      // Non-negative floats order like their bit patterns; a NaN or zero bound goes first.
-      const std::uint32_t key = bound > 0.0f ? std::bit_cast<std::uint32_t>(bound) : 0u;
-      *end++ = (static_cast<std::uint64_t>(key) << 32) | id;
-      std::push_heap(order, end, std::greater<>{});
-    };
+    std::uint64_t* scratch = sub.computed + StepWords(bounds.SubBlocks().Padded()) +
+                             static_cast<std::size_t>(firstBlock / kPrunedPartBlocks) * BucketQueue::kScratchWords;
+    BucketQueue queue(m_buffers.Order.data() + (firstBlock + firstGroup), scratch);
     for (int g = firstGroup; g < endGroup; ++g) {
       const float bound = finalBound(groupLevel, groupBound, g);
       if (bound > Limit()) continue;
-      *end++ = (static_cast<std::uint64_t>(bound > 0.0f ? std::bit_cast<std::uint32_t>(bound) : 0u) << 32) |
-               (static_cast<std::uint32_t>(g) | kGroupFlag);
+      queue.Push(bound, static_cast<std::uint32_t>(g) | kGroupFlag);
     }
-    std::make_heap(order, end, std::greater<>{});
     // Data without structure (random poses) rules out few blocks: once a quarter of the blocks
     // has been visited in bound order, the rest are costed front to back in long runs, where the
     // queue and the per-block calls no longer add to every pose's cost.
@@ -503,17 +574,16 @@ template <EMinimaFavour F, bool E> class Searcher {
       for (int g = firstGroup; g < endGroup; ++g) open += finalBound(groupLevel, groupBound, g) > Limit() ? 0 : 1;
       return 20 * open > 19 * partGroups;
     };
-    while (order != end) {
-      const std::uint64_t top = *order;
-      const float bound = std::bit_cast<float>(static_cast<std::uint32_t>(top >> 32));
-      // Every entry left has at least this bound.
-      if (bound > Limit()) break;
-      std::pop_heap(order, end, std::greater<>{});
-      --end;
-      const std::uint32_t id = static_cast<std::uint32_t>(top & 0xffffffffu);
+    for (;;) {
+      const int bucket = queue.Lowest();
+      // Every entry left has at least the lowest bucket's floor.
+      if (bucket < 0 || BucketQueue::Floor(bucket) > Limit()) break;
+      const std::uint32_t id = queue.Pop(bucket);
       if ((id & kGroupFlag) == 0u) {
-        VisitSubBlocks(static_cast<int>(id), sub);
-        mark(static_cast<int>(id));
+        const int b = static_cast<int>(id);
+        if (finalBound(blockLevel, blockBound, b) > Limit()) continue;
+        VisitSubBlocks(b, sub);
+        mark(b);
         ++poppedVisits;
         if (poppedVisits >= sweepAt || (poppedVisits == kSweepAfter && mostlyOpen())) {
           SweepExcept(visited, firstBlock, endBlock);
@@ -522,6 +592,7 @@ template <EMinimaFavour F, bool E> class Searcher {
         continue;
       }
       const int g = static_cast<int>(id & ~kGroupFlag);
+      if (finalBound(groupLevel, groupBound, g) > Limit()) continue;
       blockArgs.begin = g * kGroup;
       RunBounds(blockArgs);
       m_result.BoundsComputed += blockArgs.blocks;
@@ -530,7 +601,7 @@ template <EMinimaFavour F, bool E> class Searcher {
         if (b == first || b == guess) continue;
         const float blockBoundValue = finalBound(blockLevel, blockBound, b);
         if (blockBoundValue > Limit()) continue;
-        push(blockBoundValue, static_cast<std::uint32_t>(b));
+        queue.Push(blockBoundValue, static_cast<std::uint32_t>(b));
       }
     }
     return m_result;
@@ -663,10 +734,11 @@ int PrunedBoundCountFor(int poseCount) {
   return z.paddedBlocks + z.paddedGroups + z.paddedSubs;
 }
 int PrunedOrderCountFor(int poseCount) {
-  // The queue (every block and group), a bitmap of the visited blocks and one of the steps of
-  // eight sub-blocks whose bounds are computed.
+  // The queue's nodes (every block and group), a bitmap of the visited blocks, one of the steps of
+  // eight sub-blocks whose bounds are computed, and the queue scratch of every part.
   const LevelSizes z = SizesFor(poseCount);
-  return z.blocks + z.groups + (z.blocks + 63) / 64 + (z.paddedSubs / 8 + 63) / 64;
+  return z.blocks + z.groups + (z.blocks + 63) / 64 + StepWords(z.paddedSubs) +
+         PartUnits(z.blocks) * BucketQueue::kScratchWords;
 }
 int PrunedBoundCount(const PackedPoseArrays& copy) {
   const PoseBlockBounds& b = copy.BlockBounds;
@@ -675,7 +747,8 @@ int PrunedBoundCount(const PackedPoseArrays& copy) {
 int PrunedOrderCount(const PackedPoseArrays& copy) {
   const PoseBlockBounds& b = copy.BlockBounds;
   const int blocks = b.Blocks().Count();
-  return blocks + b.Groups().Count() + (blocks + 63) / 64 + (b.SubBlocks().Padded() / 8 + 63) / 64;
+  return blocks + b.Groups().Count() + (blocks + 63) / 64 + StepWords(b.SubBlocks().Padded()) +
+         PartUnits(blocks) * BucketQueue::kScratchWords;
 }
 
 bool PrunedSearchApplicable(const PackedPoseArrays& copy, const PreparedCostJobs& jobs, const PrunedSearchSettings& s,
