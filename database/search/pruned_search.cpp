@@ -9,6 +9,10 @@
 #include <limits>
 #include <new>
 
+#if defined(ZUV_WIDE_KERNELS) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#endif
+
 namespace Zuv {
 
 // ---- block-bound kernel, scalar -------------------------------------------------------------------
@@ -22,8 +26,13 @@ inline float Max0(float x) { return x > 0.0f ? x : 0.0f; }
 
 bool WideAvailable() {
 #if defined(ZUV_WIDE_KERNELS) && (defined(__GNUC__) || defined(__clang__))
-  static const bool cpu =
-      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
+  // F16C from the CPU's feature bits (not every compiler's builtin knows it); the AVX2 check also
+  // covers the operating system's support for the wide registers F16C needs.
+  static const bool cpu = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    const bool f16c = __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_F16C) != 0u;
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && f16c;
+  }();
   return cpu;
 #else
   return false;
@@ -77,7 +86,6 @@ void Reference(const Args& a) {
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
 // The bound is multiplied by this before it is compared: the kernels' float costs lie within a few
 // dozen roundings (relative 6e-8 each) of the real costs, all terms being non-negative, so a
 // hundredth of a percent is far more than the float costs can fall below the real bound.
