@@ -18,6 +18,7 @@
 #include "locomotion/overlays/zuv_event_layers.h"
 #include "samples/demo/animator_character.h"
 #include "samples/demo/preprocessed_synthetic_database.h"
+#include "samples/demo/synthetic_wave_event.h"
 
 namespace ZuvSamples {
 
@@ -26,17 +27,6 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kWalkSpeed = 1.2f;  // metres per second at full stick (the walk clips)
 constexpr const char* kWaveEventName = "wave";
-
-// Head and arms: the hips, spine, legs and root stay with the locomotion.
-engine::AvatarMask UpperBodyMask() {
-  engine::AvatarMask mask("UpperBody");
-  for (engine::AvatarMaskBodyPart part :
-       {engine::AvatarMaskBodyPart::Root, engine::AvatarMaskBodyPart::Body, engine::AvatarMaskBodyPart::LeftLeg,
-        engine::AvatarMaskBodyPart::RightLeg, engine::AvatarMaskBodyPart::LeftFootIK,
-        engine::AvatarMaskBodyPart::RightFootIK})
-    mask.SetHumanoidBodyPartActive(part, false);
-  return mask;
-}
 
 constexpr engine::HumanBodyBones kLowerBody[] = {
     engine::HumanBodyBones::Hips,          engine::HumanBodyBones::LeftUpperLeg, engine::HumanBodyBones::LeftLowerLeg,
@@ -51,7 +41,7 @@ void RunWalk(const OverlayDemoOptions& options, bool wave, OverlayDemoSummary& s
   // The hero's sources plus the stretches' (the wave event among them), pre-processed.
   PreprocessedSyntheticDatabase database = MakePreprocessedSyntheticDatabase(StretchesDatabaseDesc());
   if (!database.data) return;
-  engine::AvatarMask upperBody = UpperBodyMask();
+  engine::AvatarMask upperBody = SyntheticWaveMask();
   engine::World world;
   engine::ScriptedInput stick;
   world.SetInputSource(&stick);
@@ -104,7 +94,7 @@ void RunWalk(const OverlayDemoOptions& options, bool wave, OverlayDemoSummary& s
 void RunAimSweep(const OverlayDemoOptions& options, OverlayDemoSummary& summary) {
   PreprocessedSyntheticDatabase database = MakePreprocessedSyntheticDatabase(StretchesDatabaseDesc());
   if (!database.data || !database.aimBlendSpace) return;
-  engine::AvatarMask upperBody = UpperBodyMask();
+  engine::AvatarMask upperBody = SyntheticWaveMask();
   Zuv::ZuvBlendSpace& aim = *database.aimBlendSpace;
   summary.aimClips = static_cast<int>(aim.Clips().size());
 

@@ -35,6 +35,7 @@
 #include "samples/demo/demo_stick.h"
 #include "samples/demo/demo_trajectory_recorder.h"
 #include "samples/demo/preprocessed_synthetic_database.h"
+#include "samples/demo/synthetic_wave_event.h"
 #include "samples/synthetic/synthetic_clips.h"
 
 namespace ZuvSamples {
@@ -126,19 +127,7 @@ struct HeroAssets {
   Zuv::ZuvAnimData* data = nullptr;
   AnimatorCharacterFactory factory;
   std::unique_ptr<engine::AnimationClip> wave = engine::CreateSyntheticClip("wave");
-  engine::AvatarMask upperBody = UpperBodyMask();
-
-  static engine::AvatarMask UpperBodyMask() {
-    // Head and arms only: the hips and spine (part Body) stay with the locomotion, so that the wave
-    // moves neither the feet nor the root.
-    engine::AvatarMask mask("UpperBody");
-    for (engine::AvatarMaskBodyPart part :
-         {engine::AvatarMaskBodyPart::Root, engine::AvatarMaskBodyPart::Body, engine::AvatarMaskBodyPart::LeftLeg,
-          engine::AvatarMaskBodyPart::RightLeg, engine::AvatarMaskBodyPart::LeftFootIK,
-          engine::AvatarMaskBodyPart::RightFootIK})
-      mask.SetHumanoidBodyPartActive(part, false);
-    return mask;
-  }
+  engine::AvatarMask upperBody = SyntheticWaveMask();
 };
 
 // The level's static geometry, all on the ground object: the floor (top at y = 0), a wall, a

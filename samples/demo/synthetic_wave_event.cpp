@@ -25,4 +25,14 @@ bool AddSyntheticWaveEvent(SyntheticClipDatabase& db) {
   return true;
 }
 
+engine::AvatarMask SyntheticWaveMask() {
+  engine::AvatarMask mask("UpperBody");
+  for (engine::AvatarMaskBodyPart part :
+       {engine::AvatarMaskBodyPart::Root, engine::AvatarMaskBodyPart::Body, engine::AvatarMaskBodyPart::LeftLeg,
+        engine::AvatarMaskBodyPart::RightLeg, engine::AvatarMaskBodyPart::LeftFootIK,
+        engine::AvatarMaskBodyPart::RightFootIK})
+    mask.SetHumanoidBodyPartActive(part, false);
+  return mask;
+}
+
 }  // namespace ZuvSamples

@@ -7,6 +7,8 @@
 // MakeSyntheticClipDatabase calls these when SyntheticClipDatabaseDesc::waveEvent is set: the clip
 // before the poses are sampled (so it is sampled like every other clip), the record afterwards.
 
+#include "engine/animation/avatar_mask.h"
+
 namespace ZuvSamples {
 
 struct SyntheticClipDatabase;
@@ -18,5 +20,10 @@ inline constexpr const char* kSyntheticWaveEventName = "wave";
 void AppendSyntheticWaveClip(SyntheticClipDatabase& db);
 // Names the event (appended to the event names) and adds its record; false when the clip is missing.
 bool AddSyntheticWaveEvent(SyntheticClipDatabase& db);
+
+// The mask the wave plays under, "UpperBody": head and arms only. The root, the hips and spine
+// (part Body), the legs and the foot IK stay with the locomotion, so that the wave moves neither
+// the feet nor the root.
+engine::AvatarMask SyntheticWaveMask();
 
 }  // namespace ZuvSamples
