@@ -411,10 +411,11 @@ void ScanGltf(const std::string& bytes, bool binary, const ImportOptions& option
 // --- FBX scan ---------------------------------------------------------------------------------
 
 // Assimp's FBX reader recurses once per nested scope and its converter once per level of the object
-// hierarchy, and it asserts on key times it cannot place; none of that is checked before it runs.
-// So the scan below walks the whole file first (ASCII and binary) without recursion and refuses
-// deep nesting, long or cyclic parent chains, array counts the file cannot hold and times beyond a
-// day.
+// hierarchy, and it asserts on key times it cannot place and on a model property holding a time
+// (it carries a model's properties over as node metadata, which has no time type); none of that is
+// checked before it runs. So the scan below walks the whole file first (ASCII and binary) without
+// recursion and refuses deep nesting, long or cyclic parent chains, array counts the file cannot
+// hold, times beyond a day and time properties of models.
 
 constexpr int64_t kFbxTicksPerSecond = 46186158000;
 constexpr int64_t kFbxMaxTime = kFbxTicksPerSecond * 86400;  // one day, well inside a double's exact range
@@ -440,6 +441,14 @@ struct FbxChecks {
            " bytes");
   }
   void Connect(int64_t child, int64_t parent) { parentsOf[child].push_back(parent); }
+  // A property record (`key` P or Property) of type `type` in scope `scope`, whose parent scope is
+  // `owner`.
+  void Property(std::string_view key, std::string_view scope, std::string_view owner, std::string_view name,
+                std::string_view type) const {
+    const bool property = (key == "P" && scope == "Properties70") || (key == "Property" && scope == "Properties60");
+    if (property && owner == "Model" && type == "KTime")
+      Fail("FBX model property '" + std::string(name) + "' is a time (KTime), which the FBX reader cannot convert");
+  }
 
   // The longest chain of parent connections, without recursion; a cycle is refused.
   void Hierarchy() const {
@@ -506,6 +515,8 @@ void ScanFbxAscii(const std::string& text, const ImportOptions& options) {
     if (key.empty()) return;
     static const std::string kTopLevel;
     const std::string& scope = scopes.empty() ? kTopLevel : scopes.back();
+    const std::string& owner = scopes.size() < 2 ? kTopLevel : scopes[scopes.size() - 2];
+    if (values.size() >= 2) checks.Property(key, scope, owner, Unquote(values[0]), Unquote(values[1]));
     for (std::string_view v : values)
       if (v.size() > 1 && v[0] == '*') {
         int64_t count = 0;
@@ -591,7 +602,8 @@ void ScanFbxBinary(const std::string& bytes, const ImportOptions& options) {
   const bool wide = version >= 7500;
   const size_t recordHead = wide ? 25 : 13;  // end, property count, property bytes, name length
   FbxChecks checks{options, bytes.size(), {}};
-  std::vector<uint64_t> ends;  // end offsets of the open records
+  std::vector<uint64_t> ends;      // end offsets of the open records
+  std::vector<std::string> names;  // and their names
   size_t pos = kHeader;
   auto need = [&](size_t at, uint64_t count, uint64_t limit) {
     if (at > limit || count > limit - at) Fail("truncated FBX file at byte " + std::to_string(at));
@@ -600,6 +612,7 @@ void ScanFbxBinary(const std::string& bytes, const ImportOptions& options) {
     if (!ends.empty() && pos + recordHead >= ends.back()) {
       pos = static_cast<size_t>(ends.back());  // the zero record closing the nested list
       ends.pop_back();
+      names.pop_back();
       continue;
     }
     const uint64_t limit = ends.empty() ? bytes.size() : ends.back();
@@ -695,12 +708,18 @@ void ScanFbxBinary(const std::string& bytes, const ImportOptions& options) {
       at += stored;
     }
     if (at != propsEnd) Fail("FBX record '" + name + "' has a property list of the wrong size");
+    if (strings.size() >= 2) {
+      static const std::string kTopLevel;
+      checks.Property(name, names.empty() ? kTopLevel : names.back(),
+                      names.size() < 2 ? kTopLevel : names[names.size() - 2], strings[0], strings[1]);
+    }
     if (name == "P" && strings.size() >= 2 && strings[1] == "KTime")
       for (int64_t t : longs) checks.Time(t, "time");
     if (name == "C" && !strings.empty() && strings[0] == "OO" && longs.size() >= 2) checks.Connect(longs[0], longs[1]);
     if (propsEnd < end) {
       if (end - propsEnd < recordHead) Fail("FBX record '" + name + "' has no room for its closing record");
       ends.push_back(end);
+      names.push_back(name);
       checks.Depth(ends.size());
       pos = propsEnd;
     } else {

@@ -271,7 +271,8 @@ TEST_F(ImportTest, SmallAsciiFbxImports) {
 }
 
 // FBX files that crash or abort the parser (deep scopes, deep or cyclic object hierarchies, times it
-// cannot place, counts the file cannot hold) are refused by the scan before it runs.
+// cannot place, a model property holding a time, counts the file cannot hold) are refused by the
+// scan before it runs.
 TEST_F(ImportTest, HostileFbxIsRefusedBeforeTheParserSeesIt) {
   const auto shape = [](auto edit) {
     FbxShape s;
@@ -303,6 +304,12 @@ TEST_F(ImportTest, HostileFbxIsRefusedBeforeTheParserSeesIt) {
   std::string keyOnly = AsciiFbx();
   keyOnly.replace(keyOnly.find("a: 0,46186158000"), 16, "a: 0,-9223372036854775807");
   ExpectRefused(Write("key.fbx", keyOnly), "FBX key time -9223372036854775807 is more than a day");
+  // A sane time, but as a property of the model (a fuzzer's find: the reader aborted).
+  std::string modelTime = AsciiFbx();
+  modelTime.replace(modelTime.find("\t\tVersion: 232\n"), 15,
+                    "\t\tProperties70:  {\n\t\t\tP: \"LocalStop\", \"KTime\", \"Time\", \"\",46186158000\n\t\t}\n");
+  ExpectRefused(Write("modeltime.fbx", modelTime),
+                "FBX model property 'LocalStop' is a time (KTime), which the FBX reader cannot convert");
 
   // Binary: nesting, key times, an array whose count its bytes cannot hold, a record that ends
   // outside the file.
@@ -323,6 +330,15 @@ TEST_F(ImportTest, HostileFbxIsRefusedBeforeTheParserSeesIt) {
   BinaryFbx::Record stop = BinaryFbx::Make("P");
   for (const char* s : {"LocalStop", "KTime", "Time", ""}) BinaryFbx::AddString(stop, s);
   BinaryFbx::AddLong(stop, -INT64_MAX);
+  BinaryFbx::Record modelStop = BinaryFbx::Make("P");
+  for (const char* s : {"LocalStop", "KTime", "Time", ""}) BinaryFbx::AddString(modelStop, s);
+  BinaryFbx::AddLong(modelStop, 46186158000);
+  BinaryFbx::Record modelProperties = BinaryFbx::Make("Properties70");
+  modelProperties.children.push_back(modelStop);
+  BinaryFbx::Record model = BinaryFbx::Make("Model");
+  model.children.push_back(modelProperties);
+  BinaryFbx::Record modelObjects = BinaryFbx::Make("Objects");
+  modelObjects.children.push_back(model);
   std::string outside = BinaryFbx::File({BinaryFbx::Make("FBXHeaderExtension")});
   outside[27] = '\x7f';  // the first record's end offset, now past the end of the file
   const struct {
@@ -334,6 +350,7 @@ TEST_F(ImportTest, HostileFbxIsRefusedBeforeTheParserSeesIt) {
       {"bkeys.fbx", BinaryFbx::File({objects}), "FBX key time 9223372036854775807 is more than a day"},
       {"bcount.fbx", BinaryFbx::File({counted}), "FBX array in 'KeyTime' has 2147483648 values in 8 bytes"},
       {"bstop.fbx", BinaryFbx::File({stop}), "FBX time -9223372036854775807 is more than a day"},
+      {"bmodeltime.fbx", BinaryFbx::File({modelObjects}), "FBX model property 'LocalStop' is a time (KTime)"},
       {"boutside.fbx", outside, "FBX record at byte 27 ends outside its parent"},
       {"bshort.fbx", std::string("Kaydara FBX Binary  \0\x1a", 22), "truncated FBX file (no header)"},
   };
